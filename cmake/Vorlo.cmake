@@ -1,0 +1,54 @@
+# Helpers shared by every folder: our warnings, the sanitizer flags, libraries and test executables.
+
+set(VORLO_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+
+if(VORLO_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VORLO_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+set(VORLO_ASSET_DIR "${CMAKE_SOURCE_DIR}/assets")
+
+# vorlo_library(NAME DIR [DEPS targets...])
+# A static library of every .cpp directly in DIR (not its sub-folders).
+function(vorlo_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${VORLO_WARNINGS})
+  target_compile_definitions(${name} PUBLIC VORLO_ASSET_DIR="${VORLO_ASSET_DIR}")
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# vorlo_test(NAME DIR [DEPS targets...] [LABELS labels...])
+# One GoogleTest executable of every .cpp in DIR; each test runs in its own process.
+function(vorlo_test name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${VORLO_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  set(labels ${ARG_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 120
+    ENVIRONMENT "VORLO_BUILD_DIR=${CMAKE_BINARY_DIR};VORLO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,66 @@
+#include "platform/core/CommandLine.h"
+
+#include "platform/core/Settings.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <string>
+
+namespace Platform {
+
+std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Settings& settings) {
+    CLI::App app{"Vorlo Trivia"};
+    std::map<std::string, std::string> texts;
+    std::map<std::string, double> numbers;
+    std::map<std::string, bool> flags;
+
+    struct TextFlag {
+        const char* flag;
+        const char* key;
+        const char* help;
+    };
+    const TextFlag textFlags[] = {
+        {"--server", "server", "game server address, wss://host:port"},
+        {"--ca-file", "caFile", "an extra CA certificate (PEM) to trust, such as the development server's"},
+        {"--data-dir", "dataDir", "the app's data folder (default $XDG_DATA_HOME/vorlo)"},
+        {"--ui-scene", "uiScene", "force a UI scene: mobile, tablet or desktop"},
+        {"--screen", "screen", "simulated screen size WxH in pixels"},
+        {"--device", "device", "simulated device: android, iphone or desktop"},
+        {"--screenshot", "screenshot", "write a PNG of each window into DIR"},
+        {"--script", "script", "run a UI driver script and exit with its result"},
+        {"--image-host", "imageHost", "host of the picture service"},
+        {"--log-file", "logFile", "also write the log to this file"},
+    };
+    for (const auto& f : textFlags) app.add_option(f.flag, texts[f.key], f.help);
+
+    const TextFlag numberFlags[] = {
+        {"--dpi", "dpi", "simulated screen density"},
+        {"--splash-wait", "splashWait", "seconds the splash screen stays"},
+        {"--exit-after", "exitAfter", "quit after this many seconds"},
+        {"--image-port", "imagePort", "port of the picture service"},
+    };
+    for (const auto& f : numberFlags) app.add_option(f.flag, numbers[f.key], f.help);
+
+    const TextFlag boolFlags[] = {
+        {"--headless", "headless", "run without a window"},
+        {"--autoplay", "autoplay", "let the built-in bot play"},
+    };
+    for (const auto& f : boolFlags) app.add_flag(f.flag, flags[f.key], f.help);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+
+    for (const auto& f : textFlags)
+        if (app.count(f.flag)) settings.Set(f.key, texts[f.key]);
+    for (const auto& f : numberFlags)
+        if (app.count(f.flag)) settings.Set(f.key, numbers[f.key]);
+    for (const auto& f : boolFlags)
+        if (app.count(f.flag)) settings.Set(f.key, flags[f.key]);
+    return std::nullopt;
+}
+
+}  // namespace Platform
