@@ -1,0 +1,113 @@
+// AtomicFile: temporary file, fsync, rename, fsync of the folder.
+#include "platform/storage/AtomicFile.h"
+
+#include "platform/core/Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
+
+// Writes everything, riding over short writes and interrupted calls.
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+// A failed folder sync does not undo the rename, which has already happened; it only weakens the
+// guarantee across a power loss, so it is logged and the write still counts.
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) Log::Warning("Could not sync the folder {}: {}", folder, ErrnoText());
+    if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+bool AtomicFile::Write(const std::string& path, std::string_view bytes, mode_t mode) {
+    std::string pattern = path + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Log::Error("Could not create a temporary file for {}: {}", path, ErrnoText());
+        return false;
+    }
+    const char* temp = name.data();
+    const char* step = nullptr;
+    if (::fchmod(fd, mode) != 0) {
+        step = "set the mode of";
+    } else if (!WriteAll(fd, bytes)) {
+        step = "write";
+    } else if (::fsync(fd) != 0) {
+        step = "sync";
+    }
+    std::string error = step ? ErrnoText() : "";
+    if (::close(fd) != 0 && !step) {
+        step = "close";
+        error = ErrnoText();
+    }
+    if (!step && ::rename(temp, path.c_str()) != 0) {
+        step = "replace";
+        error = ErrnoText();
+    }
+    if (step) {
+        ::unlink(temp);
+        Log::Error("Could not {} {}: {}", step, path, error);
+        return false;
+    }
+    SyncFolder(FolderOf(path));
+    return true;
+}
+
+AtomicFile::ReadResult AtomicFile::Read(const std::string& path) {
+    ReadResult result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+        result.error = ErrnoText();
+        return result;
+    }
+    char buffer[16384];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result.error = ErrnoText();
+            ::close(fd);
+            result.bytes.clear();
+            return result;
+        }
+        if (got == 0) break;
+        result.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    result.status = ReadStatus::Ok;
+    return result;
+}
+
+}  // namespace Platform
