@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -19,6 +20,27 @@ using Platform::LogLevel;
 using Testing::TempFolder;
 
 const std::string secret = "tok-3f9a-very-secret";
+
+// Puts an environment variable back as it was when the test ends.
+class SavedVariable {
+  public:
+    explicit SavedVariable(const char* name) : name(name) {
+        if (const char* value = std::getenv(name)) saved = value;
+    }
+    ~SavedVariable() {
+        if (saved) {
+            setenv(name, saved->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    SavedVariable(const SavedVariable&) = delete;
+    SavedVariable& operator=(const SavedVariable&) = delete;
+
+  private:
+    const char* name;
+    std::optional<std::string> saved;
+};
 
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
@@ -71,6 +93,8 @@ TEST(KeyringSecretStore, WithoutAServiceFallsBackToThePrivateFileWithAWarning) {
         {"no session bus", nullptr},
         {"a bus that does not answer", "unix:path=/nonexistent/vorlo-bus"},
     };
+    SavedVariable bus("DBUS_SESSION_BUS_ADDRESS");
+    SavedVariable runtime("XDG_RUNTIME_DIR");
     unsetenv("XDG_RUNTIME_DIR");
     for (const auto& session : sessions) {
         if (session.busAddress) {
