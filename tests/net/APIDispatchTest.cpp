@@ -1,0 +1,139 @@
+// Requests and their envelopes, and where incoming messages go: reply callbacks, push handlers, or
+// nowhere.
+#include "ServerLinkFixture.h"
+#include "net/DataReader.h"
+#include "net/MessageTypes.h"
+
+#include <stdexcept>
+
+using Quarvel::API::APIMessage;
+using Quarvel::API::APIResponse;
+using namespace std::chrono_literals;
+
+namespace {
+
+class APIDispatchTest : public Testing::ServerLinkFixture {};
+
+TEST_F(APIDispatchTest, IdsCountFromOneAndEnvelopesKeepTheirMemberOrder) {
+    auto socket = ConnectAndOpen();
+    APIMessage auth(Quarvel::API::Messages::AccountAuth, {{"userId", 7}, {"token", "abc"}});
+    APIMessage list(Quarvel::API::Messages::FriendList);
+    APIMessage nullData("game/join", nullptr);
+    auth.Send();
+    list.Send([](const APIResponse&) {});
+    nullData.Send();
+
+    EXPECT_EQ(auth.Id(), 1);
+    EXPECT_EQ(list.Id(), 2);
+    EXPECT_EQ(Api().MessageCount(), 3);
+    EXPECT_EQ(socket->Sent(), (std::vector<std::string>{
+                                  R"({"id":1,"type":"account/auth","data":{"userId":7,"token":"abc"}})",
+                                  R"({"id":2,"type":"friend/list"})",
+                                  R"({"id":3,"type":"game/join"})",
+                              }));
+}
+
+TEST_F(APIDispatchTest, RepliesGoToTheirCallbackBeforeAnyHandlerAndRepeatedIdsGoThereAgain) {
+    auto socket = ConnectAndOpen();
+    int handled = 0;
+    Api().RegisterHandler("account/authorized", [&](const APIResponse&) { ++handled; });
+    std::vector<APIResponse> replies;
+    APIMessage auth("account/auth", {{"userId", 7}});
+    auth.Send([&](const APIResponse& r) { replies.push_back(r); });
+
+    socket->Receive(R"({"id":1,"type":"account/authorized","data":{"registered":false}})");
+    socket->Receive(R"({"id":1,"type":"account/authorized"})");
+    Drain();
+
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].type, "account/authorized");
+    EXPECT_EQ(Quarvel::API::DataReader::Bool(Quarvel::API::DataReader::Data(replies[0]), "registered"),
+              false);
+    EXPECT_EQ(handled, 0);
+}
+
+TEST_F(APIDispatchTest, PushesAndRepliesWithoutCallbackGoToTheHandlerOfTheirType) {
+    auto socket = ConnectAndOpen();
+    std::vector<std::string> handled;
+    Api().RegisterHandler("server/message", [&](const APIResponse& r) {
+        handled.push_back(r.data.count("message") ? r.data.at("message") : "?");
+    });
+    APIMessage("server/message").Send();  // id 1, no callback
+
+    socket->Receive(R"({"type":"server/message","data":{"message":"push"}})");
+    socket->Receive(R"({"id":1,"type":"server/message","data":{"message":"reply"}})");
+    socket->Receive(R"({"id":99,"type":"server/message","data":{"message":"unknown id"}})");
+    socket->Receive(R"({"type":"game/kicked"})");  // nobody handles it
+    Drain();
+
+    EXPECT_EQ(handled, (std::vector<std::string>{"push", "reply", "unknown id"}));
+}
+
+TEST_F(APIDispatchTest, ErrorRepliesWithoutCallbackAreDroppedWhateverTheirType) {
+    auto socket = ConnectAndOpen();
+    int handled = 0;
+    Api().RegisterHandler("account/auth", [&](const APIResponse&) { ++handled; });
+    APIMessage("account/auth").Send();
+
+    socket->Receive(R"({"id":1,"error":"account/banned","type":"account/auth"})");
+    socket->Receive(R"({"error":"account/banned","type":"account/auth"})");
+    Drain();
+
+    EXPECT_EQ(handled, 0);
+}
+
+TEST_F(APIDispatchTest, ErrorRepliesReachTheirCallback) {
+    auto socket = ConnectAndOpen();
+    std::optional<APIResponse> reply;
+    APIMessage("game/answer", {{"game", 4}, {"answer", 2}}).Send([&](const APIResponse& r) { reply = r; });
+
+    socket->Receive(R"({"id":1,"error":"answer/incorrect","data":{"score":-50}})");
+    Drain();
+
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->isError);
+    EXPECT_EQ(reply->error, Quarvel::API::Errors::AnswerIncorrect);
+    EXPECT_EQ(reply->data.at("score"), "-50");
+}
+
+TEST_F(APIDispatchTest, ASecondHandlerForATypeIsRefusedAndTheFirstStays) {
+    auto socket = ConnectAndOpen();
+    std::string which;
+    EXPECT_TRUE(Api().RegisterHandler("chat/global", [&](const APIResponse&) { which = "first"; }));
+    EXPECT_FALSE(Api().RegisterHandler("chat/global", [&](const APIResponse&) { which = "second"; }));
+
+    socket->Receive(R"({"type":"chat/global"})");
+    Drain();
+
+    EXPECT_EQ(which, "first");
+}
+
+TEST_F(APIDispatchTest, AThrowingHandlerIsLoggedAndLaterMessagesStillArrive) {
+    auto socket = ConnectAndOpen();
+    int calls = 0;
+    Api().RegisterHandler("game/update", [&](const APIResponse&) {
+        ++calls;
+        throw std::runtime_error("boom");
+    });
+
+    socket->Receive(R"({"type":"game/update"})");
+    socket->Receive(R"({"type":"game/update"})");
+    EXPECT_NO_THROW(Drain());
+
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(CountLines("Handling a server message failed: boom"), 2u);
+}
+
+TEST_F(APIDispatchTest, FramesThatAreNotJsonObjectsAreDroppedWithAWarning) {
+    auto socket = ConnectAndOpen();
+    int handled = 0;
+    Api().RegisterHandler("x", [&](const APIResponse&) { ++handled; });
+
+    for (const char* frame : {"hello", "{\"type\":\"x\"", "[1,2]", "\"x\"", "42", ""}) socket->Receive(frame);
+    EXPECT_NO_THROW(Drain());
+
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(CountLines("Dropped a frame from the server"), 6u);
+}
+
+}  // namespace
