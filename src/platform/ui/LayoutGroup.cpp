@@ -1,0 +1,95 @@
+// LayoutGroup: row and column arrangement.
+#include "platform/ui/LayoutGroup.h"
+
+#include "platform/ui/Node.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+std::vector<Node*> LayoutGroup::LaidOutChildren() const {
+    std::vector<Node*> list;
+    for (const auto& child : GetNode().Children()) {
+        if (child->ActiveSelf() && !child->IsDestroyed()) list.push_back(child.get());
+    }
+    return list;
+}
+
+Vec2 LayoutGroup::ChildSize(const Node& child) {
+    // A child with a stretched axis keeps the size it last had there.
+    const Vec2 delta = child.SizeDelta();
+    return {child.AnchorMin().x == child.AnchorMax().x ? delta.x : child.RectSize().x,
+            child.AnchorMin().y == child.AnchorMax().y ? delta.y : child.RectSize().y};
+}
+
+void LayoutGroup::PreLayout() {
+    if (!fitContent) return;
+    const auto children = LaidOutChildren();
+    float length = vertical ? padding.top + padding.bottom : padding.left + padding.right;
+    for (const Node* child : children) length += vertical ? ChildSize(*child).y : ChildSize(*child).x;
+    if (children.size() > 1) length += spacing * static_cast<float>(children.size() - 1);
+    Node& self = GetNode();
+    const Vec2 size = self.SizeDelta();
+    self.SetSizeDelta(vertical ? Vec2{size.x, length} : Vec2{length, size.y});
+}
+
+void LayoutGroup::ArrangeChildren() {
+    const auto children = LaidOutChildren();
+    if (children.empty()) return;
+    const Vec2 box = GetNode().RectSize();
+    const Vec2 inner{box.x - padding.left - padding.right, box.y - padding.top - padding.bottom};
+    const float gaps = spacing * static_cast<float>(children.size() - 1);
+
+    std::vector<Vec2> sizes;
+    float total = gaps;
+    for (const Node* child : children) {
+        Vec2 size = ChildSize(*child);
+        if (vertical && controlChildWidth) size.x = inner.x;
+        if (!vertical && controlChildHeight) size.y = inner.y;
+        sizes.push_back(size);
+    }
+    const bool share = vertical ? controlChildHeight : controlChildWidth;
+    if (share) {
+        const float each = ((vertical ? inner.y : inner.x) - gaps) / static_cast<float>(children.size());
+        for (auto& size : sizes) (vertical ? size.y : size.x) = std::max(0.0f, each);
+    }
+    for (const auto& size : sizes) total += vertical ? size.y : size.x;
+
+    // Where the run starts along the main axis, from the alignment.
+    float cursor;
+    if (vertical) {
+        const float room = inner.y - total;
+        cursor = padding.top + (verticalAlign == VerticalAlign::Middle   ? room / 2
+                                : verticalAlign == VerticalAlign::Bottom ? room
+                                                                         : 0.0f);
+    } else {
+        const float room = inner.x - total;
+        cursor = padding.left + (horizontalAlign == HorizontalAlign::Center  ? room / 2
+                                 : horizontalAlign == HorizontalAlign::Right ? room
+                                                                             : 0.0f);
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        Node& child = *children[i];
+        const Vec2 size = sizes[i];
+        float left, top;  // from the group's top-left corner, top measured downwards
+        if (vertical) {
+            const float room = inner.x - size.x;
+            left = padding.left + (horizontalAlign == HorizontalAlign::Center  ? room / 2
+                                   : horizontalAlign == HorizontalAlign::Right ? room
+                                                                               : 0.0f);
+            top = cursor;
+            cursor += size.y + spacing;
+        } else {
+            const float room = inner.y - size.y;
+            top = padding.top + (verticalAlign == VerticalAlign::Middle   ? room / 2
+                                 : verticalAlign == VerticalAlign::Bottom ? room
+                                                                          : 0.0f);
+            left = cursor;
+            cursor += size.x + spacing;
+        }
+        child.SetAnchors({0, 1}, {0, 1});
+        child.SetOffsets({left, -top - size.y}, {left + size.x, -top});
+    }
+}
+
+}  // namespace Platform
