@@ -10,7 +10,6 @@
 Player& Player::Instance() {
     static Player* player = [] {
         auto* created = new Player();
-        created->database = PlayerDatabase{};
         created->Load();
         return created;
     }();
