@@ -1,0 +1,25 @@
+// SdlAudioBackend: clips as SDL_mixer chunks, each playing source on a mixer channel of its own, so
+// any number of sounds (and two songs in a cross-fade) overlap.
+#pragma once
+
+#include "platform/audio/AudioBackend.h"
+
+namespace Platform {
+
+class SdlAudioBackend final : public AudioBackend {
+  public:
+    // Opens the audio device. When that fails it retries with SDL's dummy driver (which keeps real
+    // time without a device); when that fails too, the result is a SilentAudioBackend.
+    static std::shared_ptr<AudioBackend> Open();
+
+    ~SdlAudioBackend() override;
+
+    std::shared_ptr<AudioClip> LoadClip(const std::string& path) override;
+    std::unique_ptr<AudioSource> CreateSource(bool positional) override;
+    std::string Name() const override;
+
+  private:
+    SdlAudioBackend() = default;
+};
+
+}  // namespace Platform
