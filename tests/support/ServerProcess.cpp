@@ -19,9 +19,13 @@ namespace Testing {
 
 std::string ServerProcess::Binary() {
     if (const char* path = std::getenv("VORLO_SERVER_BINARY"); path && *path) return path;
+#ifdef VORLO_SERVER_BINARY
+    return VORLO_SERVER_BINARY;
+#else
     if (const char* build = std::getenv("VORLO_BUILD_DIR"); build && *build)
         return std::string(build) + "/server/vorlo-server";
     return "vorlo-server";
+#endif
 }
 
 ServerProcess::ServerProcess(std::string dir, std::string extra) : dataDir(std::move(dir)), extraArgs(std::move(extra)) {
