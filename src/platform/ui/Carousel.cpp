@@ -43,7 +43,9 @@ void Carousel::ArrangeChildren() {
         child->SetOffsets({width * static_cast<float>(index), 0}, {width * static_cast<float>(index + 1), 0});
         ++index;
     }
-    const float x = c->RectIn(GetNode().RectSize()).x;
+    // The first arrangement starts on the current page; later ones keep where the content is.
+    const float x = arranged ? c->RectIn(GetNode().RectSize()).x : -width * static_cast<float>(page);
+    arranged = true;
     c->SetAnchors({0, 0}, {0, 1});
     c->SetPivot({0, 0.5f});
     c->SetOffsets({x, 0}, {x + width * static_cast<float>(index), 0});

@@ -35,6 +35,7 @@ class Carousel : public Component<Carousel, ScrollView> {
   private:
     float PageWidth() const;
     bool autoArrange = true;
+    bool arranged = false;
     int page = 0;
 };
 

@@ -175,9 +175,10 @@ LoadedWindow LayoutLoader::ParseWindow(const json& document, const std::string& 
         context.Error("root", "missing");
         return result;
     }
-    result.root = BuildNode(document["root"], context, "");
+    json root = document["root"];
+    if (root.is_object()) root["name"] = result.id;  // a window's root carries the window's id
+    result.root = BuildNode(root, context, "");
     if (!result.root) return result;
-    result.root->SetName(result.id);  // a window's root carries the window's id
     // References may point anywhere in the window, also at nodes read after them.
     for (auto& resolve : context.deferred) resolve();
     return result;

@@ -41,14 +41,21 @@ std::string UiDriver::Click(std::string_view path) {
     if (!IsVisible(path)) return "not visible";
     canvas.Layout();
     const Vec2 point = node->WorldCenter();
+    const Node* hit = canvas.Events().HitTest(point);
+    if (!hit) return "nothing to tap there";
+    // The tap must land on the node itself, something inside it, or the button it sits in.
+    const auto related = [node](const Node* other) {
+        for (const Node* n = other; n; n = n->Parent()) {
+            if (n == node) return true;
+        }
+        for (const Node* n = node; n; n = n->Parent()) {
+            if (n == other) return true;
+        }
+        return false;
+    };
+    if (!related(hit)) return "covered by " + hit->Path();
     Behaviour* target = canvas.Events().ClickTargetAt(point);
-    if (!target) return "nothing to tap there";
-    // The tap must reach the node itself, something inside it, or the button it sits in.
-    bool related = false;
-    for (const Node* n = &target->GetNode(); n && !related; n = n->Parent()) related = n == node;
-    for (const Node* n = node; n && !related; n = n->Parent()) related = n == &target->GetNode();
-    if (!related) return "covered by " + target->GetNode().Path();
-    if (!target->IsInteractable() || !OpacityGroup::InteractableInHierarchy(target->GetNode())) {
+    if (target && (!target->IsInteractable() || !OpacityGroup::InteractableInHierarchy(target->GetNode()))) {
         return "not interactable";
     }
     canvas.Events().PointerDown(tapPointer, point);

@@ -1,0 +1,122 @@
+// Tests of the UI driver and the script runner, on a loaded scene with frames driven by hand.
+#include "platform/core/Log.h"
+#include "platform/tween/TweenScheduler.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/OpacityGroup.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/UiScene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace Platform;
+
+namespace {
+
+struct Fixture {
+    UiScene scene;
+    UiDriver driver{scene};
+    TweenScheduler tweens;
+    std::vector<std::string> shots;
+    ScriptRunner runner{driver, [this](const std::string& name, std::string&) {
+                            shots.push_back(name);
+                            return true;
+                        }};
+
+    Fixture() {
+        const std::string fixtures = (std::filesystem::path(__FILE__).parent_path() / "fixtures").string();
+        EXPECT_TRUE(scene.Load(fixtures + "/scenes/mobile.json", fixtures));
+        scene.GetCanvas().SetScreenSize(540, 960);
+        // The Battle button opens Login with a fade, as a window framework would.
+        Node* login = scene.Window("Login");
+        scene.Window("MainMenu")->Find("Battle")->GetComponent<Button>()->onClick.Add([this, login] {
+            Log::Info("Battle pressed");
+            login->SetActive(true);
+            auto* group = login->GetComponent<OpacityGroup>();
+            tweens.To(0.0f, 1.0f, 0.5, [group](const float& a) { group->SetAlpha(a); })
+                .SetTimeMode(TimeMode::Real);
+        });
+    }
+    // Runs frames of 1/60 s until the script ends or a minute passed.
+    ScriptRunner::State Run(const std::string& script) {
+        runner.LoadText(script);
+        for (int frame = 0; frame < 3600 && runner.Tick(1.0 / 60) == ScriptRunner::State::Running; ++frame) {
+            scene.GetCanvas().Update(1.0 / 60);
+            tweens.Step(1.0 / 60, 1.0 / 60);
+            Node::FlushDestroyed();
+            scene.GetCanvas().Layout();
+        }
+        return runner.GetState();
+    }
+};
+
+}  // namespace
+
+TEST(ScriptRunner, AScriptThatHoldsPasses) {
+    Fixture f;
+    const auto state = f.Run(R"(# the main menu
+timeout 2
+wait-window MainMenu
+expect-text MainMenu/TopBar/Gems 1,250
+expect-hidden Login
+expect-hidden MainMenu/Nowhere
+type MainMenu/Name Ann Lee
+expect-text MainMenu/Name Ann Lee
+expect-hidden MainMenu/Name/Hint
+
+click MainMenu/Battle/Text
+expect-log Battle pressed
+wait-window Login
+wait 0.25
+screenshot login
+)");
+    EXPECT_EQ(state, ScriptRunner::State::Passed) << f.runner.Failure();
+    EXPECT_EQ(f.shots, (std::vector<std::string>{"login"}));
+}
+
+TEST(ScriptRunner, TheFirstLineThatDoesNotHoldFailsTheScriptAfterItsTimeout) {
+    struct Case {
+        std::string script;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"timeout 0.5\nexpect-text MainMenu/TopBar/Gems 99",
+         "line 2: expect-text MainMenu/TopBar/Gems 99: text is \"1,250\""},
+        {"timeout 0.5\nwait-window Login", "line 2: wait-window Login: window Login is not shown"},
+        {"timeout 0.5\nclick MainMenu/Ghost", "line 2: click MainMenu/Ghost: not found"},
+        {"timeout 0.2\nexpect-visible Login", "line 2: expect-visible Login: not visible"},
+        {"dance MainMenu", "line 1: dance MainMenu: unknown command \"dance\""},
+        {"timeout soon", "line 1: timeout soon: expected seconds"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(f.Run(c.script), ScriptRunner::State::Failed) << c.script;
+        EXPECT_TRUE(f.runner.Failure().starts_with(c.failure)) << f.runner.Failure();
+    }
+}
+
+TEST(ScriptRunner, WaitsCountFrameTimeAndNeverBlock) {
+    Fixture f;
+    f.runner.LoadText("wait 1\nexpect-visible MainMenu");
+    for (int frame = 0; frame < 59; ++frame) EXPECT_EQ(f.runner.Tick(1.0 / 60), ScriptRunner::State::Running);
+    EXPECT_EQ(f.runner.Tick(1.0 / 30), ScriptRunner::State::Passed);
+}
+
+TEST(UiDriver, ClicksGoThroughTheHitPathLikeATap) {
+    Fixture f;
+    f.scene.GetCanvas().Layout();
+    Node* battle = f.scene.Window("MainMenu")->Find("Battle");
+    // A full-screen panel on top covers the button.
+    Node& cover = f.scene.Window("MainMenu")->CreateChild("Cover");
+    cover.Stretch();
+    cover.AddComponent<Image>();
+    EXPECT_EQ(f.driver.Click("MainMenu/Battle"), "covered by Canvas/Main/MainSafeArea/MainMenu/Cover");
+    cover.SetActive(false);
+    battle->GetComponent<Button>()->SetInteractable(false);
+    EXPECT_EQ(f.driver.Click("MainMenu/Battle"), "not interactable");
+    EXPECT_EQ(f.driver.Click("Login"), "not visible");
+    EXPECT_EQ(f.driver.Text("MainMenu/Battle"), "Battle");
+}
