@@ -1,0 +1,50 @@
+// FrameLoop: the frame sequence and its pacing.
+#include "platform/render/FrameLoop.h"
+
+#include "platform/core/FrameTime.h"
+#include "platform/core/MainThreadQueue.h"
+#include "platform/tween/TweenScheduler.h"
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Platform {
+
+bool FrameLoop::RunFrame(double realSeconds) {
+    if (pollInput && !pollInput()) running = false;
+    MainThreadQueue::Instance().Drain();
+    FrameTime& time = FrameTime::Instance();
+    time.Advance(realSeconds);
+    canvas.Update(time.Delta());
+    if (onFrame) onFrame(time.UnscaledDelta());
+    TweenScheduler::Instance().Step(time.Delta(), time.UnscaledDelta());
+    Node::FlushDestroyed();
+    canvas.Layout();
+    // Nothing moved, faded or changed text: the last picture still stands.
+    if (Node::Revision() == drawnRevision) return false;
+    renderer.Render(canvas);
+    drawnRevision = Node::Revision();
+    return true;
+}
+
+void FrameLoop::Run(int framesPerSecond) {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(1, framesPerSecond)));
+    auto last = Clock::now();
+    auto next = last;
+    running = true;
+    while (running) {
+        const auto now = Clock::now();
+        RunFrame(std::chrono::duration<double>(now - last).count());
+        last = now;
+        next += period;
+        const auto after = Clock::now();
+        if (next < after) next = after;  // late: start the next frame now, never several at once
+        std::this_thread::sleep_until(next);
+    }
+}
+
+}  // namespace Platform

@@ -1,0 +1,39 @@
+// FrameLoop: one frame of the client, in a fixed order: input, the main-thread queue, the frame
+// clock, behaviour updates, the per-frame hook (scripts, windows), tweens, deferred destruction,
+// layout, and a render only when something changed. Run() paces to the target frame rate without
+// trying to catch up after a slow frame; tests call RunFrame with fake time instead.
+#pragma once
+
+#include "platform/render/Renderer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace Platform {
+
+class Canvas;
+
+class FrameLoop {
+  public:
+    FrameLoop(Canvas& canvas, Renderer& renderer) : canvas(canvas), renderer(renderer) {}
+
+    // Polls input at the start of every frame; returning false ends Run().
+    std::function<bool()> pollInput;
+    // Runs after the behaviours' updates with the frame's real seconds.
+    std::function<void(double realSeconds)> onFrame;
+
+    // One frame. Returns whether it drew.
+    bool RunFrame(double realSeconds);
+    // Frames until Quit() or the input asks to stop.
+    void Run(int framesPerSecond);
+    void Quit() { running = false; }
+
+  private:
+    Canvas& canvas;
+    Renderer& renderer;
+    std::uint64_t drawnRevision = 0;
+    std::atomic<bool> running{true};
+};
+
+}  // namespace Platform

@@ -1,0 +1,51 @@
+// SdlFontMetrics: fonts by size and weight, measured with SDL_ttf.
+#include "platform/render/SdlFontMetrics.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+
+#include <cmath>
+
+namespace Platform {
+
+SdlFontMetrics::~SdlFontMetrics() {
+    if (TTF_WasInit() == 0) return;
+    for (auto& [key, font] : fonts) {
+        if (font) TTF_CloseFont(font);
+    }
+}
+
+std::string SdlFontMetrics::FontPath(bool bold) {
+    const std::string folder =
+        Settings::Instance().GetString("fontFolder", "/usr/share/fonts/truetype/dejavu");
+    return folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+}
+
+TTF_Font* SdlFontMetrics::Font(int pixelSize, bool bold) const {
+    pixelSize = std::max(1, pixelSize);
+    const auto key = std::make_pair(pixelSize, bold);
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        Log::Error("Font system failed to start: {}", TTF_GetError());
+        return fonts[key] = nullptr;
+    }
+    TTF_Font* font = TTF_OpenFont(FontPath(bold).c_str(), pixelSize);
+    if (!font) Log::Error("Font failed to open: {} {}", FontPath(bold), TTF_GetError());
+    return fonts[key] = font;
+}
+
+float SdlFontMetrics::Width(std::string_view utf8, float size, bool bold) const {
+    TTF_Font* font = Font(static_cast<int>(std::lround(size)), bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, std::string(utf8).c_str(), &w, &h) != 0)
+        return FontMetrics::Width(utf8, size, bold);
+    return static_cast<float>(w) * size / std::max(1.0f, std::round(size));
+}
+
+float SdlFontMetrics::LineHeight(float size) const {
+    TTF_Font* font = Font(static_cast<int>(std::lround(size)), false);
+    if (!font) return FontMetrics::LineHeight(size);
+    return static_cast<float>(TTF_FontLineSkip(font)) * size / std::max(1.0f, std::round(size));
+}
+
+}  // namespace Platform

@@ -1,0 +1,437 @@
+// SdlRenderer: meshes for shapes, fills, pictures and text; clipping; screenshots.
+#include "platform/render/SdlRenderer.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Gradient.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/OpacityGroup.h"
+#include "platform/ui/Outline.h"
+#include "platform/ui/TextInput.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform {
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+
+SDL_Color ToSdl(const Color& c) {
+    const auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// The edge of a rounded rectangle of size w × h at origin o, grown by g, corner radius r, going round
+// counter-clockwise from the top-right corner. Same point count for any g, so two edges pair up.
+std::vector<Vec2> Edge(Vec2 o, float w, float h, float r, float g, int segments) {
+    std::vector<Vec2> points;
+    const Vec2 centres[4] = {
+        {o.x + w - r, o.y + h - r}, {o.x + r, o.y + h - r}, {o.x + r, o.y + r}, {o.x + w - r, o.y + r}};
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= segments; ++i) {
+            const float a = (static_cast<float>(corner) +
+                             static_cast<float>(i) / static_cast<float>(std::max(1, segments))) *
+                            pi / 2;
+            const float cs = std::cos(a), sn = std::sin(a);
+            if (r <= 0) {
+                // Square corner: push it out along the diagonal so the soft edge stays even.
+                const float sx = corner == 0 || corner == 3 ? 1.0f : -1.0f, sy = corner < 2 ? 1.0f : -1.0f;
+                points.push_back({centres[corner].x + sx * g, centres[corner].y + sy * g});
+                break;
+            }
+            points.push_back({centres[corner].x + cs * (r + g), centres[corner].y + sn * (r + g)});
+        }
+    }
+    return points;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(const std::string& title, int width, int height,
+                                                         bool vsync) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error("Video failed to start: {}", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    r->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                 SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    if (!r->window) {
+        Log::Error("Window failed to open: {}", SDL_GetError());
+        return nullptr;
+    }
+    r->renderer =
+        SDL_CreateRenderer(r->window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!r->renderer) {
+        Log::Warning("Hardware renderer unavailable, drawing in software: {}", SDL_GetError());
+        r->renderer = SDL_CreateRenderer(r->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r->renderer) {
+        Log::Error("Renderer failed to start: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r->renderer, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height) {
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    r->surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                SDL_PIXELFORMAT_RGBA32);
+    if (r->surface) r->renderer = SDL_CreateSoftwareRenderer(r->surface);
+    if (!r->renderer) {
+        Log::Error("Off-screen renderer failed to start: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r->renderer, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.text.texture);
+    for (auto& [name, texture] : namedPictures) {
+        if (texture) SDL_DestroyTexture(texture);
+    }
+    for (auto& [key, entry] : pictures) SDL_DestroyTexture(entry.second);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    if (window) SDL_DestroyWindow(window);
+}
+
+int SdlRenderer::Width() const {
+    int w = 0, h = 0;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    return w;
+}
+
+int SdlRenderer::Height() const {
+    int w = 0, h = 0;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    return h;
+}
+
+SDL_FPoint SdlRenderer::ToPixels(const Affine& world, Vec2 local) const {
+    const Vec2 p = world.Apply(local);
+    return {p.x * scale, height - p.y * scale};
+}
+
+void SdlRenderer::Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture) {
+    if (vertices.empty()) return;
+    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+}
+
+void SdlRenderer::Render(Canvas& canvas) {
+    Draw(canvas);
+    SDL_RenderPresent(renderer);
+}
+
+void SdlRenderer::Draw(Canvas& canvas) {
+    const int w = Width(), h = Height();
+    if (canvas.ScreenSize() != Vec2{static_cast<float>(w), static_cast<float>(h)}) canvas.SetScreenSize(w, h);
+    canvas.Layout();
+    scale = canvas.ScaleFactor();
+    height = static_cast<float>(h);
+    const SDL_Color bg = ToSdl(background);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer);
+    DrawNode(canvas.Root(), 1.0f, nullptr);
+}
+
+void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) {
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    const Outline* outline = nullptr;
+    bool clips = false;
+    for (const auto& c : node.Components()) {
+        if (!c->Enabled()) continue;
+        if (auto* group = dynamic_cast<const OpacityGroup*>(c.get())) alpha *= group->alpha;
+        if (auto* o = dynamic_cast<const Outline*>(c.get())) outline = o;
+        clips = clips || c->ClipsChildren();
+    }
+    if (alpha <= 0.001f) return;  // a faded-out subtree costs nothing
+    for (const auto& c : node.Components()) {
+        if (!c->Enabled()) continue;
+        if (auto* image = dynamic_cast<const Image*>(c.get())) {
+            if (outline) {
+                const Color edge = outline->color.WithAlpha(outline->color.a * alpha * image->color.a);
+                for (Vec2 d : {Vec2{1, 1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{-1, -1}})
+                    DrawImage(node, *image, edge, outline->distance * d);
+            }
+            const Color color = image->color * image->tint;
+            DrawImage(node, *image, color.WithAlpha(color.a * alpha), {});
+        } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
+            if (outline) {
+                const Color edge = outline->color.WithAlpha(outline->color.a * alpha);
+                for (Vec2 d : {Vec2{1, 1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{-1, -1}})
+                    DrawLabel(node, *label, &edge, 1, outline->distance * d);
+            }
+            DrawLabel(node, *label, nullptr, alpha, {});
+        }
+    }
+    SDL_Rect own{};
+    const SDL_Rect* childClip = clip;
+    if (clips) {
+        const Rect b = node.WorldBounds();
+        own = {static_cast<int>(std::floor(b.x * scale)),
+               static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
+               static_cast<int>(std::ceil(b.width * scale)), static_cast<int>(std::ceil(b.height * scale))};
+        if (clip) SDL_IntersectRect(&own, clip, &own);
+        childClip = &own;
+        SDL_RenderSetClipRect(renderer, childClip);
+    }
+    for (const auto& child : node.Children()) DrawNode(*child, alpha, childClip);
+    if (clips) SDL_RenderSetClipRect(renderer, clip);
+    if (auto* input = node.GetComponent<TextInput>(); input && input->CaretVisible())
+        DrawCaret(node, *input, alpha);
+}
+
+void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift) {
+    const Vec2 size = node.RectSize();
+    if (size.x <= 0 || size.y <= 0 || color.a <= 0.001f) return;
+    const Affine world = node.World() * Affine::Translate(shift);
+    const Gradient* gradient = node.GetComponent<Gradient>();
+    SDL_Texture* texture = PictureTexture(image);
+
+    // The part that is filled: a shorter box for straight fills.
+    Vec2 origin{0, 0};
+    Vec2 box = size;
+    const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (image.fillMethod == FillMethod::Horizontal) {
+        box.x = size.x * fill;
+        if (image.fillOrigin == FillOrigin::End) origin.x = size.x - box.x;
+    } else if (image.fillMethod == FillMethod::Vertical) {
+        box.y = size.y * fill;
+        if (image.fillOrigin == FillOrigin::End) origin.y = size.y - box.y;
+    }
+    if (box.x <= 0 || box.y <= 0 || (image.fillMethod == FillMethod::Radial && fill <= 0)) return;
+
+    const auto vertex = [&](Vec2 local, float alphaFactor) {
+        Color c = color;
+        if (gradient) {
+            const float t = gradient->direction == GradientDirection::Vertical ? 1.0f - local.y / size.y
+                                                                               : local.x / size.x;
+            c = c * gradient->gradient.Evaluate(t);
+        }
+        c.a *= alphaFactor;
+        return SDL_Vertex{ToPixels(world, local), ToSdl(c), {local.x / size.x, 1.0f - local.y / size.y}};
+    };
+    std::vector<SDL_Vertex> mesh;
+    const float pixel = 1.0f / std::max(1e-3f, scale * std::max(world.ScaleX(), world.ScaleY()));
+    const float full = std::min(box.x, box.y) / 2;
+    const float radius = image.cornerRadius < 0 ? full : std::min(image.cornerRadius, full);
+
+    if (image.fillMethod == FillMethod::Radial && fill < 1) {
+        // A pie from the top, clockwise; on a round shape along the ellipse, else along the box.
+        const Vec2 centre{size.x / 2, size.y / 2};
+        const int steps = std::max(8, static_cast<int>(96 * fill));
+        const bool round = radius >= full - 0.5f;
+        std::vector<Vec2> rim;
+        for (int i = 0; i <= steps; ++i) {
+            const float a = pi / 2 - 2 * pi * fill * static_cast<float>(i) / static_cast<float>(steps);
+            const float cs = std::cos(a), sn = std::sin(a);
+            float reach = round ? 1.0f
+                                : std::min(std::fabs(cs) > 1e-6f ? 1.0f / std::fabs(cs) : 1e9f,
+                                           std::fabs(sn) > 1e-6f ? 1.0f / std::fabs(sn) : 1e9f);
+            rim.push_back({centre.x + cs * reach * size.x / 2, centre.y + sn * reach * size.y / 2});
+        }
+        for (std::size_t i = 0; i + 1 < rim.size(); ++i) {
+            mesh.push_back(vertex(centre, 1));
+            mesh.push_back(vertex(rim[i], 1));
+            mesh.push_back(vertex(rim[i + 1], 1));
+        }
+        Mesh(mesh, texture);
+        return;
+    }
+
+    const int segments = radius <= 0 ? 0 : std::clamp(static_cast<int>(radius * scale / 3), 3, 16);
+    const auto inner = Edge(origin, box.x, box.y, radius, -pixel / 2, segments);
+    const auto outer = Edge(origin, box.x, box.y, radius, pixel / 2, segments);
+    const Vec2 centre{origin.x + box.x / 2, origin.y + box.y / 2};
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        const std::size_t j = (i + 1) % inner.size();
+        mesh.push_back(vertex(centre, 1));
+        mesh.push_back(vertex(inner[i], 1));
+        mesh.push_back(vertex(inner[j], 1));
+        // The soft edge: from full colour on the inner line to nothing on the outer one.
+        mesh.push_back(vertex(inner[i], 1));
+        mesh.push_back(vertex(outer[i], 0));
+        mesh.push_back(vertex(outer[j], 0));
+        mesh.push_back(vertex(inner[i], 1));
+        mesh.push_back(vertex(outer[j], 0));
+        mesh.push_back(vertex(inner[j], 1));
+    }
+    Mesh(mesh, texture);
+}
+
+void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* overrideColor, float alpha,
+                            Vec2 shift) {
+    const Vec2 size = node.RectSize();
+    if (label.text.empty() || size.x <= 0) return;
+    const Affine world = node.World() * Affine::Translate(shift);
+    const TextBlock& block = label.Arrange(size.x, size.y, *metrics);
+    const float pixelScale = scale * world.ScaleY();
+    const int pixelSize = static_cast<int>(std::lround(block.fontSize * pixelScale));
+    if (pixelSize <= 0) return;
+    const float total = block.lineHeight * static_cast<float>(block.lines.size());
+    float top = label.verticalAlign == VerticalAlign::Top      ? size.y
+                : label.verticalAlign == VerticalAlign::Middle ? (size.y + total) / 2
+                                                               : total;
+    for (const auto& line : block.lines) {
+        float x = label.horizontalAlign == HorizontalAlign::Left     ? 0.0f
+                  : label.horizontalAlign == HorizontalAlign::Center ? (size.x - line.width) / 2
+                                                                     : size.x - line.width;
+        for (const auto& run : line.runs) {
+            const float advance = metrics->Width(run.text, block.fontSize, label.bold);
+            const Text text = TextTexture(run.text, pixelSize, label.bold);
+            if (text.texture) {
+                Color c = overrideColor ? *overrideColor : run.color * label.tint;
+                c.a *= alpha;
+                const float w = static_cast<float>(text.width) / pixelScale;
+                const float h = static_cast<float>(text.height) / pixelScale;
+                const float y = top - (block.lineHeight - h) / 2;
+                const SDL_Color sc = ToSdl(c);
+                const SDL_Vertex a{ToPixels(world, {x, y}), sc, {0, 0}},
+                    b{ToPixels(world, {x + w, y}), sc, {1, 0}}, d{ToPixels(world, {x, y - h}), sc, {0, 1}},
+                    e{ToPixels(world, {x + w, y - h}), sc, {1, 1}};
+                Mesh({a, b, d, b, e, d}, text.texture);
+            }
+            x += advance;
+        }
+        top -= block.lineHeight;
+    }
+}
+
+void SdlRenderer::DrawCaret(const Node&, const TextInput& input, float alpha) {
+    const Label* label = input.textLabel.Get();
+    if (!label) return;
+    const Node& at = label->GetNode();
+    const Vec2 size = at.RectSize();
+    const std::string shown = input.DisplayText();
+    // The caret sits after the characters before it, as shown (dots for passwords).
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < input.Caret(); ++i)
+        characters += (static_cast<unsigned char>(input.Text()[i]) & 0xC0) != 0x80;
+    std::size_t bytes = 0;
+    for (std::size_t seen = 0; bytes < shown.size() && seen < characters; ++seen) {
+        ++bytes;
+        while (bytes < shown.size() && (static_cast<unsigned char>(shown[bytes]) & 0xC0) == 0x80) ++bytes;
+    }
+    const float before = metrics->Width(shown.substr(0, bytes), label->fontSize, label->bold);
+    const float all = metrics->Width(shown, label->fontSize, label->bold);
+    const float start = label->horizontalAlign == HorizontalAlign::Left     ? 0.0f
+                        : label->horizontalAlign == HorizontalAlign::Center ? (size.x - all) / 2
+                                                                            : size.x - all;
+    const float x = std::clamp(start + before, 0.0f, size.x);
+    const float lineHeight = metrics->LineHeight(label->fontSize);
+    const float y0 = (size.y - lineHeight) / 2, y1 = y0 + lineHeight;
+    const float w = 3.0f;
+    Color c = label->color;
+    c.a *= alpha;
+    const SDL_Color sc = ToSdl(c);
+    const Affine& world = at.World();
+    const SDL_Vertex a{ToPixels(world, {x, y1}), sc, {}}, b{ToPixels(world, {x + w, y1}), sc, {}},
+        d{ToPixels(world, {x, y0}), sc, {}}, e{ToPixels(world, {x + w, y0}), sc, {}};
+    Mesh({a, b, d, b, e, d}, nullptr);
+}
+
+SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSize, bool bold) {
+    const TextKey key = std::to_string(pixelSize) + (bold ? "b:" : "r:") + text;
+    if (auto it = texts.find(key); it != texts.end()) {
+        textOrder.splice(textOrder.begin(), textOrder, it->second.order);
+        return it->second.text;
+    }
+    Text made;
+    if (text.find_first_not_of(' ') != std::string::npos) {
+        if (TTF_Font* font = metrics->Font(pixelSize, bold)) {
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+                made = {SDL_CreateTextureFromSurface(renderer, s), s->w, s->h};
+                SDL_FreeSurface(s);
+                if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+            }
+        }
+    }
+    while (texts.size() >= textCacheLimit && !textOrder.empty()) {
+        auto last = texts.find(textOrder.back());
+        if (last->second.text.texture) SDL_DestroyTexture(last->second.text.texture);
+        texts.erase(last);
+        textOrder.pop_back();
+    }
+    textOrder.push_front(key);
+    texts.emplace(key, TextEntry{made, textOrder.begin()});
+    return made;
+}
+
+SDL_Texture* SdlRenderer::PictureTexture(const Image& image) {
+    if (image.picture) {
+        const Picture* p = image.picture.get();
+        if (auto it = pictures.find(p); it != pictures.end() && !it->second.first.expired())
+            return it->second.second;
+        if (auto it = pictures.find(p); it != pictures.end()) {  // an old picture at the same address
+            SDL_DestroyTexture(it->second.second);
+            pictures.erase(it);
+        }
+        if (p->width <= 0 || p->height <= 0 ||
+            p->rgba.size() < static_cast<std::size_t>(p->width) * p->height * 4) {
+            return nullptr;
+        }
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                 p->width, p->height);
+        if (!texture) return nullptr;
+        SDL_UpdateTexture(texture, nullptr, p->rgba.data(), p->width * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        pictures[p] = {image.picture, texture};
+        return texture;
+    }
+    if (image.pictureName.empty()) return nullptr;
+    if (auto it = namedPictures.find(image.pictureName); it != namedPictures.end()) return it->second;
+    SDL_Texture* texture = nullptr;
+    // Names come from our own layout files; still, stay inside the asset folder.
+    if (image.pictureName.find("..") == std::string::npos) {
+        texture = IMG_LoadTexture(renderer, Paths::Asset(image.pictureName).c_str());
+    }
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    } else {
+        Log::Warning("Picture failed to load: {}", image.pictureName);
+    }
+    namedPictures[image.pictureName] = texture;
+    return texture;
+}
+
+bool SdlRenderer::Screenshot(Canvas& canvas, const Node* node, const std::string& path) {
+    Draw(canvas);
+    SDL_Rect area{0, 0, Width(), Height()};
+    if (node) {
+        const Rect b = node->WorldBounds();
+        SDL_Rect wanted{static_cast<int>(std::floor(b.x * scale)),
+                        static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
+                        static_cast<int>(std::ceil(b.width * scale)),
+                        static_cast<int>(std::ceil(b.height * scale))};
+        const SDL_Rect screen = area;
+        if (!SDL_IntersectRect(&wanted, &screen, &area)) {
+            Log::Error("Screenshot of {} not written: it is off the screen", node->Path());
+            return false;
+        }
+    }
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32);
+    bool written =
+        shot &&
+        SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
+        IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!written) Log::Error("Screenshot not written: {} {}", path, SDL_GetError());
+    if (shot) SDL_FreeSurface(shot);
+    if (window) SDL_RenderPresent(renderer);
+    return written;
+}
+
+}  // namespace Platform

@@ -1,0 +1,86 @@
+// SdlRenderer: draws the UI tree with SDL2: in a window on the hardware renderer with vsync, or with
+// the software renderer on an off-screen surface (--screenshot, tests; no display needed).
+//
+// Shapes are triangle meshes (rounded rectangles and circles with a soft one-pixel edge, fills,
+// gradients as vertex colours, pictures as textured meshes), so rotation and scale come for free.
+// Text is rendered white by SDL_ttf and tinted when drawn; textures are cached by text, size and
+// weight. Pictures upload lazily, once.
+#pragma once
+
+#include "platform/render/Renderer.h"
+#include "platform/render/SdlFontMetrics.h"
+#include "platform/tween/Color.h"
+#include "platform/ui/Affine.h"
+#include "platform/ui/Picture.h"
+
+#include <SDL.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform {
+
+class Image;
+class Label;
+class Node;
+class TextInput;
+
+class SdlRenderer : public Renderer {
+  public:
+    // A window of that size in screen pixels, hardware accelerated, presenting with vsync.
+    static std::unique_ptr<SdlRenderer> CreateWindowed(const std::string& title, int width, int height,
+                                                       bool vsync);
+    // A software renderer drawing into memory.
+    static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height);
+    ~SdlRenderer() override;
+
+    void Render(Canvas& canvas) override;
+    bool Screenshot(Canvas& canvas, const Node* node, const std::string& path) override;
+    int Width() const override;
+    int Height() const override;
+
+    SDL_Window* Window() const { return window; }
+    const std::shared_ptr<SdlFontMetrics>& Metrics() const { return metrics; }
+    Color background = *Color::FromHex("#14123A");
+    std::size_t textCacheLimit = 512;
+
+  private:
+    SdlRenderer() = default;
+    void Draw(Canvas& canvas);
+    void DrawNode(const Node& node, float alpha, const SDL_Rect* clip);
+    void DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift);
+    void DrawLabel(const Node& node, const Label& label, const Color* overrideColor, float alpha, Vec2 shift);
+    void DrawCaret(const Node& node, const TextInput& input, float alpha);
+    void Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture);
+    SDL_FPoint ToPixels(const Affine& world, Vec2 local) const;
+    SDL_Texture* PictureTexture(const Image& image);
+    struct Text {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    Text TextTexture(const std::string& text, int pixelSize, bool bold);
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;
+    std::shared_ptr<SdlFontMetrics> metrics = std::make_shared<SdlFontMetrics>();
+    float scale = 1;   // pixels per reference pixel
+    float height = 0;  // output height in pixels
+
+    using TextKey = std::string;
+    std::list<TextKey> textOrder;  // most recent first
+    struct TextEntry {
+        Text text;
+        std::list<TextKey>::iterator order;
+    };
+    std::unordered_map<TextKey, TextEntry> texts;
+    std::map<std::string, SDL_Texture*> namedPictures;
+    std::map<const Picture*, std::pair<std::weak_ptr<const Picture>, SDL_Texture*>> pictures;
+};
+
+}  // namespace Platform

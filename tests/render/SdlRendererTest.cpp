@@ -1,0 +1,192 @@
+// Tests of the software renderer through the PNGs it writes, of input translation, and of the frame
+// loop's render-on-change.
+#include "platform/core/MainThreadQueue.h"
+#include "platform/render/FrameLoop.h"
+#include "platform/render/HeadlessRenderer.h"
+#include "platform/render/SdlInput.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/tween/TweenScheduler.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/OpacityGroup.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace Platform;
+
+namespace {
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel At(SDL_Surface* s, int x, int y) {
+    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool Near(Pixel p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
+}
+
+class Offscreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        folder = std::filesystem::temp_directory_path() / ("vorlo-render-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        renderer = SdlRenderer::CreateOffscreen(400, 400);
+        ASSERT_NE(renderer, nullptr);
+        canvas.SetReferenceResolution({200, 200}, 0);  // drawn at twice the reference size
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    SDL_Surface* Shot(const Node* node = nullptr) {
+        const std::string path = (folder / "shot.png").string();
+        EXPECT_TRUE(renderer->Screenshot(canvas, node, path));
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (loaded) SDL_FreeSurface(loaded);
+        return rgba;
+    }
+    Image& Box(const std::string& name, Vec2 center, Vec2 size, const char* hex) {
+        Node& n = canvas.Root().CreateChild(name);
+        n.SetBox({0, 0}, {0.5f, 0.5f}, center, size);
+        auto& image = n.AddComponent<Image>();
+        image.color = *Color::FromHex(hex);
+        return image;
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<SdlRenderer> renderer;
+    Canvas canvas;
+};
+
+}  // namespace
+
+TEST_F(Offscreen, DrawsCirclesFillsAndTextWithYUp) {
+    Box("Avatar", {100, 150}, {80, 80}, "#E5484D").cornerRadius = -1;  // a circle near the top
+    Image& bar = Box("Timer", {100, 40}, {160, 20}, "#2FBF71");
+    bar.fillMethod = FillMethod::Horizontal;
+    bar.fillAmount = 0.5f;
+    Image& pie = Box("Pie", {40, 90}, {40, 40}, "#FFB23F");
+    pie.fillMethod = FillMethod::Radial;
+    pie.fillAmount = 0.25f;  // the top-right quarter
+    Node& text = canvas.Root().CreateChild("Text");
+    text.SetBox({0, 0}, {0.5f, 0.5f}, {150, 90}, {80, 40});
+    auto& label = text.AddComponent<Label>();
+    label.text = "Hi";
+    label.fontSize = 30;
+    label.bold = true;
+
+    SDL_Surface* s = Shot();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 400);
+    EXPECT_TRUE(
+        Near(At(s, 200, 100), 0xE5, 0x48, 0x4D));         // circle centre (y up: near the top of the picture)
+    EXPECT_TRUE(Near(At(s, 126, 26), 0x14, 0x12, 0x3A));  // inside its box, outside the circle
+    int blended = 0;                                      // the rim, on the diagonal, is soft
+    for (int y = 38; y < 48; ++y) {
+        for (int x = 252; x < 262; ++x) blended += At(s, x, y).r > 0x30 && At(s, x, y).r < 0xD0 ? 1 : 0;
+    }
+    EXPECT_GT(blended, 0);
+    EXPECT_TRUE(Near(At(s, 80, 320), 0x2F, 0xBF, 0x71));  // left half of the bar is filled
+    EXPECT_TRUE(Near(At(s, 300, 320), 0x14, 0x12, 0x3A));
+    EXPECT_TRUE(Near(At(s, 100, 200), 0xFF, 0xB2, 0x3F));  // pie: top right
+    EXPECT_TRUE(Near(At(s, 60, 240), 0x14, 0x12, 0x3A));   // pie: bottom left stays empty
+    int bright = 0;
+    for (int y = 160; y < 240; ++y) {
+        for (int x = 220; x < 380; ++x) bright += At(s, x, y).r > 200 && At(s, x, y).b > 200 ? 1 : 0;
+    }
+    EXPECT_GT(bright, 50);  // white glyphs
+    SDL_FreeSurface(s);
+}
+
+TEST_F(Offscreen, ScreenshotOfANodeIsCroppedToItAndFadedNodesAreSkipped) {
+    Image& panel = Box("Panel", {50, 50}, {60, 40}, "#5B57D9");
+    SDL_Surface* s = Shot(&panel.GetNode());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 120);
+    EXPECT_EQ(s->h, 80);
+    EXPECT_TRUE(Near(At(s, 60, 40), 0x5B, 0x57, 0xD9));
+    SDL_FreeSurface(s);
+
+    panel.GetNode().AddComponent<OpacityGroup>().SetAlpha(0);
+    s = Shot();
+    EXPECT_TRUE(Near(At(s, 100, 300), 0x14, 0x12, 0x3A));
+    SDL_FreeSurface(s);
+}
+
+TEST(SdlInput, MouseAndFingersTapButtons) {
+    Canvas canvas;
+    canvas.SetReferenceResolution({100, 100}, 0);
+    canvas.SetScreenSize(200, 200);
+    Node& node = canvas.Root().CreateChild("B");
+    node.SetBox({0, 1}, {0, 1}, {0, 0}, {50, 50});  // top-left quarter
+    node.SetPivot({0, 1});
+    node.AddComponent<Image>();
+    int clicks = 0;
+    node.AddComponent<Button>().onClick.Add([&] { ++clicks; });
+    canvas.Layout();
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 20;
+    e.button.y = 20;
+    SdlInput::Handle(e, canvas, nullptr);
+    e.type = SDL_MOUSEBUTTONUP;
+    SdlInput::Handle(e, canvas, nullptr);
+    EXPECT_EQ(clicks, 1);
+
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 3;
+    e.tfinger.x = 0.9f;  // bottom right: misses
+    e.tfinger.y = 0.9f;
+    SdlInput::Handle(e, canvas, nullptr);
+    e.type = SDL_FINGERUP;
+    SdlInput::Handle(e, canvas, nullptr);
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.x = 0.1f;
+    e.tfinger.y = 0.1f;
+    SdlInput::Handle(e, canvas, nullptr);
+    e.type = SDL_FINGERUP;
+    SdlInput::Handle(e, canvas, nullptr);
+    EXPECT_EQ(clicks, 2);
+
+    e.type = SDL_QUIT;
+    EXPECT_FALSE(SdlInput::Handle(e, canvas, nullptr));
+}
+
+TEST(FrameLoop, DrawsOnlyWhenSomethingChangedAndRunsTheFrameInOrder) {
+    Canvas canvas;
+    HeadlessRenderer renderer(1080, 1920);
+    FrameLoop loop(canvas, renderer);
+    Node& node = canvas.Root().CreateChild("Badge");
+    auto& group = node.AddComponent<OpacityGroup>();
+    std::vector<std::string> order;
+    loop.pollInput = [&] {
+        order.push_back("input");
+        return true;
+    };
+    loop.onFrame = [&](double) { order.push_back("frame"); };
+    MainThreadQueue::Instance().Post([&] { order.push_back("queue"); });
+
+    EXPECT_TRUE(loop.RunFrame(1.0 / 60));  // first frame draws
+    EXPECT_EQ(order, (std::vector<std::string>{"input", "queue", "frame"}));
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(loop.RunFrame(1.0 / 60));  // idle: nothing new
+    EXPECT_EQ(renderer.Frames(), 1);
+
+    TweenScheduler::Instance().To(1.0f, 0.0f, 0.1, [&group](const float& a) { group.SetAlpha(a); });
+    int drawn = 0;
+    for (int i = 0; i < 20; ++i) drawn += loop.RunFrame(1.0 / 60) ? 1 : 0;
+    EXPECT_GE(drawn, 6);  // each frame of the fade
+    EXPECT_LE(drawn, 8);  // and not after it ended
+    EXPECT_FLOAT_EQ(group.Alpha(), 0.0f);
+}
