@@ -1,0 +1,28 @@
+// AccountRules: what the server accepts as a handle, an e-mail address, a password and a date of
+// birth.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Server {
+
+class AccountRules {
+  public:
+    static constexpr std::size_t kMinHandle = 3;
+    static constexpr std::size_t kMaxHandle = 20;
+    static constexpr std::size_t kMinPassword = 6;
+
+    // Surrounding white space removed.
+    static std::string Trim(std::string_view text);
+    // The trimmed handle when it is 3 to 20 letters, digits, '_' and '.', else nothing.
+    static std::optional<std::string> Handle(std::string_view text);
+    // One '@' between a non-empty local part and a dotted domain, no white space, at most 254 characters.
+    static bool LooksLikeEmail(std::string_view email);
+    static bool PasswordAcceptable(std::string_view password);
+    // "yyyy-MM-dd HH:mm:ss" naming a real calendar date and time.
+    static bool DateOfBirth(std::string_view text);
+};
+
+}  // namespace Server

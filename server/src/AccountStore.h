@@ -1,0 +1,65 @@
+// AccountStore: the accounts and sign-in token hashes in the database.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Server {
+
+class Database;
+
+struct Account {
+    std::uint32_t id = 0;
+    std::string handle;
+    std::optional<std::string> email;  // set once the guest has registered
+    std::string passwordHash;
+    bool banned = false;
+    std::int64_t exp = 0, games = 0, wins = 0, totalScore = 0;
+    std::int64_t gems = 0, logic = 0, tickets = 0;
+    std::int64_t lastTicket = 0;  // Unix ms
+    std::int64_t plusExpiry = 0;  // Unix ms; past means no membership
+    std::int64_t skips = 0, surveys = 0, reduces = 0, retries = 0;
+
+    bool Registered() const { return email.has_value(); }
+};
+
+struct Registration {
+    std::string firstName;
+    std::string lastName;
+    std::string email;
+    std::string passwordHash;
+    std::string dob;
+};
+
+class AccountStore {
+  public:
+    // What a new account starts with.
+    static constexpr std::int64_t kStartGems = 100;
+    static constexpr std::int64_t kStartLogic = 0;
+    static constexpr std::int64_t kStartTickets = 5;
+    static constexpr std::int64_t kStartBoosters = 3;
+
+    explicit AccountStore(Database& db);
+
+    std::optional<Account> Find(std::int64_t id);
+    std::optional<Account> FindByEmail(std::string_view email);
+    bool HandleTaken(std::string_view handle);
+    bool EmailTaken(std::string_view email);
+
+    // A guest account (handle only); returns its id.
+    std::uint32_t CreateGuest(std::string_view handle, std::int64_t nowMillis);
+    void Register(std::uint32_t id, const Registration& registration);
+    // False when no account has that id.
+    bool SetBanned(std::int64_t id, bool banned);
+
+    void AddToken(std::uint32_t id, std::string_view tokenHash, std::int64_t nowMillis);
+    std::optional<std::uint32_t> TokenOwner(std::string_view tokenHash);
+    void RemoveToken(std::string_view tokenHash);
+
+  private:
+    Database& db;
+};
+
+}  // namespace Server

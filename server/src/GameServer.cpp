@@ -1,0 +1,82 @@
+// GameServer: connection events, request dispatch and console commands.
+#include "GameServer.h"
+
+#include "ConsoleCommand.h"
+
+#include "platform/core/Log.h"
+
+#include <exception>
+
+namespace Server {
+
+GameServer::GameServer(Database& db) : accounts(db), accountHandlers(accounts, sessions), pictures(accounts) {
+    accountHandlers.Install(router);
+}
+
+void GameServer::OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) {
+    sessions.Open(connection, std::move(peer));
+}
+
+void GameServer::OnFrame(ConnectionId connection, std::string_view frame) {
+    if (!sessions.IsOpen(connection)) return;
+    if (frame == "ping") {
+        sessions.Send(connection, "pong");
+        return;
+    }
+    sessions.Send(connection, router.Handle(frame, Caller{connection, sessions.UserOf(connection)}));
+}
+
+void GameServer::OnClose(ConnectionId connection) {
+    sessions.Close(connection);
+}
+
+HttpResponse GameServer::OnHttp(std::string_view method, std::string_view target) {
+    try {
+        return pictures.Handle(method, target);
+    } catch (const std::exception& failure) {
+        Platform::Log::Error("Picture request {} failed: {}", target, failure.what());
+        return {500, "text/plain", "Internal Server Error"};
+    }
+}
+
+GameServer::Outcome GameServer::RunCommand(std::string_view line) {
+    const ConsoleCommand command = ConsoleCommand::Parse(line);
+    switch (command.kind) {
+        case ConsoleCommand::Kind::None:
+            break;
+        case ConsoleCommand::Kind::Invalid:
+            Platform::Log::Warning("Console: {}", command.text);
+            break;
+        case ConsoleCommand::Kind::Message: {
+            const Json push = {{"type", "server/message"}, {"data", {{"message", command.text}}}};
+            sessions.Broadcast(push.dump(-1, ' ', false, Json::error_handler_t::replace));
+            Platform::Log::Info("Console: announced \"{}\"", command.text);
+            break;
+        }
+        case ConsoleCommand::Kind::Bye:
+            sessions.SayByeToAll();
+            Platform::Log::Info("Console: said bye to every connection");
+            break;
+        case ConsoleCommand::Kind::Ban:
+        case ConsoleCommand::Kind::Unban: {
+            const bool ban = command.kind == ConsoleCommand::Kind::Ban;
+            try {
+                if (accounts.SetBanned(command.userId, ban))
+                    Platform::Log::Info("Console: account {} {}", command.userId,
+                                        ban ? "banned" : "unbanned");
+                else
+                    Platform::Log::Warning("Console: no account has the id {}", command.userId);
+            } catch (const std::exception& failure) {
+                Platform::Log::Error("Console: changing the ban of account {} failed: {}", command.userId,
+                                     failure.what());
+            }
+            break;
+        }
+        case ConsoleCommand::Kind::Quit:
+            Platform::Log::Info("Console: quitting");
+            return Outcome::Quit;
+    }
+    return Outcome::KeepRunning;
+}
+
+}  // namespace Server

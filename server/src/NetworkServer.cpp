@@ -1,0 +1,404 @@
+// NetworkServer: listeners, TLS WebSocket sessions and HTTPS picture sessions on Beast.
+//
+// Threading: every socket has a strand of its own on the shared io_context; the game logic has one
+// more strand. Sessions post frames and events to the game strand; the game strand posts sends back
+// to a session's strand through a Peer that holds the session only weakly.
+#include "NetworkServer.h"
+
+#include "platform/core/Log.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <deque>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace Server {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr auto kHandshakeTimeout = 10s;
+constexpr auto kHttpIdleTimeout = 30s;
+// A client that stops reading while this many frames wait for it is dropped.
+constexpr std::size_t kMaxQueuedFrames = 4096;
+
+bool Routine(const beast::error_code& ec) {
+    return ec == websocket::error::closed || ec == net::error::eof || ec == net::error::operation_aborted ||
+           ec == net::error::connection_reset || ec == ssl::error::stream_truncated ||
+           ec == beast::error::timeout || ec == http::error::end_of_stream;
+}
+
+// What every session shares: the I/O context, the TLS context, the game strand and the game logic.
+struct ServerContext {
+    NetworkServer::Options options;
+    GameEvents& game;
+    net::io_context io;
+    net::strand<net::io_context::executor_type> gameStrand{net::make_strand(io)};
+    ssl::context tls{ssl::context::tls_server};
+
+    ServerContext(NetworkServer::Options options, GameEvents& game)
+        : options(std::move(options)), game(game) {}
+
+    // Runs task on the game strand; a failure is logged and dropped, never thrown into an I/O thread.
+    template <typename Task>
+    void OnGame(Task&& task) {
+        net::post(gameStrand, [task = std::forward<Task>(task)]() mutable {
+            try {
+                task();
+            } catch (const std::exception& failure) {
+                Platform::Log::Error("Game event failed: {}", failure.what());
+            }
+        });
+    }
+};
+
+// One game connection: TLS, WebSocket upgrade, then a read loop and a write queue.
+class GameSession : public std::enable_shared_from_this<GameSession> {
+  public:
+    GameSession(tcp::socket&& socket, ServerContext& server, ConnectionId id)
+        : ws(std::move(socket), server.tls), server(server), id(id) {}
+
+    void Start() {
+        net::dispatch(ws.get_executor(),
+                      beast::bind_front_handler(&GameSession::OnStart, shared_from_this()));
+    }
+
+    // Both may be called from any thread.
+    void Send(std::string frame) {
+        net::post(ws.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
+            self->Queue(std::move(frame));
+        });
+    }
+    void Close() {
+        net::post(ws.get_executor(), [self = shared_from_this()] {
+            self->closeWhenDrained = true;
+            if (self->queue.empty()) self->StartClose();
+        });
+    }
+
+  private:
+    void OnStart() {
+        beast::get_lowest_layer(ws).expires_after(kHandshakeTimeout);
+        ws.next_layer().async_handshake(ssl::stream_base::server,
+                                        beast::bind_front_handler(&GameSession::OnTls, shared_from_this()));
+    }
+
+    void OnTls(beast::error_code ec) {
+        if (ec) return Finish(ec, "TLS handshake");
+        beast::get_lowest_layer(ws).expires_never();
+        auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeouts.idle_timeout = 30s;
+        timeouts.keep_alive_pings = true;
+        ws.set_option(timeouts);
+        ws.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& response) { response.set(http::field::server, "vorlo-server"); }));
+        ws.read_message_max(server.options.maxFrameBytes);
+        ws.async_accept(beast::bind_front_handler(&GameSession::OnAccept, shared_from_this()));
+    }
+
+    void OnAccept(beast::error_code ec) {
+        if (ec) return Finish(ec, "WebSocket handshake");
+        opened = true;
+        server.OnGame([&game = server.game, id = id, peer = std::make_shared<SessionPeer>(weak_from_this())] {
+            game.OnOpen(id, peer);
+        });
+        Read();
+    }
+
+    void Read() {
+        ws.async_read(buffer, beast::bind_front_handler(&GameSession::OnRead, shared_from_this()));
+    }
+
+    void OnRead(beast::error_code ec, std::size_t) {
+        if (ec == websocket::error::message_too_big)
+            Platform::Log::Warning("Connection {} sent a frame over {} bytes; closing it", id,
+                                   server.options.maxFrameBytes);
+        if (ec) return Finish(ec, "read");
+        server.OnGame([&game = server.game, id = id, frame = beast::buffers_to_string(buffer.data())] {
+            game.OnFrame(id, frame);
+        });
+        buffer.consume(buffer.size());
+        Read();
+    }
+
+    void Queue(std::string frame) {
+        if (closing || finished) return;
+        if (queue.size() >= kMaxQueuedFrames) {
+            Platform::Log::Warning("Connection {} stopped reading; dropping it", id);
+            beast::get_lowest_layer(ws).socket().close();
+            return;
+        }
+        queue.push_back(std::move(frame));
+        if (queue.size() == 1) Write();
+    }
+
+    void Write() {
+        ws.text(true);
+        ws.async_write(net::buffer(queue.front()),
+                       beast::bind_front_handler(&GameSession::OnWrite, shared_from_this()));
+    }
+
+    void OnWrite(beast::error_code ec, std::size_t) {
+        if (ec) return Finish(ec, "write");
+        queue.pop_front();
+        if (!queue.empty()) return Write();
+        if (closeWhenDrained) StartClose();
+    }
+
+    void StartClose() {
+        if (closing || finished) return;
+        closing = true;
+        ws.async_close(websocket::close_code::normal,
+                       beast::bind_front_handler(&GameSession::OnClosed, shared_from_this()));
+    }
+
+    void OnClosed(beast::error_code ec) { Finish(ec, "close"); }
+
+    void Finish(beast::error_code ec, const char* step) {
+        if (ec && !Routine(ec) && ec != websocket::error::message_too_big)
+            Platform::Log::Info("Connection {}: {} failed: {}", id, step, ec.message());
+        if (finished) return;
+        finished = true;
+        queue.clear();
+        if (opened) server.OnGame([&game = server.game, id = id] { game.OnClose(id); });
+    }
+
+    // The game logic's weak handle on this session.
+    class SessionPeer final : public Peer {
+      public:
+        explicit SessionPeer(std::weak_ptr<GameSession> session) : session(std::move(session)) {}
+        void Send(std::string frame) override {
+            if (auto alive = session.lock()) alive->Send(std::move(frame));
+        }
+        void Close() override {
+            if (auto alive = session.lock()) alive->Close();
+        }
+
+      private:
+        std::weak_ptr<GameSession> session;
+    };
+
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
+    ServerContext& server;
+    const ConnectionId id;
+    beast::flat_buffer buffer;
+    std::deque<std::string> queue;
+    bool opened = false;
+    bool closing = false;
+    bool closeWhenDrained = false;
+    bool finished = false;
+};
+
+// One HTTPS connection of the picture port: requests answered one after the other (keep-alive).
+class PictureSession : public std::enable_shared_from_this<PictureSession> {
+  public:
+    PictureSession(tcp::socket&& socket, ServerContext& server)
+        : stream(std::move(socket), server.tls), server(server) {}
+
+    void Start() {
+        net::dispatch(stream.get_executor(), [self = shared_from_this()] {
+            beast::get_lowest_layer(self->stream).expires_after(kHandshakeTimeout);
+            self->stream.async_handshake(ssl::stream_base::server,
+                                         beast::bind_front_handler(&PictureSession::OnTls, self));
+        });
+    }
+
+  private:
+    void OnTls(beast::error_code ec) {
+        if (ec) return Log(ec, "TLS handshake");
+        Read();
+    }
+
+    void Read() {
+        parser.emplace();
+        parser->header_limit(8 * 1024);
+        parser->body_limit(0);
+        beast::get_lowest_layer(stream).expires_after(kHttpIdleTimeout);
+        http::async_read(stream, buffer, *parser,
+                         beast::bind_front_handler(&PictureSession::OnRead, shared_from_this()));
+    }
+
+    void OnRead(beast::error_code ec, std::size_t) {
+        if (ec == http::error::end_of_stream) return Shutdown();
+        if (ec) return Log(ec, "read");
+        const auto& request = parser->get();
+        keepAlive = request.keep_alive();
+        version = request.version();
+        server.OnGame([self = shared_from_this(), method = std::string(request.method_string()),
+                       target = std::string(request.target())] {
+            HttpResponse answer = self->server.game.OnHttp(method, target);
+            net::post(self->stream.get_executor(),
+                      [self, answer = std::move(answer)]() mutable { self->Respond(std::move(answer)); });
+        });
+    }
+
+    void Respond(HttpResponse answer) {
+        response = {};
+        response.version(version);
+        response.result(static_cast<http::status>(answer.status));
+        response.set(http::field::server, "vorlo-server");
+        response.set(http::field::content_type, answer.contentType);
+        response.keep_alive(keepAlive);
+        response.body() = std::move(answer.body);
+        response.prepare_payload();
+        beast::get_lowest_layer(stream).expires_after(kHttpIdleTimeout);
+        http::async_write(stream, response,
+                          beast::bind_front_handler(&PictureSession::OnWrite, shared_from_this()));
+    }
+
+    void OnWrite(beast::error_code ec, std::size_t) {
+        if (ec) return Log(ec, "write");
+        if (!keepAlive) return Shutdown();
+        Read();
+    }
+
+    void Shutdown() {
+        beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
+        stream.async_shutdown([self = shared_from_this()](beast::error_code) {});
+    }
+
+    void Log(beast::error_code ec, const char* step) {
+        if (!Routine(ec)) Platform::Log::Info("Picture connection: {} failed: {}", step, ec.message());
+    }
+
+    beast::ssl_stream<beast::tcp_stream> stream;
+    ServerContext& server;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::empty_body>> parser;
+    http::response<http::string_body> response;
+    bool keepAlive = false;
+    unsigned version = 11;
+};
+
+}  // namespace
+
+struct NetworkServer::Impl : ServerContext {
+    using ServerContext::ServerContext;
+
+    tcp::acceptor gameAcceptor{io};
+    tcp::acceptor imageAcceptor{io};
+    net::signal_set signals{io, SIGINT, SIGTERM};
+    std::atomic<ConnectionId> nextConnection{1};
+
+    void Bind(tcp::acceptor& acceptor, std::uint16_t port);
+    void AcceptGame();
+    void AcceptImage();
+};
+
+void NetworkServer::Impl::Bind(tcp::acceptor& acceptor, std::uint16_t port) {
+    const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), port);
+    beast::error_code ec;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
+}
+
+void NetworkServer::Impl::AcceptGame() {
+    gameAcceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted) return;
+        if (ec) {
+            Platform::Log::Warning("Accepting a game connection failed: {}", ec.message());
+        } else {
+            std::make_shared<GameSession>(std::move(socket), *this, nextConnection++)->Start();
+        }
+        AcceptGame();
+    });
+}
+
+void NetworkServer::Impl::AcceptImage() {
+    imageAcceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted) return;
+        if (ec) {
+            Platform::Log::Warning("Accepting a picture connection failed: {}", ec.message());
+        } else {
+            std::make_shared<PictureSession>(std::move(socket), *this)->Start();
+        }
+        AcceptImage();
+    });
+}
+
+NetworkServer::NetworkServer(Options options, GameEvents& game)
+    : impl(std::make_unique<Impl>(std::move(options), game)) {}
+
+NetworkServer::~NetworkServer() = default;
+
+void NetworkServer::Listen() {
+    try {
+        impl->tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                              ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                              ssl::context::single_dh_use);
+        impl->tls.use_certificate_chain_file(impl->options.certificateFile);
+        impl->tls.use_private_key_file(impl->options.keyFile, ssl::context::pem);
+    } catch (const boost::system::system_error& failure) {
+        throw std::runtime_error(std::string("cannot load the server certificate: ") + failure.what());
+    }
+    impl->Bind(impl->gameAcceptor, impl->options.gamePort);
+    impl->Bind(impl->imageAcceptor, impl->options.imagePort);
+    impl->AcceptGame();
+    impl->AcceptImage();
+}
+
+std::uint16_t NetworkServer::GamePort() const {
+    return impl->gameAcceptor.local_endpoint().port();
+}
+
+std::uint16_t NetworkServer::ImagePort() const {
+    return impl->imageAcceptor.local_endpoint().port();
+}
+
+void NetworkServer::Run() {
+    impl->signals.async_wait([this](beast::error_code ec, int signal) {
+        if (ec) return;
+        Platform::Log::Info("Signal {} received; stopping", signal);
+        Stop();
+    });
+    auto serve = [this] {
+        for (;;) {
+            try {
+                impl->io.run();
+                return;
+            } catch (const std::exception& failure) {
+                Platform::Log::Error("I/O thread caught: {}", failure.what());
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < impl->options.threads; ++i) pool.emplace_back(serve);
+    serve();
+    for (auto& thread : pool) thread.join();
+}
+
+void NetworkServer::Stop() {
+    impl->io.stop();
+}
+
+void NetworkServer::Post(std::function<void()> task) {
+    impl->OnGame(std::move(task));
+}
+
+}  // namespace Server

@@ -1,0 +1,18 @@
+// Peer: the game logic's handle on one open connection. Safe to call from the game strand at any
+// time, also after the connection has gone (the call then does nothing).
+#pragma once
+
+#include <string>
+
+namespace Server {
+
+class Peer {
+  public:
+    virtual ~Peer() = default;
+    // Queues one text frame.
+    virtual void Send(std::string frame) = 0;
+    // Closes the connection once the frames queued before have been sent.
+    virtual void Close() = 0;
+};
+
+}  // namespace Server

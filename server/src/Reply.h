@@ -1,0 +1,25 @@
+// Reply: what a request handler answers, a success with a reply type and data or an error code
+// (with optional data), and the text frame it becomes once the request's id is known.
+#pragma once
+
+#include "Json.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Server {
+
+struct Reply {
+    std::string type;   // set on success
+    std::string error;  // set on failure
+    Json data;          // an object, or null for an error without data
+
+    static Reply Ok(std::string type, Json data = Json::object());
+    static Reply Error(std::string code, Json data = nullptr);
+
+    bool IsError() const { return !error.empty(); }
+    // The envelope {"id":..,"type":..,"data":{..}} or {"id":..,"error":..[,"data":{..}]}, compact.
+    std::string Frame(std::int64_t id) const;
+};
+
+}  // namespace Server

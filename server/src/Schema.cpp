@@ -1,0 +1,77 @@
+// Schema: the ordered list of migrations. Add new ones at the end; never edit one that shipped.
+#include "Schema.h"
+
+#include "Database.h"
+
+#include "platform/core/Log.h"
+
+#include <array>
+#include <string_view>
+
+namespace Server {
+namespace {
+
+// Times are Unix milliseconds (UTC). Handles and e-mail addresses compare without case.
+constexpr std::array<std::string_view, 1> kMigrations = {
+    R"sql(
+CREATE TABLE accounts (
+    id            INTEGER PRIMARY KEY AUTOINCREMENT,
+    handle        TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    email         TEXT UNIQUE COLLATE NOCASE,
+    password_hash TEXT,
+    first_name    TEXT,
+    last_name     TEXT,
+    dob           TEXT,
+    banned        INTEGER NOT NULL DEFAULT 0,
+    exp           INTEGER NOT NULL DEFAULT 0,
+    games         INTEGER NOT NULL DEFAULT 0,
+    wins          INTEGER NOT NULL DEFAULT 0,
+    total_score   INTEGER NOT NULL DEFAULT 0,
+    gems          INTEGER NOT NULL,
+    logic         INTEGER NOT NULL,
+    tickets       INTEGER NOT NULL,
+    last_ticket   INTEGER NOT NULL,
+    plus_expiry   INTEGER NOT NULL DEFAULT 0,
+    skips         INTEGER NOT NULL,
+    surveys       INTEGER NOT NULL,
+    reduces       INTEGER NOT NULL,
+    retries       INTEGER NOT NULL,
+    created       INTEGER NOT NULL
+);
+CREATE TABLE tokens (
+    hash       TEXT PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    created    INTEGER NOT NULL
+);
+CREATE INDEX tokens_account ON tokens(account_id);
+)sql",
+};
+
+}  // namespace
+
+int Schema::Latest() {
+    return static_cast<int>(kMigrations.size());
+}
+
+void Schema::Migrate(Database& db) {
+    const int current = db.UserVersion();
+    if (current > Latest()) {
+        Platform::Log::Warning("Database schema version {} is newer than this server's {}; using it as it is",
+                               current, Latest());
+        return;
+    }
+    for (int version = current; version < Latest(); ++version) {
+        db.Script("BEGIN IMMEDIATE");
+        try {
+            db.Script(kMigrations[static_cast<std::size_t>(version)]);
+            db.SetUserVersion(version + 1);
+            db.Script("COMMIT");
+        } catch (...) {
+            db.Script("ROLLBACK");
+            throw;
+        }
+        Platform::Log::Info("Database schema migrated to version {}", version + 1);
+    }
+}
+
+}  // namespace Server

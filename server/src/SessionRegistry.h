@@ -1,0 +1,46 @@
+// SessionRegistry: every open game connection and the account it is signed in to. An account is
+// signed in on one connection at a time: signing it in elsewhere sends the older connection "bye"
+// and closes it.
+#pragma once
+
+#include "Peer.h"
+#include "Router.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Server {
+
+class SessionRegistry {
+  public:
+    void Open(ConnectionId connection, std::shared_ptr<Peer> peer);
+    void Close(ConnectionId connection);
+    bool IsOpen(ConnectionId connection) const { return sessions.contains(connection); }
+
+    // Signs the connection in to userId with the token whose hash is given.
+    void SignIn(ConnectionId connection, std::uint32_t userId, std::string tokenHash);
+    void SignOut(ConnectionId connection);
+    std::optional<std::uint32_t> UserOf(ConnectionId connection) const;
+    // The hash of the token the connection signed in with, empty when none.
+    std::string TokenHashOf(ConnectionId connection) const;
+
+    void Send(ConnectionId connection, std::string frame);
+    void Broadcast(const std::string& frame);
+    // Sends "bye" to every connection and closes them all.
+    void SayByeToAll();
+
+  private:
+    struct Session {
+        std::shared_ptr<Peer> peer;
+        std::optional<std::uint32_t> userId;
+        std::string tokenHash;
+    };
+    void SayBye(Session& session);
+
+    std::map<ConnectionId, Session> sessions;
+};
+
+}  // namespace Server

@@ -1,0 +1,97 @@
+// vorlo-server: the development game server. Prepares the data folder (certificates, database),
+// listens on 127.0.0.1, reads console commands from stdin and serves until quit or a signal.
+#include "AtomicFile.h"
+#include "CertificateAuthority.h"
+#include "Console.h"
+#include "Credentials.h"
+#include "Database.h"
+#include "GameServer.h"
+#include "NetworkServer.h"
+#include "Schema.h"
+
+#include "platform/core/Log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+struct Flags {
+    int port = 9443;
+    int imagePort = 8080;
+    std::string dataDir;
+    std::string certNames = "localhost,127.0.0.1";
+    bool fast = false;
+};
+
+int Serve(const Flags& flags) {
+    using namespace Server;
+    std::filesystem::create_directories(flags.dataDir);
+    const std::string dir = std::filesystem::canonical(flags.dataDir).string();
+
+    Credentials::Initialise();
+    const CertificateFiles certificates =
+        CertificateAuthority::Prepare(dir, CertificateAuthority::SplitNames(flags.certNames));
+    Database db(dir + "/vorlo.db");
+    Schema::Migrate(db);
+    GameServer game(db);
+
+    NetworkServer::Options options;
+    options.certificateFile = certificates.serverCertificate;
+    options.keyFile = certificates.serverKey;
+    options.gamePort = static_cast<std::uint16_t>(flags.port);
+    options.imagePort = static_cast<std::uint16_t>(flags.imagePort);
+    NetworkServer network(options, game);
+    network.Listen();
+
+    const int gamePort = network.GamePort();
+    const int imagePort = network.ImagePort();
+    AtomicFile::Write(dir + "/ports.json", "{\"game\":" + std::to_string(gamePort) +
+                                               ",\"image\":" + std::to_string(imagePort) + "}\n");
+    std::cout << "vorlo-server: listening on wss://127.0.0.1:" << gamePort << "\n"
+              << "vorlo-server: pictures on https://127.0.0.1:" << imagePort << "\n"
+              << "vorlo-server: CA certificate at " << certificates.caCertificate << std::endl;
+    if (flags.fast) Platform::Log::Info("Fast mode: short timings for tests");
+
+    Console console([&](std::string line) {
+        network.Post([&game, &network, line = std::move(line)] {
+            if (game.RunCommand(line) == GameServer::Outcome::Quit) network.Stop();
+        });
+    });
+    network.Run();
+    console.Stop();
+    Platform::Log::Info("vorlo-server stopped");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Flags flags;
+    CLI::App app{"vorlo-server: the development game server (wss:// and HTTPS on 127.0.0.1)"};
+    app.add_option("--port", flags.port, "Game port (wss://), 0 for any free port")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    app.add_option("--image-port", flags.imagePort, "Picture port (HTTPS), 0 for any free port")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    app.add_option("--data-dir", flags.dataDir, "Folder for the database, certificates and ports.json")
+        ->required();
+    app.add_option("--cert-names", flags.certNames,
+                   "Comma-separated DNS names and IP addresses of the certificate")
+        ->capture_default_str();
+    app.add_flag("--fast", flags.fast, "Short timings for tests");
+    CLI11_PARSE(app, argc, argv);
+
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return Serve(flags);
+    } catch (const std::exception& failure) {
+        Platform::Log::Error("vorlo-server cannot start: {}", failure.what());
+        return 1;
+    }
+}

@@ -1,0 +1,84 @@
+// Storage: the schema on a real file across reopenings, values that look like SQL, a file that is
+// not a database, and the avatar PNGs decoded by a real PNG reader.
+#include "AccountStore.h"
+#include "AvatarPainter.h"
+#include "Database.h"
+#include "DatabaseError.h"
+#include "Schema.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ServerTesting {
+namespace {
+
+class TemporaryDir {
+  public:
+    TemporaryDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorlo-storage-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TemporaryDir() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+TEST(StorageTest, SchemaMigratesOnceAndDataSurvivesReopening) {
+    TemporaryDir dir;
+    const std::string file = dir.path + "/vorlo.db";
+    const std::string hostile = "O'Brien\"; DROP TABLE accounts;--";
+    std::uint32_t id = 0;
+    {
+        Server::Database db(file);
+        Server::Schema::Migrate(db);
+        EXPECT_EQ(db.UserVersion(), Server::Schema::Latest());
+        Server::AccountStore accounts(db);
+        id = accounts.CreateGuest("Keeper", 1000);
+        accounts.Register(id, {hostile, "Last", "keeper@example.com", "hash", "1990-01-01 00:00:00"});
+        accounts.AddToken(id, "tokenhash", 1000);
+    }
+    Server::Database db(file);
+    Server::Schema::Migrate(db);
+    Server::AccountStore accounts(db);
+    const auto account = accounts.Find(id);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->handle, "Keeper");
+    EXPECT_EQ(accounts.FindByEmail("KEEPER@example.com")->id, id);
+    EXPECT_EQ(accounts.TokenOwner("tokenhash"), id);
+    accounts.RemoveToken("tokenhash");
+    EXPECT_FALSE(accounts.TokenOwner("tokenhash"));
+    EXPECT_FALSE(accounts.SetBanned(id + 1, true));
+}
+
+TEST(StorageTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+    TemporaryDir dir;
+    const std::string file = dir.path + "/vorlo.db";
+    const std::string garbage(4096, 'x');
+    std::ofstream(file) << garbage;
+    EXPECT_THROW(Server::Database{file}, Server::DatabaseError);
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, garbage);
+}
+
+TEST(StorageTest, AvatarsAreValidPngsOnePerPlayer) {
+    auto decode = [](const std::string& png) {
+        SDL_RWops* stream = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+        return IMG_LoadPNG_RW(stream);
+    };
+    const std::string first = Server::AvatarPainter::Paint(1);
+    SDL_Surface* picture = decode(first);
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
+    EXPECT_EQ(picture->w, static_cast<int>(Server::AvatarPainter::kSize));
+    EXPECT_EQ(picture->h, static_cast<int>(Server::AvatarPainter::kSize));
+    SDL_FreeSurface(picture);
+
+    EXPECT_EQ(Server::AvatarPainter::Paint(1), first);
+    EXPECT_NE(Server::AvatarPainter::Paint(2), first);
+}
+
+}  // namespace
+}  // namespace ServerTesting

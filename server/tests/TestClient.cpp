@@ -1,0 +1,170 @@
+// TestClient: Beast over OpenSSL on one I/O thread; frames arrive in an inbox the test waits on.
+#include "TestClient.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace ServerTesting {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+
+struct TestClient::Impl {
+    net::io_context io;
+    ssl::context tls{ssl::context::tlsv12_client};
+    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws{net::make_strand(io), tls};
+    beast::flat_buffer buffer;
+    std::thread thread;
+
+    mutable std::mutex lock;  // guards everything below
+    std::condition_variable changed;
+    std::deque<std::string> inbox;
+    bool connected = false;
+    bool closed = false;
+    std::string failure;
+    int closeCode = 0;
+
+    void Fail(const std::string& step, beast::error_code ec) {
+        std::lock_guard guard(lock);
+        if (!connected) failure = step + ": " + ec.message();
+        closed = true;
+        closeCode = ws.reason().code;
+        changed.notify_all();
+    }
+
+    void Read() {
+        ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
+            if (ec) return Fail("read", ec);
+            {
+                std::lock_guard guard(lock);
+                inbox.push_back(beast::buffers_to_string(buffer.data()));
+                changed.notify_all();
+            }
+            buffer.consume(buffer.size());
+            Read();
+        });
+    }
+
+    void Connect(int port, const std::string& host) {
+        beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(10));
+        const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"),
+                                     static_cast<unsigned short>(port));
+        beast::get_lowest_layer(ws).async_connect(endpoint, [this, host, port](beast::error_code ec) {
+            if (ec) return Fail("connect", ec);
+            ws.next_layer().async_handshake(
+                ssl::stream_base::client, [this, host, port](beast::error_code ec) {
+                    if (ec) return Fail("TLS handshake", ec);
+                    beast::get_lowest_layer(ws).expires_never();
+                    ws.async_handshake(host + ":" + std::to_string(port), "/", [this](beast::error_code ec) {
+                        if (ec) return Fail("WebSocket handshake", ec);
+                        {
+                            std::lock_guard guard(lock);
+                            connected = true;
+                            changed.notify_all();
+                        }
+                        Read();
+                    });
+                });
+        });
+    }
+};
+
+TestClient::TestClient(int port, const std::string& caFile, const std::string& host)
+    : impl(std::make_unique<Impl>()) {
+    // The stream's SSL object exists already, so verification is switched on for it, not the context.
+    impl->tls.load_verify_file(caFile);
+    impl->ws.next_layer().set_verify_mode(ssl::verify_peer);
+    impl->ws.next_layer().set_verify_callback(ssl::host_name_verification(host));
+    SSL_set_tlsext_host_name(impl->ws.next_layer().native_handle(), host.c_str());
+    impl->Connect(port, host);
+    impl->thread = std::thread([this] { impl->io.run(); });
+    std::unique_lock guard(impl->lock);
+    impl->changed.wait_for(guard, 15s, [&] { return impl->connected || impl->closed; });
+}
+
+TestClient::~TestClient() {
+    impl->io.stop();
+    impl->thread.join();
+}
+
+bool TestClient::Connected() const {
+    std::lock_guard guard(impl->lock);
+    return impl->connected;
+}
+
+std::string TestClient::Failure() const {
+    std::lock_guard guard(impl->lock);
+    return impl->failure;
+}
+
+void TestClient::SendText(const std::string& frame) {
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    net::post(impl->ws.get_executor(), [this, frame, done] {
+        impl->ws.text(true);
+        // The frame lives in the handler until the write has finished.
+        auto owned = std::make_shared<std::string>(frame);
+        impl->ws.async_write(net::buffer(*owned),
+                             [owned, done](beast::error_code, std::size_t) { done->set_value(); });
+    });
+    finished.wait_for(10s);
+}
+
+std::optional<std::string> TestClient::Next(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(impl->lock);
+    if (!impl->changed.wait_for(guard, timeout, [&] { return !impl->inbox.empty(); })) return std::nullopt;
+    std::string frame = std::move(impl->inbox.front());
+    impl->inbox.pop_front();
+    return frame;
+}
+
+Json TestClient::Request(const std::string& type, const Json& data, std::chrono::milliseconds timeout) {
+    const std::int64_t id = nextId++;
+    Json envelope = {{"id", id}, {"type", type}};
+    if (!data.is_null()) envelope["data"] = data;
+    SendText(envelope.dump());
+    return ReplyTo(id, timeout);
+}
+
+Json TestClient::ReplyTo(std::int64_t id, std::chrono::milliseconds timeout) {
+    std::unique_lock guard(impl->lock);
+    Json reply;
+    impl->changed.wait_for(guard, timeout, [&] {
+        for (auto frame = impl->inbox.begin(); frame != impl->inbox.end(); ++frame) {
+            Json parsed = Json::parse(*frame, nullptr, false);
+            if (parsed.is_object() && parsed.value("id", std::int64_t{-2}) == id) {
+                reply = std::move(parsed);
+                impl->inbox.erase(frame);
+                return true;
+            }
+        }
+        return impl->closed;
+    });
+    return reply;
+}
+
+bool TestClient::WaitClosed(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(impl->lock);
+    return impl->changed.wait_for(guard, timeout, [&] { return impl->closed; });
+}
+
+int TestClient::CloseCode() const {
+    std::lock_guard guard(impl->lock);
+    return impl->closeCode;
+}
+
+}  // namespace ServerTesting

@@ -1,0 +1,49 @@
+// TestClient: a small scripted WebSocket client for the protocol tests. It speaks real TLS to the
+// server, trusts only the given CA file and checks the certificate's host name, like the game does.
+#pragma once
+
+#include "Json.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ServerTesting {
+
+using Server::Json;
+using namespace std::chrono_literals;
+
+class TestClient {
+  public:
+    // Connects to 127.0.0.1:port, checking the certificate for host.
+    TestClient(int port, const std::string& caFile, const std::string& host = "localhost");
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    bool Connected() const;
+    // Why the connection failed, empty when it did not.
+    std::string Failure() const;
+
+    void SendText(const std::string& frame);
+    // The next frame not taken by Request, or nothing after timeout.
+    std::optional<std::string> Next(std::chrono::milliseconds timeout = 5s);
+    // Sends {"id":n,"type":type[,"data":data]} with the next id and returns the reply carrying that
+    // id (a null Json when none comes in time). Frames in between stay for Next.
+    Json Request(const std::string& type, const Json& data = nullptr,
+                 std::chrono::milliseconds timeout = 10s);
+    // Waits for the reply with this id.
+    Json ReplyTo(std::int64_t id, std::chrono::milliseconds timeout = 10s);
+    // True once the server has closed the connection.
+    bool WaitClosed(std::chrono::milliseconds timeout = 5s);
+    // The close code the server sent (0 when none).
+    int CloseCode() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    std::int64_t nextId = 1;
+};
+
+}  // namespace ServerTesting
