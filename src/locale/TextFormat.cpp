@@ -4,7 +4,6 @@
 #include "platform/core/Log.h"
 
 #include <cctype>
-#include <regex>
 
 namespace Quarvel::Language {
 namespace {
@@ -113,8 +112,12 @@ std::string TextFormat::Unescape(std::string_view text) {
 }
 
 bool TextFormat::HasPlaceholder(std::string_view text) {
-    static const std::regex placeholder(R"(\{\d+\})");
-    return std::regex_search(text.begin(), text.end(), placeholder);
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        std::size_t at = open + 1;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        if (at > open + 1 && at < text.size() && text[at] == '}') return true;
+    }
+    return false;
 }
 
 std::string TextFormat::Format(std::string_view format, const std::vector<std::string>& args) {

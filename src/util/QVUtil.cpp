@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <locale>
-#include <regex>
 
 namespace Quarvel {
 namespace {
@@ -89,8 +88,12 @@ std::string QVUtil::PrettyTime(double timeInSeconds, bool forceSeconds) {
 }
 
 bool QVUtil::HasBadWords(std::string_view inputWords) {
-    static const std::regex pattern("(fuck|shit|cunt|bitch|hoe|slut)");
-    return std::regex_search(inputWords.begin(), inputWords.end(), pattern);
+    // The pattern (fuck|shit|cunt|bitch|hoe|slut), searched case-sensitively anywhere in the text.
+    constexpr std::string_view blocked[] = {"fuck", "shit", "cunt", "bitch", "hoe", "slut"};
+    for (const auto word : blocked) {
+        if (inputWords.find(word) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 int QVUtil::Compare(std::string_view strA, std::string_view strB, bool ignoreCase) {
