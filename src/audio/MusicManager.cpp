@@ -103,7 +103,12 @@ void MusicManager::StartOrQueue(const Song& song, bool playAfter) {
         Platform::Log::Error("Failed to play song '{}' because its clip could not be loaded!", song.name);
         return;
     }
-    if (playAfter && Playing()) {
+    // Queue only behind music that will end by itself: a song fading out to a stop never ends, and
+    // a song queued behind it alone would never play.
+    const bool songWillFollow = std::any_of(activeSongs.begin(), activeSongs.end(), [](const auto& instance) {
+        return instance->Source().IsPlaying() && !instance->Stopping();
+    });
+    if (playAfter && songWillFollow) {
         queuedSongs.push_back(&song);
         return;
     }

@@ -131,10 +131,14 @@ TEST_F(MusicManagerTest, QueuedSongsPlayInOrderBeforeAnyRandomSong) {
     EXPECT_EQ(Playing(), (std::vector<std::string>{"lobby_a"}));  // then the current group again
 }
 
-TEST_F(MusicManagerTest, WithNothingPlayingAQueuedRequestStartsAtOnce) {
+TEST_F(MusicManagerTest, WithNothingPlayingToTheEndAQueuedRequestStartsAtOnce) {
     music().PlaySong(3, true);
     EXPECT_TRUE(music().QueuedSongs().empty());
     EXPECT_EQ(Playing(), (std::vector<std::string>{"lobby_a"}));
+    music().StopAll(true, 1, false);  // fading out: it will never end by itself
+    music().PlaySong(1, true);
+    EXPECT_TRUE(music().QueuedSongs().empty());
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"lobby_a", "menu_a"}));
 }
 
 TEST_F(MusicManagerTest, DuckingScalesTheStartingLevelAndVolumeChangesApplyAtOnce) {
