@@ -38,8 +38,6 @@ class Event {
         }
     }
 
-    std::size_t Count() const { return listeners.size(); }
-
   private:
     struct Entry {
         Listener listener;

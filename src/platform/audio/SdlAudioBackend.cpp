@@ -3,8 +3,8 @@
 // Channel ownership: SDL_mixer reports a finished channel by number, on its audio thread, with the
 // device locked. The table below maps each channel to the source that plays on it. It has a lock of
 // its own, and no SDL_mixer function is ever called while holding it, so the audio thread (device
-// lock, then table lock) and the main thread (table lock alone, or the device lock alone) never wait
-// on each other.
+// lock, then table lock) and the main thread (table lock alone, or the device lock alone) can never
+// deadlock.
 #include "platform/audio/SdlAudioBackend.h"
 
 #include "platform/audio/SilentAudioBackend.h"
