@@ -31,7 +31,8 @@ struct Flags {
 int Serve(const Flags& flags) {
     using namespace Server;
     std::filesystem::create_directories(flags.dataDir);
-    const std::string dir = std::filesystem::canonical(flags.dataDir).string();
+    std::string dir = flags.dataDir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
 
     Credentials::Initialise();
     const CertificateFiles certificates =

@@ -52,12 +52,11 @@ class ProtocolTest : public ::testing::Test {
 
 TEST_F(ProtocolTest, StartPrintsItsAddressesAndWritesThePortsFile) {
     ASSERT_GE(server.Output().size(), 3u);
-    const std::string dir = std::filesystem::canonical(server.DataDir()).string();
     EXPECT_EQ(server.Output()[0],
               "vorlo-server: listening on wss://127.0.0.1:" + std::to_string(server.GamePort()));
     EXPECT_EQ(server.Output()[1],
               "vorlo-server: pictures on https://127.0.0.1:" + std::to_string(server.ImagePort()));
-    EXPECT_EQ(server.Output()[2], "vorlo-server: CA certificate at " + dir + "/ca.pem");
+    EXPECT_EQ(server.Output()[2], "vorlo-server: CA certificate at " + server.DataDir() + "/ca.pem");
     const Json ports = Json::parse(ReadFile(server.DataDir() + "/ports.json"), nullptr, false);
     EXPECT_EQ(ports, Json({{"game", server.GamePort()}, {"image", server.ImagePort()}}));
 
