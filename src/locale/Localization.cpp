@@ -95,8 +95,9 @@ bool Localization::SelectLocale(std::int32_t id) {
 }
 
 std::string Localization::VersionLine(const std::string& appVersion, const std::string& buildId) const {
+    // Labels colour by hex value only; lime is #00FF00.
     return GetText("version") + " " + appVersion + " (Build " + buildId +
-           ")\nServer Status: <color=lime>Connected!</color>";
+           ")\nServer Status: <color=#00FF00>Connected!</color>";
 }
 
 }  // namespace Quarvel::Language

@@ -96,7 +96,7 @@ TEST_F(LocalizationTest, TheLanguagePickLoadsOnlyLocalesThatExist) {
 TEST_F(LocalizationTest, TheVersionLineCarriesTheLocaleWordBuildAndStatusMarkup) {
     assets.Write("data/LocalizationDatabase.json", kTable);
     EXPECT_EQ(Localization::Instance().VersionLine("1.4.2", "b81f"),
-              "Version 1.4.2 (Build b81f)\nServer Status: <color=lime>Connected!</color>");
+              "Version 1.4.2 (Build b81f)\nServer Status: <color=#00FF00>Connected!</color>");
 }
 
 TEST_F(LocalizationTest, AMissingTableGivesAnEmptyTableAndInvalidKeyTexts) {
