@@ -16,25 +16,29 @@ SoundDatabase SoundDatabase::FromJson(const nlohmann::json& document) {
     if (!sounds) return database;
     for (const auto& element : *sounds) {
         if (!JsonRecord::IsRecord(element, "sounds", kTable)) continue;
-        Sound sound;
-        JsonRecord::Read(element, "id", sound.id, kTable);
-        JsonRecord::Read(element, "name", sound.name, kTable);
-        JsonRecord::Read(element, "relativeVolume", sound.relativeVolume, kTable);
-        if (const auto* variants = JsonRecord::Array(element, "sounds", kTable)) {
-            for (const auto& item : *variants) {
-                if (!JsonRecord::IsRecord(item, "sounds", kTable)) continue;
-                SoundReference variant;
-                JsonRecord::Read(item, "id", variant.id, kTable);
-                JsonRecord::Read(item, "name", variant.name, kTable);
-                JsonRecord::Read(item, "isLocalized", variant.isLocalized, kTable);
-                JsonRecord::Read(item, "localeId", variant.localeId, kTable);
-                JsonRecord::Read(item, "clipPath", variant.clipPath, kTable);
-                sound.sounds.push_back(std::move(variant));
-            }
-        }
-        database.sounds.push_back(std::move(sound));
+        database.sounds.push_back(SoundFromJson(element, kTable));
     }
     return database;
+}
+
+Sound SoundDatabase::SoundFromJson(const nlohmann::json& record, std::string_view table) {
+    Sound sound;
+    JsonRecord::Read(record, "id", sound.id, table);
+    JsonRecord::Read(record, "name", sound.name, table);
+    JsonRecord::Read(record, "relativeVolume", sound.relativeVolume, table);
+    if (const auto* variants = JsonRecord::Array(record, "sounds", table)) {
+        for (const auto& item : *variants) {
+            if (!JsonRecord::IsRecord(item, "sounds", table)) continue;
+            SoundReference variant;
+            JsonRecord::Read(item, "id", variant.id, table);
+            JsonRecord::Read(item, "name", variant.name, table);
+            JsonRecord::Read(item, "isLocalized", variant.isLocalized, table);
+            JsonRecord::Read(item, "localeId", variant.localeId, table);
+            JsonRecord::Read(item, "clipPath", variant.clipPath, table);
+            sound.sounds.push_back(std::move(variant));
+        }
+    }
+    return sound;
 }
 
 }  // namespace Quarvel::Audio::Sounds

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
 #include <vector>
 
 namespace Quarvel::Audio::Sounds {
@@ -14,6 +15,8 @@ struct SoundDatabase {
 
     // Reads the table's JSON; missing or mistyped members are logged and keep their defaults.
     static SoundDatabase FromJson(const nlohmann::json& document);
+    // One sound object of the table's form; problems are logged naming table.
+    static Sound SoundFromJson(const nlohmann::json& record, std::string_view table);
 };
 
 }  // namespace Quarvel::Audio::Sounds
