@@ -67,7 +67,7 @@ TEST(StorageTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
 TEST(StorageTest, AvatarsAreValidPngsOnePerPlayer) {
     auto decode = [](const std::string& png) {
         SDL_RWops* stream = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-        return IMG_LoadPNG_RW(stream);
+        return IMG_Load_RW(stream, 1);
     };
     const std::string first = Server::AvatarPainter::Paint(1);
     SDL_Surface* picture = decode(first);
