@@ -26,6 +26,9 @@ class ProtocolTest : public ::testing::Test {
     std::unique_ptr<TestClient> Connect() {
         auto client = std::make_unique<TestClient>(server.GamePort(), server.CaFile());
         EXPECT_TRUE(client->Connected()) << client->Failure();
+        // Once "pong" is back the game logic knows the connection, so console pushes reach it.
+        client->SendText("ping");
+        EXPECT_EQ(client->Next(), "pong");
         return client;
     }
 
@@ -60,9 +63,7 @@ TEST_F(ProtocolTest, StartPrintsItsAddressesAndWritesThePortsFile) {
     const Json ports = Json::parse(ReadFile(server.DataDir() + "/ports.json"), nullptr, false);
     EXPECT_EQ(ports, Json({{"game", server.GamePort()}, {"image", server.ImagePort()}}));
 
-    auto client = Connect();
-    client->SendText("ping");
-    EXPECT_EQ(client->Next(), "pong");
+    Connect();  // answers "ping" with "pong"
 }
 
 TEST_F(ProtocolTest, AccountsCreateRegisterLoginAuthAndLoad) {
@@ -227,9 +228,7 @@ TEST_F(ProtocolTest, ConsoleMessageAndByeReachEveryConnection) {
     EXPECT_TRUE(first->WaitClosed());
     EXPECT_TRUE(second->WaitClosed());
     // The server itself goes on.
-    auto third = Connect();
-    third->SendText("ping");
-    EXPECT_EQ(third->Next(), "pong");
+    Connect();
 }
 
 TEST_F(ProtocolTest, BannedAccountsCannotSignIn) {
