@@ -4,12 +4,14 @@
 // Threading: the session's state belongs to its I/O thread. Open, Close and Send come from any thread
 // and only post work to it (Close and Send hold the session weakly, so a finished session is not kept
 // alive by work nobody will run). The thread holds the session while it runs and lets go when the
-// io_context runs out of work, so closing never has to wait for it.
+// io_context runs out of work, so closing never has to wait for it. At process exit the live threads
+// are stopped before OpenSSL's own exit handler frees what they use.
 #include "platform/net/BeastWebSocketClient.h"
 
 #include "platform/core/Log.h"
 #include "platform/net/WebSocketUri.h"
 
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <boost/asio/io_context.hpp>
@@ -23,8 +25,12 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -57,6 +63,48 @@ class VerifyHost {
   private:
     ssl::host_name_verification check;
     bool isAddress;
+};
+
+// Every running I/O thread, by ticket. Its exit hook is registered after OpenSSL's (a session has made
+// its TLS context by then), and exit hooks run in reverse order, so it stops the threads first.
+class IoThreads {
+  public:
+    static IoThreads& Instance() {
+        static auto* threads = new IoThreads();  // used during exit: never destroyed
+        return *threads;
+    }
+
+    // A ticket for a thread about to run `io`, or nothing once the process is exiting.
+    std::optional<int> Enter(std::weak_ptr<asio::io_context> io) {
+        std::call_once(hookOnce, [] { std::atexit([] { Instance().StopAll(); }); });
+        std::lock_guard guard(lock);
+        if (exiting) return std::nullopt;
+        running.emplace(nextTicket, std::move(io));
+        return nextTicket++;
+    }
+
+    void Leave(int ticket) {
+        std::lock_guard guard(lock);
+        running.erase(ticket);
+        idle.notify_all();
+    }
+
+  private:
+    void StopAll() {
+        std::unique_lock guard(lock);
+        exiting = true;
+        for (auto& [ticket, weak] : running)
+            if (auto io = weak.lock()) io->stop();
+        // Bounded: a thread stuck in a name lookup must not hold the process up for long.
+        idle.wait_for(guard, std::chrono::seconds(2), [&] { return running.empty(); });
+    }
+
+    std::once_flag hookOnce;
+    std::mutex lock;  // guards everything below
+    std::condition_variable idle;
+    std::map<int, std::weak_ptr<asio::io_context>> running;
+    int nextTicket = 1;
+    bool exiting = false;
 };
 
 }  // namespace
@@ -292,9 +340,19 @@ BeastWebSocketClient::~BeastWebSocketClient() {
 
 void BeastWebSocketClient::Open() {
     if (session->closing || session->started.exchange(true)) return;
+    auto ticket = IoThreads::Instance().Enter(std::shared_ptr<asio::io_context>(session, &session->io));
+    if (!ticket) return;
     try {
-        std::thread([self = session] { self->Run(); }).detach();
+        std::thread([self = session, ticket = *ticket]() mutable {
+            self->Run();
+            // The session's TLS objects and this thread's OpenSSL state go before the exit hook may let
+            // OpenSSL clean up; thread-local destructors would come too late for that.
+            self.reset();
+            OPENSSL_thread_stop();
+            IoThreads::Instance().Leave(ticket);
+        }).detach();
     } catch (const std::system_error& e) {
+        IoThreads::Instance().Leave(*ticket);
         if (session->events.onError)
             session->events.onError("Could not start the connection thread", e.what());
     }
