@@ -1,0 +1,65 @@
+// SlideWindow: the slide of entry and exit.
+#include "shell/SlideWindow.h"
+
+#include "platform/core/Log.h"
+#include "platform/tween/TweenScheduler.h"
+#include "platform/ui/Canvas.h"
+
+namespace Quarvel::UI {
+
+void SlideWindow::OnInitialized() {
+    rt = animTarget;
+    if (!rt) {
+        Platform::Log::Warning("SlideWindow {} has no animation target - sliding the window's own box", id);
+        rt = &GetNode();
+    }
+    defaultPosition = rt->AnchoredPosition();
+}
+
+Platform::Vec2 SlideWindow::OffScreen(Direction direction) const {
+    const Platform::Canvas* canvasRoot = GetNode().GetCanvas();
+    const Platform::Vec2 screen = canvasRoot ? canvasRoot->Size() : Platform::Vec2{1080, 1920};
+    switch (direction) {
+        case Direction::Top:
+            return {defaultPosition.x, screen.y};
+        case Direction::Bottom:
+            return {defaultPosition.x, -screen.y};
+        case Direction::Left:
+            return {-screen.x, defaultPosition.y};
+        case Direction::Right:
+            return {screen.x, defaultPosition.y};
+    }
+    return defaultPosition;
+}
+
+void SlideWindow::EntryAnimation(float fadeTime, std::function<void()> onDone) {
+    Setup();
+    SlideBetween(OffScreen(originatingDirection), defaultPosition, fadeTime, std::move(onDone));
+}
+
+void SlideWindow::ExitAnimation(float fadeTime, std::function<void()> onDone) {
+    Setup();
+    SlideBetween(defaultPosition, OffScreen(terminatingDirection), fadeTime, std::move(onDone));
+}
+
+void SlideWindow::SlideBetween(Platform::Vec2 from, Platform::Vec2 to, float time,
+                               std::function<void()> onDone) {
+    Platform::Node* box = rt.Get();
+    if (!box) {
+        if (onDone) onDone();
+        return;
+    }
+    box->SetAnchoredPosition(from);
+    auto tween = Platform::TweenScheduler::Instance()
+                     .To(from, to, time,
+                         [target = rt](const Platform::Vec2& p) {
+                             if (auto* n = target.Get()) n->SetAnchoredPosition(p);
+                         })
+                     .SetEase(easeType)
+                     .SetTimeMode(Platform::TimeMode::Real)
+                     .Link(Lifetime());
+    if (onDone) tween.OnComplete(std::move(onDone));
+    animation.Replace(tween);
+}
+
+}  // namespace Quarvel::UI

@@ -1,0 +1,136 @@
+// Window: hooks, opacity fades and the window tree.
+#include "shell/Window.h"
+
+#include "shell/UIManager.h"
+
+#include "platform/core/Log.h"
+#include "platform/tween/TweenScheduler.h"
+#include "platform/ui/Node.h"
+
+#include <exception>
+
+namespace Quarvel::UI {
+
+void Window::EntryAnimation(float /*fadeTime*/, std::function<void()> onDone) {
+    if (onDone) onDone();
+}
+
+void Window::ExitAnimation(float /*fadeTime*/, std::function<void()> onDone) {
+    if (onDone) onDone();
+}
+
+void Window::SetState(bool state) {
+    GetNode().SetActive(state);
+    // A screen whose hook throws must not leave the toggle half done.
+    try {
+        if (state) {
+            OnWindowOpened();
+        } else {
+            OnWindowClosed();
+        }
+    } catch (const std::exception& e) {
+        Platform::Log::Error("Window {} failed in {}: {}", id, state ? "OnWindowOpened" : "OnWindowClosed",
+                             e.what());
+    }
+}
+
+void Window::Fade(float time, float from, float to, std::function<void()> onDone) {
+    Setup();
+    if (canvas->Alpha() == to) {
+        if (onDone) onDone();
+        return;
+    }
+    canvas->SetAlpha(from);
+    auto tween = Platform::TweenScheduler::Instance()
+                     .To(from, to, time,
+                         [group = canvas](const float& alpha) {
+                             if (auto* g = group.Get()) g->SetAlpha(alpha);
+                         })
+                     .SetTimeMode(Platform::TimeMode::Real)
+                     .Link(Lifetime());
+    if (onDone) tween.OnComplete(std::move(onDone));
+    fadeTweener.Replace(tween);
+}
+
+void Window::CloseWindow() {
+    UIManager::Instance().ToggleWindow(this, false, DisableMode::None, lastFadeSet, lastFadeTime);
+}
+
+void Window::OpenWindow() {
+    UIManager::Instance().ToggleWindow(this, true, DisableMode::None, lastFadeSet, lastFadeTime);
+}
+
+bool Window::Active() {
+    Setup();
+    return canvas->Alpha() > 0 && GetNode().ActiveInHierarchy();
+}
+
+void Window::Setup() {
+    if (setup) return;
+    setup = true;
+    if (id.empty()) id = GetNode().Name();
+    canvas = GetNode().GetComponent<Platform::OpacityGroup>();
+    if (!canvas) canvas = GetNode().AddComponent<Platform::OpacityGroup>();
+    try {
+        OnInitialized();
+    } catch (const std::exception& e) {
+        Platform::Log::Error("Window {} failed in OnInitialized: {}", id, e.what());
+    }
+}
+
+Window* Window::FindChild(std::string_view childId) const {
+    for (const auto& child : children) {
+        Window* window = child.Get();
+        if (!window) continue;
+        if (window->id == childId) return window;
+        if (Window* below = window->FindChild(childId)) return below;
+    }
+    return nullptr;
+}
+
+void Window::UpdateChildren(bool recursive) {
+    children.clear();
+    for (const auto& node : GetNode().Children()) {
+        Window* child = node->GetComponent<Window>();
+        if (!child) continue;
+        child->parent = this;
+        child->Setup();
+        children.emplace_back(child);
+        if (recursive) child->UpdateChildren(true);
+    }
+}
+
+void Window::Reset(bool recursive) {
+    SetOpacity(0);
+    GetNode().SetActive(false);
+    if (!recursive) return;
+    for (const auto& child : children) {
+        if (Window* window = child.Get()) window->Reset(true);
+    }
+}
+
+bool Window::IsRelated(const Window* comparison) const {
+    if (!comparison) return false;
+    // The main window is the one window without a parent: the walk stops below it.
+    for (const Window* w = parent.Get(); w && w->parent; w = w->parent.Get()) {
+        if (w == comparison) return true;
+    }
+    return false;
+}
+
+void Window::SetOpacity(float alpha) {
+    Setup();
+    fadeTweener.Kill();
+    canvas->SetAlpha(alpha);
+}
+
+float Window::Opacity() {
+    Setup();
+    return canvas->Alpha();
+}
+
+void Window::Update(double /*seconds*/) {
+    UIUpdate();
+}
+
+}  // namespace Quarvel::UI
