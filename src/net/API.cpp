@@ -14,6 +14,11 @@ namespace {
 
 using Platform::Log;
 
+constexpr const char* NoAuthorizationRegistered =
+    "Connection was successful, but no authorization command was registered - if this is intentional, use "
+    "skipAuth "
+    "when calling Connect. Otherwise, you must use SetAuthorize!";
+
 // No exception leaves a callback of ours: it is logged at error level and that operation is dropped.
 template <typename Action>
 void Guarded(const char* what, Action&& action) {
@@ -160,10 +165,7 @@ void API::AfterOpen(std::uint64_t generation) {
     } else if (auto authorize = Copy(callbackLock, authorizeAction)) {
         Guarded("Authorization", authorize);
     } else {
-        Log::Error(
-            "Connection was successful, but no authorization command was registered - if this is "
-            "intentional, use "
-            "skipAuth when calling Connect. Otherwise, you must use SetAuthorize!");
+        Log::Error("{}", NoAuthorizationRegistered);
     }
 }
 
