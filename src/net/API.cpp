@@ -15,9 +15,8 @@ namespace {
 using Platform::Log;
 
 constexpr const char* NoAuthorizationRegistered =
-    "Connection was successful, but no authorization command was registered - if this is intentional, use "
-    "skipAuth "
-    "when calling Connect. Otherwise, you must use SetAuthorize!";
+    "Connection was successful, but no authorization command was registered - if this is intentional, "
+    "use skipAuth when calling Connect. Otherwise, you must use SetAuthorize!";
 
 // No exception leaves a callback of ours: it is logged at error level and that operation is dropped.
 template <typename Action>
