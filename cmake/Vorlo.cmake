@@ -52,3 +52,19 @@ function(vorlo_test name dir)
     PROPERTIES LABELS "${labels}" TIMEOUT 120
     ENVIRONMENT "VORLO_BUILD_DIR=${CMAKE_BINARY_DIR}\\;VORLO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# vorlo_beast_sources(files...)
+# The few translation units that hold Beast and Asio are by far the slowest to build, and under the
+# sanitizers several times slower again. In sanitizer builds they are built at -O1, without UBSan
+# (whose checks there would only cover the library's headers; AddressSanitizer stays on), and
+# without GCC's -Wtsan, which flags the standalone fences inside Asio rather than our code.
+# Call it in the folder that adds the target.
+function(vorlo_beast_sources)
+  if(VORLO_SANITIZE STREQUAL "address")
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES COMPILE_OPTIONS "-O1;-fno-sanitize=undefined")
+  elseif(VORLO_SANITIZE STREQUAL "thread")
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES COMPILE_OPTIONS "-O1;-Wno-tsan")
+  endif()
+endfunction()

@@ -1,6 +1,8 @@
 // APIMessage: building the request envelope and handing it to the connection.
 #include "net/APIMessage.h"
 
+#include "net/TokenMasker.h"
+
 #include "net/API.h"
 #include "platform/core/Log.h"
 
@@ -32,7 +34,9 @@ void APIMessage::Send() {
         Platform::Log::Warning("Refused to send a request that has no message type");
         return;
     }
-    Send(message.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    const std::string frame = message.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    Platform::Log::Info("Sending Message: {}", TokenMasker::Mask(frame));
+    Send(frame);
 }
 
 void APIMessage::Send(const std::string& frame) {

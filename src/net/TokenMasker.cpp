@@ -17,12 +17,12 @@ int HexDigit(char c) {
 }
 
 // Scans the string literal that opens at `start` (a quote). Returns the index after its closing quote
-// (or the end of the text) and whether its decoded content is "token".
+// (or the end of the text) and whether its decoded content names a secret ("token", "password").
 std::size_t ScanString(const std::string& text, std::size_t start, bool& isToken) {
     std::string decoded;
     bool tooLong = false;
     auto add = [&](int c) {
-        if (c < 0 || c > 0x7f || decoded.size() >= 5)
+        if (c < 0 || c > 0x7f || decoded.size() >= 8)
             tooLong = true;
         else
             decoded.push_back(static_cast<char>(c));
@@ -52,7 +52,7 @@ std::size_t ScanString(const std::string& text, std::size_t start, bool& isToken
             i += 2;
         }
     }
-    isToken = !tooLong && decoded == "token";
+    isToken = !tooLong && (decoded == "token" || decoded == "password");
     return i < text.size() ? i + 1 : text.size();
 }
 
@@ -89,8 +89,10 @@ std::size_t SkipValue(const std::string& text, std::size_t i) {
 }  // namespace
 
 std::string TokenMasker::Mask(const std::string& text) {
-    // Fast path: a token member needs its name in the text, plain or escaped.
-    if (text.find("token") == std::string::npos && text.find("\\u") == std::string::npos) return text;
+    // Fast path: a secret member needs its name in the text, plain or escaped.
+    if (text.find("token") == std::string::npos && text.find("password") == std::string::npos &&
+        text.find("\\u") == std::string::npos)
+        return text;
     std::string out;
     std::size_t copied = 0;
     std::size_t i = 0;

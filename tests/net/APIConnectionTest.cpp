@@ -240,7 +240,7 @@ TEST_F(APIConnectionTest, OfThreeSendsWhileDisconnectedOnlyTheLastGoesOutAfterAu
 TEST_F(APIConnectionTest, TokensAreMaskedInTheLogButReachTheCallbackIntact) {
     auto socket = ConnectAndOpen();
     std::optional<APIResponse> reply;
-    APIMessage("account/login", {{"email", "a@b.c"}, {"password", "pw"}}).Send([&](const APIResponse& r) {
+    APIMessage("account/login", {{"email", "a@b.c"}, {"password", "pw-9431"}}).Send([&](const APIResponse& r) {
         reply = r;
     });
     const std::string frame =
@@ -251,8 +251,12 @@ TEST_F(APIConnectionTest, TokensAreMaskedInTheLogButReachTheCallbackIntact) {
 
     EXPECT_EQ(
         Lines(Platform::LogLevel::Info),
-        std::vector<std::string>{R"(Recieved Message: {"id":1,"type":"account/login","data":{"name":"Ann",)"
-                                 R"("token":"********","userId":5,"session":{"token":"********"}}})"});
+        (std::vector<std::string>{
+            R"(Sending Message: {"id":1,"type":"account/login","data":{"email":"a@b.c","password":"********"}})",
+            R"(Recieved Message: {"id":1,"type":"account/login","data":{"name":"Ann",)"
+            R"("token":"********","userId":5,"session":{"token":"********"}}})"}));
+    EXPECT_EQ(CountLines("pw-9431"), 0u);
+    EXPECT_NE(socket->Sent().back().find("pw-9431"), std::string::npos);  // the frame itself is intact
     EXPECT_EQ(CountLines("s3cr3t"), 0u);
     EXPECT_EQ(CountLines("n3st3d"), 0u);
     ASSERT_TRUE(reply);

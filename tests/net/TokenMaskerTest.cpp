@@ -1,4 +1,4 @@
-// Masking account tokens in logged frames: every "token" member at any depth, nothing else.
+// Masking secrets in logged frames: every "token" and "password" member at any depth, nothing else.
 #include "net/TokenMasker.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Spacing is kept; values of any type are masked whole.
         MaskCase{"SpacingKept", "{ \"token\" : \"a\\\"b\" , \"n\": 1 }",
                  "{ \"token\" : \"********\" , \"n\": 1 }"},
+        MaskCase{"Password", R"({"type":"account/login","data":{"email":"a@b.c","password":"hunter22"}})",
+                 R"({"type":"account/login","data":{"email":"a@b.c","password":"********"}})"},
         MaskCase{"NumberValue", R"({"token":12345,"x":1})", R"({"token":"********","x":1})"},
         MaskCase{"ObjectValue", R"({"token":{"k":"}","v":[1]},"x":1})", R"({"token":"********","x":1})"},
         // An escaped member name is still "token".
