@@ -43,6 +43,8 @@ constexpr auto kHandshakeTimeout = 10s;
 constexpr auto kHttpIdleTimeout = 30s;
 // A client that stops reading while this many frames wait for it is dropped.
 constexpr std::size_t kMaxQueuedFrames = 4096;
+// How often the game logic's timed steps are run.
+constexpr auto kTickInterval = 5ms;
 
 bool Routine(const beast::error_code& ec) {
     return ec == websocket::error::closed || ec == net::error::eof || ec == net::error::operation_aborted ||
@@ -300,12 +302,28 @@ struct NetworkServer::Impl : ServerContext {
     tcp::acceptor gameAcceptor{io};
     tcp::acceptor imageAcceptor{io};
     net::signal_set signals{io, SIGINT, SIGTERM};
+    net::steady_timer ticker{gameStrand};
+
+    void Tick();
     std::atomic<ConnectionId> nextConnection{1};
 
     void Bind(tcp::acceptor& acceptor, std::uint16_t port);
     void AcceptGame();
     void AcceptImage();
 };
+
+void NetworkServer::Impl::Tick() {
+    ticker.expires_after(kTickInterval);
+    ticker.async_wait([this](beast::error_code ec) {
+        if (ec) return;
+        try {
+            game.OnTick();
+        } catch (const std::exception& failure) {
+            Platform::Log::Error("Game tick failed: {}", failure.what());
+        }
+        Tick();
+    });
+}
 
 void NetworkServer::Impl::Bind(tcp::acceptor& acceptor, std::uint16_t port) {
     const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), port);
@@ -324,6 +342,9 @@ void NetworkServer::Impl::AcceptGame() {
         if (ec) {
             Platform::Log::Warning("Accepting a game connection failed: {}", ec.message());
         } else {
+            // Replies are small frames that must leave at once, not wait for more to send.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             std::make_shared<GameSession>(std::move(socket), *this, nextConnection++)->Start();
         }
         AcceptGame();
@@ -361,6 +382,7 @@ void NetworkServer::Listen() {
     impl->Bind(impl->imageAcceptor, impl->options.imagePort);
     impl->AcceptGame();
     impl->AcceptImage();
+    net::post(impl->gameStrand, [impl = impl.get()] { impl->Tick(); });
 }
 
 std::uint16_t NetworkServer::GamePort() const {

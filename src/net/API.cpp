@@ -192,7 +192,7 @@ void API::OnMessageReceived(const std::string& text) {
         Disconnect(false);
         return;
     }
-    Log::Info("Recieved Message: {}", TokenMasker::Mask(text));
+    if (Log::Enabled(Platform::LogLevel::Info)) Log::Info("Recieved Message: {}", TokenMasker::Mask(text));
     Platform::MainThreadQueue::Instance().Post([this, text] { Dispatch(ParseResponse(text)); });
 }
 

@@ -35,7 +35,8 @@ void APIMessage::Send() {
         return;
     }
     const std::string frame = message.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    Platform::Log::Info("Sending Message: {}", TokenMasker::Mask(frame));
+    if (Platform::Log::Enabled(Platform::LogLevel::Info))
+        Platform::Log::Info("Sending Message: {}", TokenMasker::Mask(frame));
     Send(frame);
 }
 

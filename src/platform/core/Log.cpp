@@ -60,6 +60,12 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (auto& [id, observer] : state.observers) observer(level, line);
 }
 
+bool Log::Enabled(LogLevel level) {
+    auto& state = State();
+    std::lock_guard guard(state.lock);
+    return level >= state.consoleLevel || !state.observers.empty();
+}
+
 int Log::AddObserver(Observer observer) {
     auto& state = State();
     std::lock_guard guard(state.lock);

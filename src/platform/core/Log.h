@@ -31,6 +31,10 @@ public:
 
     static void Write(LogLevel level, std::string_view text);
 
+    // Whether a line of this level would be written or observed, so
+    // callers can skip building an expensive line nobody reads.
+    static bool Enabled(LogLevel level);
+
     // Observers see every line after it is written. They run on the writing thread, under the
     // observer lock: keep them short and never log from one.
     static int AddObserver(Observer observer);
@@ -38,7 +42,7 @@ public:
 
     // Also write every line to this file (appending). Empty path: stderr only.
     static void SetFile(const std::string& path);
-    // Lines below this level are not written to stderr (observers still see them).
+    // Lines below this level are not written, to stderr or the file (observers still see them).
     static void SetConsoleLevel(LogLevel level);
 };
 

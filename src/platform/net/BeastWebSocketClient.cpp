@@ -199,6 +199,9 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
     void OnConnect(ErrorCode ec) {
         if (closing) return;
         if (ec) return Fail("Could not connect to " + uri.HostHeader(), ec.message());
+        // Requests are small frames that must leave at once, not wait for more to send.
+        ErrorCode ignored;
+        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ignored);
         ws->next_layer().async_handshake(
             ssl::stream_base::client,
             [self = shared_from_this()](ErrorCode error) { self->OnTlsHandshake(error); });
