@@ -31,7 +31,13 @@ function(vorlo_library name dir)
 endfunction()
 
 # vorlo_test(NAME DIR [DEPS targets...] [LABELS labels...])
-# One GoogleTest executable of every .cpp in DIR; each test runs in its own process.
+# One GoogleTest executable of every .cpp in DIR; each test runs in its own process. The first label
+# other than "tsan" becomes the tests' CTest label (unit by default); "tsan" also puts the executable
+# into the ThreadSanitizer run: with VORLO_TSAN_SUBSET only those executables register tests, and
+# the target vorlo_tsan_tests builds them all.
+if(NOT TARGET vorlo_tsan_tests)
+  add_custom_target(vorlo_tsan_tests)
+endif()
 function(vorlo_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -43,14 +49,26 @@ function(vorlo_test name dir)
   target_compile_options(${name} PRIVATE ${VORLO_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  set(labels ${ARG_LABELS})
-  if(NOT labels)
-    set(labels unit)
+  target_compile_definitions(${name} PRIVATE
+    VORLO_BUILD_DIR="${CMAKE_BINARY_DIR}" VORLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+  set(label unit)
+  set(threaded FALSE)
+  foreach(l ${ARG_LABELS})
+    if(l STREQUAL "tsan")
+      set(threaded TRUE)
+    elseif(NOT explicit)
+      set(label ${l})
+      set(explicit TRUE)
+    endif()
+  endforeach()
+  if(threaded)
+    add_dependencies(vorlo_tsan_tests ${name})
+  elseif(VORLO_TSAN_SUBSET)
+    return()
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 120
-    ENVIRONMENT "VORLO_BUILD_DIR=${CMAKE_BINARY_DIR}\\;VORLO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # gtest_discover_tests cannot carry list values in PROPERTIES: keep every value a single word.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT 120)
 endfunction()
 
 # vorlo_beast_sources(files...)

@@ -155,6 +155,8 @@ struct RefusedCertificate {
     bool foreignCa;
 };
 
+void PrintTo(const RefusedCertificate& param, std::ostream* out) { *out << param.name; }
+
 class RefusedCertificateTest : public ::testing::TestWithParam<RefusedCertificate> {};
 
 TEST_P(RefusedCertificateTest, TheConnectionIsRefusedAndReportedAsAnError) {
