@@ -5,21 +5,15 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Node.h"
-#include "platform/ui/WeakRef.h"
 
 namespace Quarvel::Audio::Sounds {
 
 void UIClickSound::Awake() {
-    auto* button = GetNode().GetComponent<Platform::Button>();
-    if (!button) {
+    if (!GetNode().GetComponent<Platform::Button>())
         Platform::Log::Warning("UIClickSound on {} has no Button", GetNode().Path());
-        return;
-    }
-    Platform::WeakRef<UIClickSound> self(this);
-    button->onClick.Add([self] {
-        if (const UIClickSound* click = self.Get()) click->Play();
-    });
 }
+
+void UIClickSound::OnPointerClick(const Platform::PointerEvent&) { Play(); }
 
 void UIClickSound::Play() const {
     SoundManager::Instance().PlaySound(sound);

@@ -161,7 +161,16 @@ void EventSystem::PointerUp(int pointerId, Vec2 position) {
     if (!click || !CanInteract(*click) || !click->GetNode().ActiveInHierarchy()) return;
     if (!Within(HitTest(position), &click->GetNode())) return;  // released somewhere else
     if (click->TakesFocus()) SetFocus(click);
+    Node& clicked = click->GetNode();
+    WeakRef<Node> clickedNode(&clicked);
     Deliver(click, "click", [&](Behaviour& b) { b.OnPointerClick(event); });
+    // The other behaviours of the clicked node hear of the click too (a click sound, say), so they
+    // need not listen on the button, whose listeners screens replace whenever they re-render.
+    if (!clickedNode.Get()) return;
+    for (std::size_t i = 0; i < clicked.Components().size(); ++i) {
+        Behaviour* other = clicked.Components()[i].get();
+        if (other != click) Deliver(other, "click", [&](Behaviour& b) { b.OnPointerClick(event); });
+    }
 }
 
 void EventSystem::Scroll(Vec2 position, Vec2 amount) {

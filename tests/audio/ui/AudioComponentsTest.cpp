@@ -76,6 +76,14 @@ TEST_F(AudioComponentsTest, AClickPlaysTheNamedSoundAlongsideTheButtonsOwnAction
     Frames(SoundManager::Instance(), 500);
     EXPECT_TRUE(Playing().empty());
 
+    // A screen that re-renders replaces the button's actions; the click sound stays.
+    element.GetComponent<Platform::Button>()->onClick.RemoveAll();
+    element.GetComponent<Platform::Button>()->onClick.Add([&] { ++clicks; });
+    Tap();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"buy.ogg"}));
+    Frames(SoundManager::Instance(), 500);
+
     // A button that is not interactable makes no sound either.
     element.GetComponent<Platform::Button>()->SetInteractable(false);
     Tap();
