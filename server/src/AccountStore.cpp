@@ -89,6 +89,63 @@ bool AccountStore::SetBanned(std::int64_t id, bool banned) {
     return db.Changes() > 0;
 }
 
+void AccountStore::Credit(std::uint32_t id, const Balances& amounts) {
+    db.Run(
+        "UPDATE accounts SET gems = MAX(0, gems + ?2), logic = MAX(0, logic + ?3), "
+        "tickets = MAX(0, tickets + ?4), skips = MAX(0, skips + ?5), surveys = MAX(0, surveys + ?6), "
+        "reduces = MAX(0, reduces + ?7), retries = MAX(0, retries + ?8) WHERE id = ?1",
+        id, amounts.gems, amounts.logic, amounts.tickets, amounts.skips, amounts.surveys, amounts.reduces,
+        amounts.retries);
+}
+
+bool AccountStore::SpendGems(std::uint32_t id, std::int64_t cost) {
+    db.Run("UPDATE accounts SET gems = gems - ?2 WHERE id = ?1 AND gems >= ?2", id, cost);
+    return db.Changes() > 0;
+}
+
+bool AccountStore::TakeBooster(std::uint32_t id, std::string_view stock) {
+    // One fixed statement per stock: column names are never built from input.
+    if (stock == "reduces")
+        db.Run("UPDATE accounts SET reduces = reduces - 1 WHERE id = ?1 AND reduces > 0", id);
+    else if (stock == "surveys")
+        db.Run("UPDATE accounts SET surveys = surveys - 1 WHERE id = ?1 AND surveys > 0", id);
+    else if (stock == "skips")
+        db.Run("UPDATE accounts SET skips = skips - 1 WHERE id = ?1 AND skips > 0", id);
+    else if (stock == "retries")
+        db.Run("UPDATE accounts SET retries = retries - 1 WHERE id = ?1 AND retries > 0", id);
+    else
+        return false;
+    return db.Changes() > 0;
+}
+
+void AccountStore::SetTickets(std::uint32_t id, std::int64_t tickets, std::int64_t lastTicket) {
+    db.Run("UPDATE accounts SET tickets = ?2, last_ticket = ?3 WHERE id = ?1", id, tickets, lastTicket);
+}
+
+void AccountStore::SetPlusExpiry(std::uint32_t id, std::int64_t plusExpiry) {
+    db.Run("UPDATE accounts SET plus_expiry = ?2 WHERE id = ?1", id, plusExpiry);
+}
+
+void AccountStore::RecordMatch(std::uint32_t id, bool won, std::int64_t score, std::int64_t exp) {
+    db.Run(
+        "UPDATE accounts SET games = games + 1, wins = wins + ?2, total_score = total_score + ?3, "
+        "exp = exp + ?4 WHERE id = ?1",
+        id, won ? 1 : 0, score, exp);
+}
+
+std::vector<Ranked> AccountStore::Leaderboard(int limit) {
+    Statement& statement = db.Query(
+        "SELECT id, handle, total_score FROM accounts WHERE banned = 0 ORDER BY total_score DESC, id LIMIT "
+        "?1",
+        limit);
+    std::vector<Ranked> board;
+    while (statement.Step())
+        board.push_back(
+            {static_cast<std::uint32_t>(statement.Integer(0)), statement.Text(1), statement.Integer(2)});
+    statement.Reset();
+    return board;
+}
+
 void AccountStore::AddToken(std::uint32_t id, std::string_view tokenHash, std::int64_t nowMillis) {
     db.Run("INSERT INTO tokens (hash, account_id, created) VALUES (?1, ?2, ?3)", tokenHash, id, nowMillis);
 }

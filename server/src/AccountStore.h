@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Server {
 
@@ -23,6 +24,18 @@ struct Account {
     std::int64_t skips = 0, surveys = 0, reduces = 0, retries = 0;
 
     bool Registered() const { return email.has_value(); }
+};
+
+// Amounts added to (or, negative, taken from) an account's balances and boosters.
+struct Balances {
+    std::int64_t gems = 0, logic = 0, tickets = 0, skips = 0, surveys = 0, reduces = 0, retries = 0;
+};
+
+// One line of the leaderboard.
+struct Ranked {
+    std::uint32_t id = 0;
+    std::string handle;
+    std::int64_t score = 0;
 };
 
 struct Registration {
@@ -53,6 +66,19 @@ class AccountStore {
     void Register(std::uint32_t id, const Registration& registration);
     // False when no account has that id.
     bool SetBanned(std::int64_t id, bool banned);
+
+    // Adds every amount; balances never drop below 0.
+    void Credit(std::uint32_t id, const Balances& amounts);
+    // Takes cost gems when the account has that many; false (and nothing changed) otherwise.
+    bool SpendGems(std::uint32_t id, std::int64_t cost);
+    // Takes one booster of a stock ("reduces", "surveys", "skips", "retries") when there is one.
+    bool TakeBooster(std::uint32_t id, std::string_view stock);
+    void SetTickets(std::uint32_t id, std::int64_t tickets, std::int64_t lastTicket);
+    void SetPlusExpiry(std::uint32_t id, std::int64_t plusExpiry);
+    // One finished match: games + 1, wins + won, the score and the experience added.
+    void RecordMatch(std::uint32_t id, bool won, std::int64_t score, std::int64_t exp);
+    // The best total scores, highest first (equal scores by id).
+    std::vector<Ranked> Leaderboard(int limit);
 
     void AddToken(std::uint32_t id, std::string_view tokenHash, std::int64_t nowMillis);
     std::optional<std::uint32_t> TokenOwner(std::string_view tokenHash);

@@ -23,6 +23,8 @@ class GameEvents {
     virtual void OnClose(ConnectionId connection) = 0;
     // One request on the picture port.
     virtual HttpResponse OnHttp(std::string_view method, std::string_view target) = 0;
+    // Called every few milliseconds: timed game steps run here.
+    virtual void OnTick() = 0;
 };
 
 }  // namespace Server

@@ -4,13 +4,24 @@
 #include "ConsoleCommand.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 
 #include <exception>
 
 namespace Server {
 
-GameServer::GameServer(Database& db) : accounts(db), accountHandlers(accounts, sessions), pictures(accounts) {
+GameServer::GameServer(Database& db, GameOptions gameOptions)
+    : options(std::move(gameOptions)),
+      accounts(db),
+      accountHandlers(accounts, sessions),
+      matches(accounts, sessions, scheduler, options.bank, options.timings, options.seed),
+      pictures(accounts) {
     accountHandlers.Install(router);
+    matches.Install(router);
+}
+
+void GameServer::OnTick() {
+    scheduler.RunDue(Platform::Time::Instance().UnixMillis());
 }
 
 void GameServer::OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) {
@@ -23,10 +34,17 @@ void GameServer::OnFrame(ConnectionId connection, std::string_view frame) {
         sessions.Send(connection, "pong");
         return;
     }
-    sessions.Send(connection, router.Handle(frame, Caller{connection, sessions.UserOf(connection)}));
+    const auto before = sessions.UserOf(connection);
+    sessions.Send(connection, router.Handle(frame, Caller{connection, before}));
+    const auto after = sessions.UserOf(connection);
+    // A player who signs in again takes a running match up where it is, after the sign-in reply.
+    if (after && after != before)
+        scheduler.At(Platform::Time::Instance().UnixMillis(),
+                     [this, user = *after] { matches.SignedIn(user); });
 }
 
 void GameServer::OnClose(ConnectionId connection) {
+    if (const auto user = sessions.UserOf(connection)) matches.Disconnected(*user);
     sessions.Close(connection);
 }
 

@@ -6,9 +6,13 @@
 #include "AccountHandlers.h"
 #include "AccountStore.h"
 #include "GameEvents.h"
+#include "MatchService.h"
 #include "PictureService.h"
+#include "QuestionBank.h"
 #include "Router.h"
+#include "Scheduler.h"
 #include "SessionRegistry.h"
+#include "Timings.h"
 
 #include <string_view>
 
@@ -16,25 +20,36 @@ namespace Server {
 
 class Database;
 
+struct GameOptions {
+    Timings timings = Timings::Normal();
+    QuestionBank bank;
+    std::uint32_t seed = 1;  // bots and question draws
+};
+
 class GameServer final : public GameEvents {
   public:
     // The database must be migrated already and outlive the server.
-    explicit GameServer(Database& db);
+    explicit GameServer(Database& db, GameOptions options = {});
 
     void OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) override;
     void OnFrame(ConnectionId connection, std::string_view frame) override;
     void OnClose(ConnectionId connection) override;
     HttpResponse OnHttp(std::string_view method, std::string_view target) override;
+    // Runs the scheduled work that is due.
+    void OnTick() override;
 
     enum class Outcome { KeepRunning, Quit };
     // Runs one console line.
     Outcome RunCommand(std::string_view line);
 
   private:
+    GameOptions options;
+    Scheduler scheduler;
     AccountStore accounts;
     SessionRegistry sessions;
     Router router;
     AccountHandlers accountHandlers;
+    MatchService matches;
     PictureService pictures;
 };
 

@@ -10,12 +10,14 @@ void SessionRegistry::Open(ConnectionId connection, std::shared_ptr<Peer> peer) 
 }
 
 void SessionRegistry::Close(ConnectionId connection) {
+    SignOut(connection);
     sessions.erase(connection);
 }
 
 void SessionRegistry::SayBye(Session& session) {
     session.peer->Send("bye");
     session.peer->Close();
+    if (session.userId) connectionOf.erase(*session.userId);
     session.userId.reset();
     session.tokenHash.clear();
 }
@@ -29,13 +31,19 @@ void SessionRegistry::SignIn(ConnectionId connection, std::uint32_t userId, std:
                             connection, other);
         SayBye(session);
     }
+    if (found->second.userId && *found->second.userId != userId) connectionOf.erase(*found->second.userId);
     found->second.userId = userId;
     found->second.tokenHash = std::move(tokenHash);
+    connectionOf[userId] = connection;
 }
 
 void SessionRegistry::SignOut(ConnectionId connection) {
     const auto found = sessions.find(connection);
     if (found == sessions.end()) return;
+    if (found->second.userId) {
+        const auto owner = connectionOf.find(*found->second.userId);
+        if (owner != connectionOf.end() && owner->second == connection) connectionOf.erase(owner);
+    }
     found->second.userId.reset();
     found->second.tokenHash.clear();
 }
@@ -53,6 +61,13 @@ std::string SessionRegistry::TokenHashOf(ConnectionId connection) const {
 void SessionRegistry::Send(ConnectionId connection, std::string frame) {
     const auto found = sessions.find(connection);
     if (found != sessions.end()) found->second.peer->Send(std::move(frame));
+}
+
+bool SessionRegistry::SendToUser(std::uint32_t userId, std::string frame) {
+    const auto owner = connectionOf.find(userId);
+    if (owner == connectionOf.end()) return false;
+    Send(owner->second, std::move(frame));
+    return true;
 }
 
 void SessionRegistry::Broadcast(const std::string& frame) {

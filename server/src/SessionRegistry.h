@@ -28,6 +28,9 @@ class SessionRegistry {
     std::string TokenHashOf(ConnectionId connection) const;
 
     void Send(ConnectionId connection, std::string frame);
+    // Sends to the connection the account is signed in on; false when it is offline.
+    bool SendToUser(std::uint32_t userId, std::string frame);
+    bool Online(std::uint32_t userId) const { return connectionOf.contains(userId); }
     void Broadcast(const std::string& frame);
     // Sends "bye" to every connection and closes them all.
     void SayByeToAll();
@@ -41,6 +44,7 @@ class SessionRegistry {
     void SayBye(Session& session);
 
     std::map<ConnectionId, Session> sessions;
+    std::map<std::uint32_t, ConnectionId> connectionOf;
 };
 
 }  // namespace Server

@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <random>
 
 namespace {
 
@@ -26,6 +27,7 @@ struct Flags {
     std::string dataDir;
     std::string certNames = "localhost,127.0.0.1";
     bool fast = false;
+    std::string contentDir = VORLO_SERVER_CONTENT_DIR;
 };
 
 int Serve(const Flags& flags) {
@@ -37,9 +39,15 @@ int Serve(const Flags& flags) {
     Credentials::Initialise();
     const CertificateFiles certificates =
         CertificateAuthority::Prepare(dir, CertificateAuthority::SplitNames(flags.certNames));
+    GameOptions gameOptions;
+    gameOptions.timings = flags.fast ? Timings::Fast() : Timings::Normal();
+    gameOptions.bank = QuestionBank::Load(flags.contentDir + "/questions.json");
+    gameOptions.seed = std::random_device{}();
+    Platform::Log::Info("Question bank: {} questions in {} categories", gameOptions.bank.QuestionCount(),
+                        gameOptions.bank.Categories().size());
     Database db(dir + "/vorlo.db");
     Schema::Migrate(db);
-    GameServer game(db);
+    GameServer game(db, std::move(gameOptions));
 
     NetworkServer::Options options;
     options.certificateFile = certificates.serverCertificate;
@@ -86,6 +94,8 @@ int main(int argc, char** argv) {
                    "Comma-separated DNS names and IP addresses of the certificate")
         ->capture_default_str();
     app.add_flag("--fast", flags.fast, "Short timings for tests");
+    app.add_option("--content-dir", flags.contentDir, "Folder of the question bank and its pictures")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     std::signal(SIGPIPE, SIG_IGN);

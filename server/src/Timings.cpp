@@ -1,0 +1,36 @@
+// Timings: the two speed tables.
+#include "Timings.h"
+
+namespace Server {
+
+Timings Timings::Normal() {
+    return {.queueWait = 8'000,
+            .joinWait = 5'000,
+            .readyWait = 30'000,
+            .roundIntro = 7'000,
+            .answerTime = 15'000,
+            .trialAnswerTime = 10'000,
+            .grace = 1'000,
+            .betweenRounds = 8'000,
+            .adWait = 40'000,
+            .botMinDelay = 2'000,
+            .botMaxDelay = 11'000,
+            .lobbyIdle = 30 * 60'000};
+}
+
+Timings Timings::Fast() {
+    return {.queueWait = 500,
+            .joinWait = 500,
+            .readyWait = 800,
+            .roundIntro = 200,
+            .answerTime = 2'500,
+            .trialAnswerTime = 2'000,
+            .grace = 300,
+            .betweenRounds = 300,
+            .adWait = 500,
+            .botMinDelay = 50,
+            .botMaxDelay = 300,
+            .lobbyIdle = 60'000};
+}
+
+}  // namespace Server
