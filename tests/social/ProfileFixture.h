@@ -2,7 +2,8 @@
 // record signed in as player 7 in a folder of the test's own.
 #pragma once
 
-#include "FakeHttpsClient.h"
+#include "http/FakeHttpsClient.h"
+#include "http/TestPicture.h"
 #include "net/API.h"
 #include "net/FakeSocketFactory.h"
 #include "persist/Player.h"
@@ -14,8 +15,6 @@
 #include "storage/TempFolder.h"
 #include "support/FakeTime.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -71,21 +70,6 @@ class ProfileFixture : public ::testing::Test {
         const auto request = Sent().back();
         sockets->Last()->Receive(nlohmann::json({{"id", request["id"]}, {"error", code}}).dump());
         Drain();
-    }
-
-    // A small PNG whose top-left pixel is pure red and the rest blue.
-    static std::vector<std::uint8_t> Png(int width, int height) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 255, 255));
-        SDL_Rect corner{0, 0, 1, 1};
-        SDL_FillRect(surface, &corner, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
-        std::vector<std::uint8_t> bytes(64 * 1024);
-        SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
-        EXPECT_EQ(IMG_SavePNG_RW(surface, out, 0), 0) << IMG_GetError();
-        bytes.resize(static_cast<std::size_t>(SDL_RWtell(out)));
-        SDL_RWclose(out);
-        SDL_FreeSurface(surface);
-        return bytes;
     }
 
     TempFolder folder;

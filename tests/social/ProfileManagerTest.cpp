@@ -158,7 +158,7 @@ TEST_F(ProfileManagerTest, ALoadWaitsForTheAvatarAndStillDeliversWhenItsDownload
         LocalId, [&](auto p) { ++deliveries, delivered = p; }, true, false);
     Reply(localReply);
     ASSERT_EQ(https->requests.size(), 2u);
-    https->Succeed(1, Png(3, 2));
+    https->Succeed(1, Testing::TestPng(3, 2));
     EXPECT_EQ(deliveries, 2);
     ASSERT_TRUE(delivered->image);
     EXPECT_EQ(delivered->image->width, 3);

@@ -55,7 +55,7 @@ TEST_F(ProfileTest, GetImageDownloadsOnceForEveryCaller) {
     ASSERT_EQ(https->requests.size(), 1u) << "a second call waits for the download under way";
     EXPECT_TRUE(got.empty());
 
-    https->Succeed(0, Png(3, 2));
+    https->Succeed(0, Testing::TestPng(3, 2));
     profile->GetImage([&](auto picture) { got.push_back(picture); });
 
     EXPECT_EQ(https->requests.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(ProfileTest, AFailedOrUndecodableDownloadDeliversNothingAndTheNextCallRet
 
     profile->GetImage(onDone, onFailed);
     ASSERT_EQ(https->requests.size(), 3u);
-    https->Succeed(2, Png(1, 1));
+    https->Succeed(2, Testing::TestPng(1, 1));
     EXPECT_EQ(delivered, 1);
 }
 
@@ -98,7 +98,7 @@ TEST_F(ProfileTest, ADownloadThatOutlivesItsProfileLandsNowhere) {
     bool delivered = false;
     profile->GetImage([&](auto) { delivered = true; });
     profile.reset();
-    https->Succeed(0, Png(1, 1));
+    https->Succeed(0, Testing::TestPng(1, 1));
     EXPECT_FALSE(delivered);
 }
 
