@@ -15,9 +15,11 @@ GameServer::GameServer(Database& db, GameOptions gameOptions)
       accounts(db),
       accountHandlers(accounts, sessions),
       matches(accounts, sessions, scheduler, options.bank, options.timings, options.seed),
+      menu(db, accounts, options.bank),
       pictures(accounts) {
     accountHandlers.Install(router);
     matches.Install(router);
+    menu.Install(router);
 }
 
 void GameServer::OnTick() {

@@ -7,6 +7,7 @@
 #include "AccountStore.h"
 #include "GameEvents.h"
 #include "MatchService.h"
+#include "MenuHandlers.h"
 #include "PictureService.h"
 #include "QuestionBank.h"
 #include "Router.h"
@@ -50,6 +51,7 @@ class GameServer final : public GameEvents {
     Router router;
     AccountHandlers accountHandlers;
     MatchService matches;
+    MenuHandlers menu;
     PictureService pictures;
 };
 

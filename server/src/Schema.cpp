@@ -12,7 +12,7 @@ namespace Server {
 namespace {
 
 // Times are Unix milliseconds (UTC). Handles and e-mail addresses compare without case.
-constexpr std::array<std::string_view, 1> kMigrations = {
+constexpr std::array<std::string_view, 2> kMigrations = {
     R"sql(
 CREATE TABLE accounts (
     id            INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -44,6 +44,14 @@ CREATE TABLE tokens (
     created    INTEGER NOT NULL
 );
 CREATE INDEX tokens_account ON tokens(account_id);
+)sql",
+    R"sql(
+CREATE TABLE daily_answers (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    day        INTEGER NOT NULL,
+    correct    INTEGER NOT NULL,
+    PRIMARY KEY (account_id, day)
+);
 )sql",
 };
 
