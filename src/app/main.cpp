@@ -1,14 +1,46 @@
-// The game client's entry point: settings and command line, the save file, then the frame loop.
-#include "app/HeadlessSession.h"
+// The game client's entry point and composition root: settings and command line, the save file, the
+// layouts' components, the renderer (a window, an off-screen surface or none), the scenes, start-up,
+// and the frame loop, optionally driven by a UI script.
+#include "app/SceneLoader.h"
+#include "app/Startup.h"
+
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+#include "audio/ui/AudioComponents.h"
+#include "locale/ui/LocaleComponents.h"
 #include "persist/Player.h"
 #include "platform/core/CommandLine.h"
-#include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
-#include "platform/core/MainThreadQueue.h"
 #include "platform/core/Settings.h"
+#include "platform/render/FrameLoop.h"
+#include "platform/render/HeadlessRenderer.h"
+#include "platform/render/SdlInput.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/ui/FontMetrics.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/UiScene.h"
+#include "shell/ShellComponents.h"
+#include "shell/StartupComponents.h"
+#include "social/AccountComponents.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using Platform::Log;
+
+namespace {
+
+// A simulated phone keeps its proportions in a window that fits a desktop screen.
+std::pair<int, int> WindowSize(const Quarvel::Scenes::DeviceInfo& device) {
+    constexpr int maxHeight = 900;
+    if (device.height <= maxHeight) return {device.width, device.height};
+    return {std::max(1, device.width * maxHeight / device.height), maxHeight};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     auto& settings = Platform::Settings::Instance();
@@ -16,24 +48,110 @@ int main(int argc, char** argv) {
     if (auto exitCode = Platform::CommandLine::Parse(argc, argv, settings)) return *exitCode;
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
 
+    Quarvel::Language::RegisterLocaleComponents();
+    Quarvel::Audio::RegisterAudioComponents();
+    Quarvel::UI::RegisterShellComponents();
+    Quarvel::UI::RegisterStartupComponents();
+    RegisterAccountComponents();
     Player::Instance();
 
-    HeadlessSession session(settings.GetString("server"));
-    session.Start();
-
-    // Paced to the target frame rate without catching up: a late frame moves the next one.
-    using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::microseconds(1'000'000 / std::max<std::int64_t>(1, settings.GetInt("targetFrameRate", 60)));
-    const double exitAfter = settings.GetFloat("exitAfter", 0);
-    auto last = Clock::now();
-    while (true) {
-        const auto now = Clock::now();
-        Platform::FrameTime::Instance().Advance(std::chrono::duration<double>(now - last).count());
-        last = now;
-        Platform::MainThreadQueue::Instance().Drain();
-        if (exitAfter > 0 && Platform::FrameTime::Instance().UnscaledTotal() >= exitAfter) break;
-        std::this_thread::sleep_until(now + frame);
+    const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
+    const bool headless = settings.GetBool("headless", false);
+    const std::string screenshotDir = settings.GetString("screenshot");
+    std::unique_ptr<Platform::Renderer> renderer;
+    Platform::SdlRenderer* sdl = nullptr;
+    if (!headless) {
+        const auto [w, h] = WindowSize(device);
+        auto windowed = Platform::SdlRenderer::CreateWindowed("Vorlo Trivia", w, h, true);
+        if (!windowed) Log::Warning("No window could be opened, running headless");
+        sdl = windowed.get();
+        renderer = std::move(windowed);
     }
-    Platform::Log::Info("Exiting after {} s", exitAfter);
-    return 0;
+    if (!renderer && !screenshotDir.empty()) {
+        auto offscreen = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
+        sdl = offscreen.get();
+        renderer = std::move(offscreen);
+    }
+    if (!renderer) renderer = std::make_unique<Platform::HeadlessRenderer>(device.width, device.height);
+    if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
+
+    Platform::UiScene scene;
+    auto& canvas = scene.GetCanvas();
+    canvas.SetScreenSize(renderer->Width(), renderer->Height());
+    if (device.IsMobile()) {
+        // A phone's status bar and gesture bar, in proportion to the screen.
+        const float top = renderer->Height() * 0.04f;
+        const float bottom = renderer->Height() * 0.02f;
+        canvas.SetSafeArea(
+            {0, top, static_cast<float>(renderer->Width()), renderer->Height() - top - bottom});
+    }
+    SceneLoader loader(scene,
+                       {{"mobile", "mobile.json"}, {"tablet", "tablet.json"}, {"desktop", "desktop.json"}});
+    loader.Install();
+
+    Platform::FrameLoop loop(canvas, *renderer);
+    int exitCode = 0;
+    int frameRate = static_cast<int>(settings.GetInt("targetFrameRate", 60));
+
+    Startup startup;
+    startup.api = settings.GetString("server");
+    startup.device = device;
+    startup.waitTime = static_cast<float>(settings.GetFloat("splashWait", 5));
+    startup.targetFrameRate = frameRate;
+    if (const std::string forced = settings.GetString("uiScene"); !forced.empty()) {
+        startup.desktopUIScene = startup.tabletUIScene = startup.mobileUIScene = forced;
+    }
+    startup.setTargetFrameRate = [&frameRate](int fps) { frameRate = fps; };
+    startup.quit = [&loop] { loop.Quit(); };
+    startup.subscribeTopic = [](const std::string& topic) {
+        Log::Info("Subscribed to push topic {}", topic);
+    };
+
+    Platform::UiDriver driver(scene);
+    std::unique_ptr<Platform::ScriptRunner> script;
+    if (const std::string file = settings.GetString("script"); !file.empty()) {
+        script = std::make_unique<Platform::ScriptRunner>(
+            driver, [&](const std::string& name, std::string& problem) {
+                const auto dir = std::filesystem::path(screenshotDir.empty() ? "." : screenshotDir);
+                std::error_code ignored;
+                std::filesystem::create_directories(dir, ignored);
+                if (renderer->Screenshot(canvas, nullptr, (dir / (name + ".png")).string())) return true;
+                problem = "the renderer could not write it";
+                return false;
+            });
+        if (!script->LoadFile(file)) {
+            std::fprintf(stderr, "Cannot read the script %s\n", file.c_str());
+            return 1;
+        }
+    }
+
+    if (sdl && !headless) loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, sdl->Window()); };
+    const double exitAfter = settings.GetFloat("exitAfter", 0);
+    double total = 0;
+    loop.onFrame = [&](double seconds) {
+        startup.Update(seconds);
+        Quarvel::Audio::Sounds::SoundManager::Instance().Update(seconds);
+        Quarvel::Audio::Music::MusicManager::Instance().Update(seconds);
+        total += seconds;
+        if (script) {
+            const auto state = script->Tick(seconds);
+            if (state == Platform::ScriptRunner::State::Passed) {
+                Log::Info("Script passed");
+                loop.Quit();
+            } else if (state == Platform::ScriptRunner::State::Failed) {
+                std::fprintf(stderr, "Script failed: %s\n", script->Failure().c_str());
+                Log::Error("Script failed: {}", script->Failure());
+                exitCode = 1;
+                loop.Quit();
+            }
+        }
+        if (exitAfter > 0 && total >= exitAfter) {
+            Log::Info("Exiting after {} s", exitAfter);
+            loop.Quit();
+        }
+    };
+
+    startup.Start();
+    loop.Run(frameRate);
+    return exitCode;
 }

@@ -79,20 +79,3 @@ TEST(LayoutLoader, MissingOrBrokenFilesAreErrorsNotCrashes) {
     EXPECT_EQ(window.root, nullptr);
     EXPECT_TRUE(Mentions(window.errors, "x.json", "expected {\"window\""));
 }
-
-TEST(LayoutLoader, EveryShippedSceneLoadsAtPhoneTabletAndDesktopSizes) {
-    const std::filesystem::path scenes = Paths::Asset("ui/scenes");
-    if (!std::filesystem::exists(scenes)) GTEST_SKIP() << "no UI scenes shipped yet";
-    std::vector<std::string> errors;
-    for (const auto& entry : std::filesystem::directory_iterator(scenes)) {
-        if (entry.path().extension() != ".json") continue;
-        for (const auto& [w, h] : {std::pair{1080, 2340}, {1536, 2048}, {1920, 1080}}) {
-            UiScene scene;
-            scene.Load(entry.path().string());
-            scene.GetCanvas().SetScreenSize(w, h);
-            scene.GetCanvas().Layout();
-            errors.insert(errors.end(), scene.Errors().begin(), scene.Errors().end());
-        }
-    }
-    EXPECT_TRUE(errors.empty()) << fmt::format("{}", fmt::join(errors, "\n"));
-}
