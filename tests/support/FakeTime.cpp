@@ -16,6 +16,15 @@ private:
     std::weak_ptr<Entry> entry;
 };
 
+std::shared_ptr<FakeTime::Entry> FakeTime::MakeEntry(std::int64_t due, std::int64_t interval,
+                                                    std::function<void()> action) {
+    auto entry = std::make_shared<Entry>();
+    entry->due = due;
+    entry->interval = interval;
+    entry->action = std::move(action);
+    return entry;
+}
+
 std::shared_ptr<FakeTime> FakeTime::Install() {
     auto time = std::make_shared<FakeTime>();
     Platform::Time::Set(time);
@@ -35,14 +44,14 @@ std::int64_t FakeTime::SteadyMillis() const {
 std::unique_ptr<Platform::Timer> FakeTime::StartPeriodic(std::chrono::milliseconds interval,
                                                          std::function<void()> tick) {
     std::lock_guard guard(lock);
-    auto entry = std::make_shared<Entry>(Entry{steady, std::max<std::int64_t>(1, interval.count()), std::move(tick)});
+    auto entry = MakeEntry(steady, std::max<std::int64_t>(1, interval.count()), std::move(tick));
     timers.emplace(nextId++, entry);
     return std::make_unique<Handle>(entry);
 }
 
 std::unique_ptr<Platform::Timer> FakeTime::StartOnce(std::chrono::milliseconds delay, std::function<void()> action) {
     std::lock_guard guard(lock);
-    auto entry = std::make_shared<Entry>(Entry{steady + delay.count(), 0, std::move(action)});
+    auto entry = MakeEntry(steady + delay.count(), 0, std::move(action));
     timers.emplace(nextId++, entry);
     return std::make_unique<Handle>(entry);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/core/Time.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,12 +35,13 @@ public:
 
 private:
     struct Entry {
-        std::int64_t due;
-        std::int64_t interval;  // 0 for one-shot
+        std::int64_t due = 0;
+        std::int64_t interval = 0;  // 0 for one-shot
         std::function<void()> action;
-        bool stopped = false;
+        std::atomic<bool> stopped{false};  // set by a handle on any thread
     };
     class Handle;
+    static std::shared_ptr<Entry> MakeEntry(std::int64_t due, std::int64_t interval, std::function<void()> action);
 
     mutable std::recursive_mutex lock;
     std::int64_t unix;
