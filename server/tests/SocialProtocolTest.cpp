@@ -108,6 +108,11 @@ TEST_F(SocialProtocolTest, FriendRequestsAcceptRemoveAndPresence) {
     EXPECT_EQ(ann->Request("friend/list")["data"]["friends"][0].value("online", true), false);
     bob = Return(bob);
     EXPECT_EQ(WaitPush(*ann.client, "friend/update"), Json({{"player", bob.id}, {"online", true}}));
+    // Moving to another connection is neither going nor coming: the old one is told "bye", and
+    // the check at the end finds no notice about it.
+    Player moved = Return(bob);
+    EXPECT_TRUE(bob->WaitClosed());
+    bob = std::move(moved);
 
     // Removing: strangers cannot; the list removes by record, the profile screen by player.
     EXPECT_EQ(cid->Request("friend/remove", {{"friendId", record}}).value("error", ""), "friend/invalid");
