@@ -57,20 +57,16 @@ void FriendService::PresenceChanged(std::uint32_t userId, bool online) {
 }
 
 std::optional<FriendService::Record> FriendService::Between(std::uint32_t a, std::uint32_t b) {
-    Statement& statement = db.Query(std::string(kRecordColumns) +
-                                        "WHERE (requester = ?1 AND addressee = ?2) OR "
-                                        "(requester = ?2 AND addressee = ?1)",
-                                    a, b);
-    std::optional<Record> record;
-    if (statement.Step())
-        record = Record{statement.Integer(0), static_cast<std::uint32_t>(statement.Integer(1)),
-                        static_cast<std::uint32_t>(statement.Integer(2)), statement.Integer(3) != 0};
-    statement.Reset();
-    return record;
+    return FirstRecord(db.Query(std::string(kRecordColumns) + "WHERE (requester = ?1 AND addressee = ?2) OR "
+                                                              "(requester = ?2 AND addressee = ?1)",
+                                a, b));
 }
 
 std::optional<FriendService::Record> FriendService::RecordById(std::int64_t id) {
-    Statement& statement = db.Query(std::string(kRecordColumns) + "WHERE id = ?1", id);
+    return FirstRecord(db.Query(std::string(kRecordColumns) + "WHERE id = ?1", id));
+}
+
+std::optional<FriendService::Record> FriendService::FirstRecord(Statement& statement) {
     std::optional<Record> record;
     if (statement.Step())
         record = Record{statement.Integer(0), static_cast<std::uint32_t>(statement.Integer(1)),

@@ -16,6 +16,7 @@ namespace Server {
 class AccountStore;
 class Database;
 class SessionRegistry;
+class Statement;
 
 class FriendService {
   public:
@@ -49,6 +50,8 @@ class FriendService {
     };
     std::optional<Record> Between(std::uint32_t a, std::uint32_t b);
     std::optional<Record> RecordById(std::int64_t id);
+    // The statement's first row as a record (columns of kRecordColumns); resets the statement.
+    static std::optional<Record> FirstRecord(Statement& statement);
     Reply Add(std::uint32_t userId, std::optional<std::uint32_t> target);
 
     Database& db;
