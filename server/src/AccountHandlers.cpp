@@ -4,6 +4,7 @@
 #include "AccountRules.h"
 #include "AccountStore.h"
 #include "Credentials.h"
+#include "FriendService.h"
 #include "SessionRegistry.h"
 #include "UtcTime.h"
 
@@ -21,8 +22,8 @@ std::int64_t Now() {
 
 }  // namespace
 
-AccountHandlers::AccountHandlers(AccountStore& accounts, SessionRegistry& sessions)
-    : accounts(accounts), sessions(sessions) {}
+AccountHandlers::AccountHandlers(AccountStore& accounts, SessionRegistry& sessions, FriendService& friends)
+    : accounts(accounts), sessions(sessions), friends(friends) {}
 
 void AccountHandlers::Install(Router& router) {
     using namespace std::placeholders;
@@ -119,7 +120,7 @@ Reply AccountHandlers::Load(const Request& request, const Caller& caller) {
         data["surveys"] = account->surveys;
         data["reduces"] = account->reduces;
         data["retries"] = account->retries;
-        data["onlineFriends"] = 0;
+        data["onlineFriends"] = friends.OnlineFriends(account->id);
     }
     return Reply::Ok("account/loaded", std::move(data));
 }

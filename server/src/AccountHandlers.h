@@ -8,11 +8,12 @@
 namespace Server {
 
 class AccountStore;
+class FriendService;
 class SessionRegistry;
 
 class AccountHandlers {
   public:
-    AccountHandlers(AccountStore& accounts, SessionRegistry& sessions);
+    AccountHandlers(AccountStore& accounts, SessionRegistry& sessions, FriendService& friends);
     // Registers every handler with the router; they must outlive it.
     void Install(Router& router);
 
@@ -29,6 +30,7 @@ class AccountHandlers {
 
     AccountStore& accounts;
     SessionRegistry& sessions;
+    FriendService& friends;
 };
 
 }  // namespace Server

@@ -60,6 +60,14 @@ bool AccountStore::HandleTaken(std::string_view handle) {
     return taken;
 }
 
+std::optional<std::uint32_t> AccountStore::IdOfHandle(std::string_view handle) {
+    Statement& statement = db.Query("SELECT id FROM accounts WHERE handle = ?1", handle);
+    std::optional<std::uint32_t> id;
+    if (statement.Step()) id = static_cast<std::uint32_t>(statement.Integer(0));
+    statement.Reset();
+    return id;
+}
+
 bool AccountStore::EmailTaken(std::string_view email) {
     Statement& statement = db.Query("SELECT 1 FROM accounts WHERE email = ?1", email);
     const bool taken = statement.Step();

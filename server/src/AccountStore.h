@@ -59,6 +59,8 @@ class AccountStore {
     std::optional<Account> Find(std::int64_t id);
     std::optional<Account> FindByEmail(std::string_view email);
     bool HandleTaken(std::string_view handle);
+    // The account with this handle (case does not count).
+    std::optional<std::uint32_t> IdOfHandle(std::string_view handle);
     bool EmailTaken(std::string_view email);
 
     // A guest account (handle only); returns its id.

@@ -13,13 +13,26 @@ namespace Server {
 GameServer::GameServer(Database& db, GameOptions gameOptions)
     : options(std::move(gameOptions)),
       accounts(db),
-      accountHandlers(accounts, sessions),
+      friends(db, accounts, sessions),
+      accountHandlers(accounts, sessions, friends),
       matches(accounts, sessions, scheduler, options.bank, options.timings, options.seed),
       menu(db, accounts, options.bank),
+      parties(accounts, sessions, friends,
+              [this](std::uint32_t user) { return matches.MatchOf(user) != nullptr; }),
+      chat(accounts, sessions, parties, matches),
+      reports(db, accounts),
       pictures(accounts) {
     accountHandlers.Install(router);
     matches.Install(router);
     menu.Install(router);
+    friends.Install(router);
+    parties.Install(router);
+    chat.Install(router);
+    reports.Install(router);
+    sessions.OnPresence([this](std::uint32_t user, bool online) {
+        friends.PresenceChanged(user, online);
+        if (!online) parties.Offline(user);
+    });
 }
 
 void GameServer::OnTick() {
@@ -68,8 +81,7 @@ GameServer::Outcome GameServer::RunCommand(std::string_view line) {
             Platform::Log::Warning("Console: {}", command.text);
             break;
         case ConsoleCommand::Kind::Message: {
-            const Json push = {{"type", "server/message"}, {"data", {{"message", command.text}}}};
-            sessions.Broadcast(push.dump(-1, ' ', false, Json::error_handler_t::replace));
+            sessions.Broadcast(PushFrame("server/message", {{"message", command.text}}));
             Platform::Log::Info("Console: announced \"{}\"", command.text);
             break;
         }

@@ -5,11 +5,15 @@
 
 #include "AccountHandlers.h"
 #include "AccountStore.h"
+#include "ChatService.h"
+#include "FriendService.h"
 #include "GameEvents.h"
 #include "MatchService.h"
 #include "MenuHandlers.h"
+#include "PartyService.h"
 #include "PictureService.h"
 #include "QuestionBank.h"
+#include "ReportService.h"
 #include "Router.h"
 #include "Scheduler.h"
 #include "SessionRegistry.h"
@@ -49,9 +53,13 @@ class GameServer final : public GameEvents {
     AccountStore accounts;
     SessionRegistry sessions;
     Router router;
+    FriendService friends;
     AccountHandlers accountHandlers;
     MatchService matches;
     MenuHandlers menu;
+    PartyService parties;
+    ChatService chat;
+    ReportService reports;
     PictureService pictures;
 };
 

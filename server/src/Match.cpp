@@ -64,6 +64,13 @@ bool Match::Has(std::uint32_t userId) const {
     return person && !person->bot && !person->out && phase != Phase::Over;
 }
 
+std::vector<std::uint32_t> Match::People() const {
+    std::vector<std::uint32_t> people;
+    for (const auto& contestant : contestants)
+        if (Has(contestant.id)) people.push_back(contestant.id);
+    return people;
+}
+
 int Match::RoundOf(const Contestant& contestant) const {
     return mode == GameMode::TimeTrial ? static_cast<int>(contestant.trialIndex) + 1 : round;
 }

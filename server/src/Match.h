@@ -58,6 +58,8 @@ class Match : public std::enable_shared_from_this<Match> {
     bool Over() const { return phase == Phase::Over; }
     // A person who still takes part.
     bool Has(std::uint32_t userId) const;
+    // Every person (no bot) who still takes part, in seat order.
+    std::vector<std::uint32_t> People() const;
     // Pushes "game/started" to every person (tickets: their counts after paying) and waits for joins.
     void Start(const std::map<std::uint32_t, std::int64_t>& tickets);
     // Sends a player who signed in again what the client needs to take the match up again.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Server {
 
@@ -21,5 +22,8 @@ struct Reply {
     // The envelope {"id":..,"type":..,"data":{..}} or {"id":..,"error":..[,"data":{..}]}, compact.
     std::string Frame(std::int64_t id) const;
 };
+
+// The frame of a push, {"type":..,"data":{..}} without an id, compact.
+std::string PushFrame(std::string_view type, const Json& data);
 
 }  // namespace Server

@@ -12,7 +12,7 @@ namespace Server {
 namespace {
 
 // Times are Unix milliseconds (UTC). Handles and e-mail addresses compare without case.
-constexpr std::array<std::string_view, 2> kMigrations = {
+constexpr std::array<std::string_view, 3> kMigrations = {
     R"sql(
 CREATE TABLE accounts (
     id            INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -52,6 +52,29 @@ CREATE TABLE daily_answers (
     correct    INTEGER NOT NULL,
     PRIMARY KEY (account_id, day)
 );
+)sql",
+    // Friendship and request records count from 2^32, above every user id (an unsigned 32-bit
+    // number), so a "friendId" names either a record or a player and never both.
+    R"sql(
+CREATE TABLE friendships (
+    id        INTEGER PRIMARY KEY AUTOINCREMENT,
+    requester INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    addressee INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    accepted  INTEGER NOT NULL DEFAULT 0,
+    created   INTEGER NOT NULL,
+    UNIQUE (requester, addressee)
+);
+CREATE INDEX friendships_addressee ON friendships(addressee);
+INSERT INTO sqlite_sequence (name, seq) VALUES ('friendships', 4294967295);
+CREATE TABLE reports (
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    reporter INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    reported INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    reason   INTEGER NOT NULL,
+    details  TEXT NOT NULL,
+    created  INTEGER NOT NULL
+);
+CREATE INDEX reports_reported ON reports(reported);
 )sql",
 };
 
