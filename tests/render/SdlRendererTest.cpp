@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OpacityGroup.h"
+#include "platform/ui/Outline.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -126,6 +127,21 @@ TEST_F(Offscreen, TranslucentRoundedPanelBlendsExactlyOnceInsideItsCorners) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(Near(At(s, 44, 104), 0x14, 0x12, 0x3A));  // cut off by the top-left corner
+    SDL_FreeSurface(s);
+}
+
+TEST_F(Offscreen, OutlineAlongOneAxisDarkensAsItsFourCopiesDo) {
+    Image& box = Box("Card", {100, 100}, {100, 60}, "#5B57D9");
+    auto& outline = box.GetNode().AddComponent<Outline>();
+    outline.color = {0, 0, 0, 0.3f};
+    outline.distance = {0, -10};  // two copies 20 pixels below, two above
+    SDL_Surface* s = Shot();
+    ASSERT_NE(s, nullptr);
+    // The background under two copies of 30 % black: 0.7 × 0.7 of it.
+    EXPECT_TRUE(Near(At(s, 200, 270), 0x0A, 0x09, 0x1C));
+    EXPECT_TRUE(Near(At(s, 200, 130), 0x0A, 0x09, 0x1C));
+    EXPECT_TRUE(Near(At(s, 200, 200), 0x5B, 0x57, 0xD9));
+    EXPECT_TRUE(Near(At(s, 200, 290), 0x14, 0x12, 0x3A));
     SDL_FreeSurface(s);
 }
 

@@ -163,9 +163,14 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
         if (!c->Enabled()) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get())) {
             if (outline) {
-                const Color edge = outline->color.WithAlpha(outline->color.a * alpha * image->color.a);
-                for (Vec2 d : {Vec2{1, 1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{-1, -1}})
-                    DrawImage(node, *image, edge, outline->distance * d);
+                // Copies that land on the same spot (a distance along one axis, or none) go once
+                // each, with the opacity two of them build up: the same shape for half the blending.
+                const Vec2 diagonals[4] = {{1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
+                const bool paired = outline->distance.x == 0 || outline->distance.y == 0;
+                const float a = outline->color.a * alpha * image->color.a;
+                const Color edge = outline->color.WithAlpha(paired ? 1 - (1 - a) * (1 - a) : a);
+                for (int k = 0; k < (paired ? 2 : 4); ++k)
+                    DrawImage(node, *image, edge, outline->distance * diagonals[k]);
             }
             const Color color = image->color * image->tint;
             DrawImage(node, *image, color.WithAlpha(color.a * alpha), {});
