@@ -11,10 +11,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OpacityGroup.h"
+#include "platform/ui/Outline.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -105,6 +108,40 @@ TEST_F(Offscreen, DrawsCirclesFillsAndTextWithYUp) {
         for (int x = 220; x < 380; ++x) bright += At(s, x, y).r > 200 && At(s, x, y).b > 200 ? 1 : 0;
     }
     EXPECT_GT(bright, 50);  // white glyphs
+    SDL_FreeSurface(s);
+}
+
+TEST_F(Offscreen, TranslucentRoundedPanelBlendsExactlyOnceInsideItsCorners) {
+    Box("Panel", {100, 100}, {160, 100}, "#5B57D980").cornerRadius = 20;  // 320 × 200 pixels, corners of 40
+    SDL_Surface* s = Shot();
+    ASSERT_NE(s, nullptr);
+    // Half of #5B57D9 over the background; a gap or an overlap in the mesh shows as another colour.
+    int wrong = 0;
+    for (int y = 104; y <= 296; y += 4) {
+        for (int x = 44; x <= 356; x += 4) {
+            const float cx = std::clamp(static_cast<float>(x), 80.0f, 320.0f);
+            const float cy = std::clamp(static_cast<float>(y), 140.0f, 260.0f);
+            if (std::hypot(x - cx, y - cy) > 37) continue;  // outside a corner's arc or on its soft rim
+            wrong += Near(At(s, x, y), 0x38, 0x35, 0x8A) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(Near(At(s, 44, 104), 0x14, 0x12, 0x3A));  // cut off by the top-left corner
+    SDL_FreeSurface(s);
+}
+
+TEST_F(Offscreen, OutlineAlongOneAxisDarkensAsItsFourCopiesDo) {
+    Image& box = Box("Card", {100, 100}, {100, 60}, "#5B57D9");
+    auto& outline = box.GetNode().AddComponent<Outline>();
+    outline.color = {0, 0, 0, 0.3f};
+    outline.distance = {0, -10};  // two copies 20 pixels below, two above
+    SDL_Surface* s = Shot();
+    ASSERT_NE(s, nullptr);
+    // The background under two copies of 30 % black: 0.7 × 0.7 of it.
+    EXPECT_TRUE(Near(At(s, 200, 270), 0x0A, 0x09, 0x1C));
+    EXPECT_TRUE(Near(At(s, 200, 130), 0x0A, 0x09, 0x1C));
+    EXPECT_TRUE(Near(At(s, 200, 200), 0x5B, 0x57, 0xD9));
+    EXPECT_TRUE(Near(At(s, 200, 290), 0x14, 0x12, 0x3A));
     SDL_FreeSurface(s);
 }
 

@@ -163,9 +163,14 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
         if (!c->Enabled()) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get())) {
             if (outline) {
-                const Color edge = outline->color.WithAlpha(outline->color.a * alpha * image->color.a);
-                for (Vec2 d : {Vec2{1, 1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{-1, -1}})
-                    DrawImage(node, *image, edge, outline->distance * d);
+                // Copies that land on the same spot (a distance along one axis, or none) go once
+                // each, with the opacity two of them build up: the same shape for half the blending.
+                const Vec2 diagonals[4] = {{1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
+                const bool paired = outline->distance.x == 0 || outline->distance.y == 0;
+                const float a = outline->color.a * alpha * image->color.a;
+                const Color edge = outline->color.WithAlpha(paired ? 1 - (1 - a) * (1 - a) : a);
+                for (int k = 0; k < (paired ? 2 : 4); ++k)
+                    DrawImage(node, *image, edge, outline->distance * diagonals[k]);
             }
             const Color color = image->color * image->tint;
             DrawImage(node, *image, color.WithAlpha(color.a * alpha), {});
@@ -256,12 +261,30 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     const int segments = radius <= 0 ? 0 : std::clamp(static_cast<int>(radius * scale / 3), 3, 16);
     const auto inner = Edge(origin, box.x, box.y, radius, -pixel / 2, segments);
     const auto outer = Edge(origin, box.x, box.y, radius, pixel / 2, segments);
-    const Vec2 centre{origin.x + box.x / 2, origin.y + box.y / 2};
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        const std::size_t j = (i + 1) % inner.size();
-        mesh.push_back(vertex(centre, 1));
-        mesh.push_back(vertex(inner[i], 1));
-        mesh.push_back(vertex(inner[j], 1));
+    const std::size_t n = inner.size();
+    if (gradient) {
+        // A fan from the centre, so a middle key of the gradient shows there.
+        const Vec2 centre{origin.x + box.x / 2, origin.y + box.y / 2};
+        for (std::size_t i = 0; i < n; ++i) {
+            mesh.push_back(vertex(centre, 1));
+            mesh.push_back(vertex(inner[i], 1));
+            mesh.push_back(vertex(inner[(i + 1) % n], 1));
+        }
+    } else {
+        // Vertical slices between each point of the top half and its mirror below. The software
+        // rasteriser visits every pixel of a triangle's bounding box, and a fan's corner triangles
+        // each span a quarter of the shape; slices keep the boxes tight.
+        for (std::size_t i = 0; i + 1 < n / 2; ++i) {
+            mesh.push_back(vertex(inner[i], 1));
+            mesh.push_back(vertex(inner[i + 1], 1));
+            mesh.push_back(vertex(inner[n - 2 - i], 1));
+            mesh.push_back(vertex(inner[i], 1));
+            mesh.push_back(vertex(inner[n - 2 - i], 1));
+            mesh.push_back(vertex(inner[n - 1 - i], 1));
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
         // The soft edge: from full colour on the inner line to nothing on the outer one.
         mesh.push_back(vertex(inner[i], 1));
         mesh.push_back(vertex(outer[i], 0));

@@ -1,0 +1,138 @@
+// CPU time of the client standing on a still screen in a window: the frame loop at 60 frames a second
+// (input, updates, layout, render only on change) showing the shipped Start screen, as process CPU
+// time over wall time. The baseline in the same run is the same window with one button pulsing, so
+// every frame draws. Without a display SDL's off-screen video driver stands in (the dummy driver if
+// that is missing too); the output line names the driver used.
+#include "BenchReport.h"
+#include "ShippedScreen.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/FrameLoop.h"
+#include "platform/render/SdlInput.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/tween/TweenScheduler.h"
+#include "platform/ui/FontMetrics.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int frameRate = 60;
+constexpr double measuredSeconds = 4.0;
+// A 1080 × 2340 phone in a window that fits a desktop screen, as the client opens it.
+constexpr int windowWidth = 415, windowHeight = 900;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Run {
+    double cpuPercent = 0;
+    long frames = 0;
+    long drawn = 0;
+};
+
+// The window's renderer, counting the frames the loop draws.
+class Counting : public Platform::Renderer {
+  public:
+    explicit Counting(Platform::SdlRenderer& sdl) : sdl(sdl) {}
+    void Render(Platform::Canvas& canvas) override {
+        ++drawn;
+        sdl.Render(canvas);
+    }
+    bool Screenshot(Platform::Canvas& canvas, const Platform::Node* node, const std::string& path) override {
+        return sdl.Screenshot(canvas, node, path);
+    }
+    int Width() const override { return sdl.Width(); }
+    int Height() const override { return sdl.Height(); }
+    long drawn = 0;
+
+  private:
+    Platform::SdlRenderer& sdl;
+};
+
+// Settles for half a second (first draw, text cached), then measures.
+Run Measure(Platform::SdlRenderer& renderer, Platform::Canvas& canvas) {
+    Counting counting(renderer);
+    Platform::FrameLoop loop(canvas, counting);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start = Clock::now();
+    double cpuStart = 0;
+    bool measuring = false;
+    Run run;
+    loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, renderer.Window()); };
+    long drawnBefore = 0;
+    loop.onFrame = [&](double) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!measuring && elapsed >= 0.5) {
+            measuring = true;
+            start = Clock::now();
+            cpuStart = CpuSeconds();
+            drawnBefore = counting.drawn;
+            return;
+        }
+        if (!measuring) return;
+        ++run.frames;
+        if (elapsed >= measuredSeconds) {
+            run.cpuPercent = (CpuSeconds() - cpuStart) / elapsed * 100;
+            run.drawn = counting.drawn - drawnBefore;
+            loop.Quit();
+        }
+    };
+    loop.Run(frameRate);
+    return run;
+}
+
+}  // namespace
+
+int main() {
+    Platform::Log::SetConsoleLevel(Platform::LogLevel::Error);
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!display && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto renderer = Platform::SdlRenderer::CreateWindowed("Vorlo bench", windowWidth, windowHeight, true);
+    if (!renderer && !display) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        renderer = Platform::SdlRenderer::CreateWindowed("Vorlo bench", windowWidth, windowHeight, true);
+    }
+    if (!renderer) return 1;
+    Platform::FontMetrics::Install(renderer->Metrics());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(SDL_GetRenderer(renderer->Window()), &info);
+    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+
+    Platform::Canvas canvas;
+    Platform::Node* start = Bench::LoadShippedScreen(canvas, "Start", renderer->Width(), renderer->Height());
+    if (!start) return 1;
+    const Run idle = Measure(*renderer, canvas);
+
+    Platform::Node* button = start->Find("Panel/LoginButton");
+    Platform::TweenScheduler::Instance()
+        .To(Platform::Vec2{1, 1}, Platform::Vec2{1.05f, 1.05f}, 0.6,
+            [button](const Platform::Vec2& s) { button->SetScale(s); })
+        .SetLoops(-1, Platform::LoopType::Yoyo)
+        .Link(button->Lifetime());
+    const Run busy = Measure(*renderer, canvas);
+
+    std::printf("idle_cpu: video driver %s, renderer %s%s, %dx%d window, %d fps cap, %.0f s each\n",
+                SDL_GetCurrentVideoDriver(), info.name, vsync ? " with vsync" : "", renderer->Width(),
+                renderer->Height(), frameRate, measuredSeconds);
+    std::printf("idle_cpu: still screen drew %ld of %ld frames, pulsing one drew %ld of %ld\n", idle.drawn,
+                idle.frames, busy.drawn, busy.frames);
+    Bench::Report("idle_cpu.still_screen", idle.cpuPercent, "% of a core", "<= 2");
+    Bench::Report("idle_cpu.drawing_every_frame", busy.cpuPercent, "% of a core", "baseline");
+    Bench::Report("idle_cpu.still_vs_drawing", idle.cpuPercent / std::max(1e-9, busy.cpuPercent),
+                  "x drawing every frame", "none; see %");
+    return 0;
+}
