@@ -1,6 +1,11 @@
 # Helpers shared by every folder: our warnings, the sanitizer flags, libraries and test executables.
 
 set(VORLO_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+# GCC's flow-based warnings report standard-library code falsely at -O3; they stay warnings there.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  list(APPEND VORLO_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=restrict -Wno-error=stringop-overflow
+       -Wno-error=array-bounds)
+endif()
 
 # Sanitizer builds compile at -O1 with line tables only: under half the compile time of -O2 -g, the
 # stack traces still name file and line, and ASan's run time stays close.
