@@ -1,6 +1,8 @@
 // Pictures of every window of every UI scene, drawn by the software renderer off-screen at the size of
 // the device the scene is for, into <build>/screenshots/<scene>-<window>.png. They are for looking at;
 // the test fails only when a window cannot be opened or drawn, or the scene logs an error.
+#include "app/SceneLoader.h"
+#include "app/WindowScreenshots.h"
 #include "audio/ui/AudioComponents.h"
 #include "locale/ui/LocaleComponents.h"
 #include "platform/core/Log.h"
@@ -9,13 +11,9 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/UiScene.h"
-#include "shell/MessageWindow.h"
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
-#include "shell/UIManager.h"
 #include "social/AccountComponents.h"
-#include "social/MainMenuWindow.h"
-#include "support/FakeTime.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -25,9 +23,6 @@
 #include <ostream>
 
 namespace {
-
-using Quarvel::UI::DisableMode;
-using Quarvel::UI::UIManager;
 
 struct Device {
     const char* scene;
@@ -43,7 +38,6 @@ class Screenshots : public ::testing::TestWithParam<Device> {};
 
 TEST_P(Screenshots, EveryWindowOfTheSceneIsDrawn) {
     const Device device = GetParam();
-    auto time = Testing::FakeTime::Install();
     Quarvel::Language::RegisterLocaleComponents();
     Quarvel::Audio::RegisterAudioComponents();
     Quarvel::UI::RegisterShellComponents();
@@ -62,51 +56,16 @@ TEST_P(Screenshots, EveryWindowOfTheSceneIsDrawn) {
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();
     canvas.SetScreenSize(device.width, device.height);
-    if (device.phoneBars) {
-        const float top = device.height * 0.04f;
-        const float bottom = device.height * 0.02f;
-        canvas.SetSafeArea({0, top, static_cast<float>(device.width), device.height - top - bottom});
-    }
+    if (device.phoneBars) SceneLoader::SimulatePhoneBars(canvas);
     scene.Load(Platform::Paths::Asset(fmt::format("ui/scenes/{}.json", device.scene)));
     errors.insert(errors.end(), scene.Errors().begin(), scene.Errors().end());
     ASSERT_FALSE(scene.WindowIds().empty());
 
     Platform::FrameLoop loop(canvas, *renderer);
-    auto frames = [&](double seconds) {
-        for (double done = 0; done < seconds; done += 0.05) {
-            time->Advance(std::chrono::milliseconds(50));
-            loop.RunFrame(0.05);
-        }
-    };
-    frames(0.1);  // the window manager starts and closes every window
-
-    const auto dir = std::filesystem::path(VORLO_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
-    auto& ui = UIManager::Instance();
-    for (const auto& id : scene.WindowIds()) {
-        if (id == "Message") {
-            // The message box over the screen it usually covers, with the longest of its texts.
-            ui.ToggleWindow("Start", true, DisableMode::Others, false, 0.5f);
-            auto* box = ui.GetWindow<Quarvel::UI::MessageWindow>("Message");
-            ASSERT_TRUE(box);
-            box->ShowYesNo("Already Logged In",
-                           "Your account is already in use on another device,\n\nPlease stop playing on that "
-                           "device and try again.",
-                           nullptr, "Retry", nullptr, "Cancel");
-        } else {
-            if (id == "MainMenu") {
-                if (auto* menu = ui.GetWindow<MainMenuWindow>("MainMenu")) {
-                    menu->SetUserName("QuizWizard");
-                    menu->SetOnlineFriends(3);
-                    menu->ShowRegisterButton(true);
-                }
-            }
-            ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
-        }
-        frames(4);  // entry animations and effects run to their end
-        const auto file = dir / fmt::format("{}-{}.png", device.scene, id);
-        EXPECT_TRUE(renderer->Screenshot(canvas, nullptr, file.string())) << file;
-    }
+    const auto failed =
+        WriteWindowScreenshots(scene, loop, *renderer, std::filesystem::path(VORLO_BUILD_DIR) / "screenshots",
+                               std::string(device.scene) + "-");
+    EXPECT_TRUE(failed.empty()) << fmt::format("not written: {}", fmt::join(failed, ", "));
     Platform::Log::RemoveObserver(observer);
     EXPECT_TRUE(errors.empty()) << fmt::format("{}", fmt::join(errors, "\n"));
 }
