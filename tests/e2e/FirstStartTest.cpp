@@ -75,7 +75,7 @@ TEST(FirstStart, WithoutAStoredAccountTheClientReachesTheStartScreen) {
     EXPECT_EQ(code, 0) << ReadFile(output) << "\n--- client log ---\n" << clientLog;
     EXPECT_NE(clientLog.find("Script passed"), std::string::npos) << clientLog;
     EXPECT_NE(clientLog.find("Success on Attempt 0"), std::string::npos) << "it connected at once";
-    EXPECT_EQ(clientLog.find("account/auth"), std::string::npos) << "no account, so no sign-in was tried";
+    EXPECT_EQ(clientLog.find("Checking Authorization"), std::string::npos) << "no account, no sign-in tried";
 }
 
 }  // namespace
