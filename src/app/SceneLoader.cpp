@@ -16,6 +16,13 @@ std::vector<SceneReference> SceneLoader::Catalogue() {
     return {{"Boot", 0}, {"Managers", 1}, {"mobile", 2}, {"tablet", 3}, {"desktop", 4}, {"Menu", 5}};
 }
 
+void SceneLoader::SimulatePhoneBars(Platform::Canvas& canvas) {
+    const Platform::Vec2 screen = canvas.ScreenSize();
+    const float top = screen.y * 0.04f;
+    const float bottom = screen.y * 0.02f;
+    canvas.SetSafeArea({0, top, screen.x, screen.y - top - bottom});
+}
+
 void SceneLoader::Install() {
     Quarvel::Scenes::SceneList::Install(Catalogue());
     auto& manager = SceneManager::Instance();

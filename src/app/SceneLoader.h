@@ -19,6 +19,8 @@ class SceneLoader {
 
     // The scene catalogue of the build.
     static std::vector<Quarvel::Scenes::SceneReference> Catalogue();
+    // A phone's status bar and gesture bar, in proportion to the canvas's screen: its safe area.
+    static void SimulatePhoneBars(Platform::Canvas& canvas);
     // Installs this loader in the scene manager, with the catalogue and the boot scene active.
     void Install();
     void Load(const Quarvel::Scenes::SceneReference& reference);

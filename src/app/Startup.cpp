@@ -5,6 +5,7 @@
 #include "audio/SoundManager.h"
 #include "net/API.h"
 #include "net/APIMessage.h"
+#include "net/DataReader.h"
 #include "net/MessageTypes.h"
 #include "persist/Player.h"
 #include "platform/core/Log.h"
@@ -164,15 +165,16 @@ void Startup::Resume(std::int64_t gameId) {
     APIMessage(Messages::GameJoin, {{"game", gameId}}).Send([this, gameId](const APIResponse& joined) {
         if (joined.isError) return;
         APIMessage(Messages::GameLoad, {{"game", gameId}}).Send([this](const APIResponse& loaded) {
-            if (loaded.isError || !loaded.json.contains("data") || !loaded.json["data"].is_object()) return;
-            const auto& data = loaded.json["data"];
-            const int round = data.value("round", 0);
-            const std::int64_t timer = data.value("timer", std::int64_t{0});
-            const bool bonus = data.value("bonus", false);
-            std::string questionId;
-            if (auto q = data.find("question"); q != data.end() && q->is_object() && q->contains("id"))
-                questionId = q->at("id").dump();
-            if (currentQuestionId && !questionId.empty() && currentQuestionId() == questionId) return;
+            if (loaded.isError) return;
+            using Quarvel::API::DataReader;
+            const auto& data = DataReader::Data(loaded);
+            const int round = DataReader::Int32(data, "round", 0);
+            const std::int64_t timer = DataReader::Int64(data, "timer", 0);
+            const bool bonus = DataReader::Bool(data, "bonus", false);
+            std::optional<std::int64_t> questionId;
+            if (const auto* question = DataReader::Object(data, "question"))
+                questionId = DataReader::Int64(*question, "id");
+            if (questionId && currentQuestionId && currentQuestionId() == questionId) return;
             UIManager::Instance().ToggleWindow(
                 "Loading", true, DisableMode::None, false, 3,
                 [this, round, timer, bonus, data] { StartQuestion(round, timer, bonus, data); });

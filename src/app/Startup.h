@@ -37,7 +37,7 @@ class Startup : public Quarvel::Scenes::BaseStartup {
     std::function<void()> quit;
     std::function<void(const std::string& topic)> subscribeTopic;
     std::function<std::optional<std::int64_t>()> currentGame;
-    std::function<std::string()> currentQuestionId;
+    std::function<std::optional<std::int64_t>()> currentQuestionId;
     std::function<void(int round, std::int64_t due, const nlohmann::ordered_json& data)> playQuestion;
 
   private:

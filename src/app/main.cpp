@@ -3,6 +3,7 @@
 // and the frame loop, optionally driven by a UI script.
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
+#include "app/WindowScreenshots.h"
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
@@ -11,6 +12,7 @@
 #include "persist/Player.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
@@ -78,13 +80,7 @@ int main(int argc, char** argv) {
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();
     canvas.SetScreenSize(renderer->Width(), renderer->Height());
-    if (device.IsMobile()) {
-        // A phone's status bar and gesture bar, in proportion to the screen.
-        const float top = renderer->Height() * 0.04f;
-        const float bottom = renderer->Height() * 0.02f;
-        canvas.SetSafeArea(
-            {0, top, static_cast<float>(renderer->Width()), renderer->Height() - top - bottom});
-    }
+    if (device.IsMobile()) SceneLoader::SimulatePhoneBars(canvas);
     SceneLoader loader(scene,
                        {{"mobile", "mobile.json"}, {"tablet", "tablet.json"}, {"desktop", "desktop.json"}});
     loader.Install();
@@ -107,9 +103,21 @@ int main(int argc, char** argv) {
         Log::Info("Subscribed to push topic {}", topic);
     };
 
+    const std::string scriptFile = settings.GetString("script");
+    if (!screenshotDir.empty() && scriptFile.empty()) {
+        // Pictures of every window of the UI scene this device gets, then exit.
+        if (!scene.Load(Platform::Paths::Asset("ui/scenes/" + startup.ChooseUIScene() + ".json"))) {
+            for (const auto& error : scene.Errors()) Log::Error("{}", error);
+            return 1;
+        }
+        const auto failed = WriteWindowScreenshots(scene, loop, *renderer, screenshotDir);
+        for (const auto& file : failed) Log::Error("Screenshot not written: {}", file);
+        return failed.empty() ? 0 : 1;
+    }
+
     Platform::UiDriver driver(scene);
     std::unique_ptr<Platform::ScriptRunner> script;
-    if (const std::string file = settings.GetString("script"); !file.empty()) {
+    if (const std::string& file = scriptFile; !file.empty()) {
         script = std::make_unique<Platform::ScriptRunner>(
             driver, [&](const std::string& name, std::string& problem) {
                 const auto dir = std::filesystem::path(screenshotDir.empty() ? "." : screenshotDir);

@@ -4,6 +4,8 @@
 #include "locale/ui/LocaleComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/render/FrameLoop.h"
+#include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/UiScene.h"
 #include "shell/BaseStartup.h"
 #include "shell/SceneManager.h"
@@ -15,7 +17,10 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <fstream>
 
 using namespace Quarvel::Scenes;
 
@@ -30,8 +35,6 @@ std::vector<std::string> ErrorsWhile(const std::function<void()>& run) {
     Platform::Log::RemoveObserver(id);
     return lines;
 }
-
-}  // namespace
 
 TEST(DeviceScene, TheDiagonalPicksPhoneOrTabletAndTheDesktopAlwaysItsOwn) {
     struct Case {
@@ -78,30 +81,74 @@ TEST(SceneManager, LoadsByNameAndCallsBackOnlyForTheSceneItAskedFor) {
     EXPECT_EQ(done, 2) << "the callback runs once";
 }
 
-TEST(ShippedScenes, EverySceneLoadsAtPhoneTabletAndDesktopSizes) {
+void RegisterGameComponents() {
     Quarvel::Language::RegisterLocaleComponents();
     Quarvel::Audio::RegisterAudioComponents();
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
-    std::vector<std::string> errors;
+}
+
+// Loads a scene at one screen size and runs its first frame (where the behaviours wake up and the
+// window manager builds its tree); every load error and every error or warning logged on the way.
+std::vector<std::string> LoadProblems(const std::string& sceneFile, std::pair<int, int> screen,
+                                      const std::string& uiFolder = "") {
+    std::vector<std::string> problems;
+    const int id = Platform::Log::AddObserver([&](Platform::LogLevel level, const std::string& line) {
+        if (level != Platform::LogLevel::Info) problems.push_back(line);
+    });
+    {
+        Platform::UiScene scene;
+        scene.GetCanvas().SetScreenSize(screen.first, screen.second);
+        scene.Load(sceneFile, uiFolder);
+        problems.insert(problems.end(), scene.Errors().begin(), scene.Errors().end());
+        Platform::HeadlessRenderer renderer(screen.first, screen.second);
+        Platform::FrameLoop loop(scene.GetCanvas(), renderer);
+        loop.RunFrame(0.016);
+        // The windows the game's code opens by id must be there.
+        for (const char* window :
+             {"MainSafeArea", "MainMenu", "Start", "Login", "Create", "SplashScreen", "Loading", "Message"}) {
+            if (!scene.Window(window)) problems.push_back(fmt::format("{}: no window {}", sceneFile, window));
+        }
+    }
+    Platform::Log::RemoveObserver(id);
+    return problems;
+}
+
+}  // namespace
+
+TEST(ShippedScenes, EverySceneLoadsAtPhoneTabletAndDesktopSizes) {
+    RegisterGameComponents();
+    std::vector<std::string> problems;
     int scenes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(Platform::Paths::Asset("ui/scenes"))) {
         if (entry.path().extension() != ".json") continue;
         ++scenes;
-        for (const auto& [w, h] : {std::pair{1080, 2340}, {1536, 2048}, {1920, 1080}}) {
-            Platform::UiScene scene;
-            scene.Load(entry.path().string());
-            scene.GetCanvas().SetScreenSize(w, h);
-            scene.GetCanvas().Layout();
-            errors.insert(errors.end(), scene.Errors().begin(), scene.Errors().end());
-            for (const char* id : {"MainSafeArea", "MainMenu", "Start", "Login", "Create", "SplashScreen",
-                                   "Loading", "Message"}) {
-                if (!scene.Window(id))
-                    errors.push_back(fmt::format("{}: no window {}", entry.path().string(), id));
-            }
+        for (const auto& screen : {std::pair{1080, 2340}, {1536, 2048}, {1920, 1080}}) {
+            for (auto& line : LoadProblems(entry.path().string(), screen))
+                problems.push_back(fmt::format("{}x{}: {}", screen.first, screen.second, line));
         }
     }
     EXPECT_EQ(scenes, 3);
-    EXPECT_TRUE(errors.empty()) << fmt::format("{}", fmt::join(errors, "\n"));
+    EXPECT_TRUE(problems.empty()) << fmt::format("{}", fmt::join(problems, "\n"));
+}
+
+// The check above is only worth something if a broken reference fails it with a line that says where.
+TEST(ShippedScenes, ABrokenReferenceNamesItsFileWindowAndField) {
+    RegisterGameComponents();
+    const auto ui = std::filesystem::temp_directory_path() / "vorlo-broken-ui";
+    std::filesystem::remove_all(ui);
+    std::filesystem::copy(Platform::Paths::Asset("ui"), ui, std::filesystem::copy_options::recursive);
+    const auto start = ui / "windows/Start.json";
+    auto layout = nlohmann::json::parse(std::ifstream(start));
+    layout["root"]["components"][1]["loginButton"] = "Panel/Missing";
+    std::ofstream(start) << layout.dump(2);
+
+    const auto problems = LoadProblems((ui / "scenes/mobile.json").string(), {1080, 2340}, ui.string());
+    std::filesystem::remove_all(ui);
+    ASSERT_FALSE(problems.empty());
+    const auto& line = problems.front();
+    EXPECT_NE(line.find("Start.json"), std::string::npos) << line;
+    EXPECT_NE(line.find("window Start"), std::string::npos) << line;
+    EXPECT_NE(line.find("StartWindow.loginButton"), std::string::npos) << line;
 }

@@ -5,12 +5,14 @@
 #include "app/Startup.h"
 
 #include "audio/ui/AudioComponents.h"
+#include "http/FakeHttpsClient.h"
 #include "locale/ui/LocaleComponents.h"
 #include "net/API.h"
 #include "net/FakeSocketFactory.h"
 #include "persist/Player.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/net/HttpsClient.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/UiDriver.h"
@@ -25,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -80,6 +83,34 @@ class StartupTest : public ::testing::Test {
             for (const auto& frame : factory->At(i)->Sent())
                 if (frame.find("account/auth") != std::string::npos) return true;
         return false;
+    }
+    // The last request of this type on the socket, as the server got it; null when there is none.
+    static nlohmann::json LastRequest(const Testing::FakeSocket& socket, const std::string& type) {
+        nlohmann::json found;
+        for (const auto& frame : socket.Sent()) {
+            auto message = nlohmann::json::parse(frame, nullptr, false);
+            if (message.is_object() && message.value("type", "") == type) found = message;
+        }
+        return found;
+    }
+    // Answers the last request of this type with the given members (type, data or error).
+    void Answer(Testing::FakeSocket& socket, const std::string& request, nlohmann::json reply) {
+        const auto sent = LastRequest(socket, request);
+        ASSERT_TRUE(sent.is_object()) << "no " << request << " was sent";
+        reply["id"] = sent["id"];
+        socket.Receive(reply.dump());
+        Frames(1);
+    }
+    // A stored account, connected, with its "account/auth" sent.
+    std::shared_ptr<Testing::FakeSocket> ConnectWithAccount() {
+        Player::Instance().database.online.userId = 5;
+        Player::Instance().database.online.token = "secret";
+        auto socket = StartToSocket();
+        if (!socket) return nullptr;
+        socket->Open();
+        Frames(1);
+        EXPECT_TRUE(LastRequest(*socket, "account/auth").is_object());
+        return socket;
     }
     void ExpectStartScreenWithoutAuth();
     std::string MessageHeader() {
@@ -168,6 +199,111 @@ TEST_F(StartupTest, TheFifthFailureSaysReconnectingTheTenthConnectionLostAndAnOp
     EXPECT_TRUE(driver.Click("Message/Panel/Buttons/Okay").empty());
     EXPECT_TRUE(quit);
 }
+
+// The refusals of "account/auth" other than a ban, one start-up per process.
+struct Refusal {
+    const char* name;
+    const char* reply;   // the reply's members
+    const char* header;  // the message shown, or "" for the start screen
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
+
+class RefusedSignIn : public StartupTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedSignIn, ShowsTheMessageOrTheStartScreen) {
+    auto socket = ConnectWithAccount();
+    ASSERT_TRUE(socket);
+    Answer(*socket, "account/auth", nlohmann::json::parse(GetParam().reply));
+    Frames(2);
+    const std::string header = GetParam().header;
+    EXPECT_EQ(MessageHeader(), header);
+    EXPECT_EQ(driver.IsVisible("Start"), header.empty());
+    EXPECT_EQ(driver.IsVisible("Loading"), !header.empty()) << "a message keeps the loading screen under it";
+    EXPECT_FALSE(driver.IsVisible("MainMenu"));
+    EXPECT_FALSE(LastRequest(*socket, "account/load").is_object()) << "no profile is loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RefusedSignIn,
+    ::testing::Values(Refusal{"AlreadyActive", R"({"error": "account/active"})", "Already Logged In"},
+                      Refusal{"OtherError", R"({"error": "account/invalid"})", ""},
+                      Refusal{"OtherType", R"({"type": "account/created", "data": {}})", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Signed in while the match controller still holds a game: the main menu with the profile, then the
+// game's current question, unless it is the one already on screen.
+struct Resumption {
+    const char* name;
+    std::int64_t questionOnScreen;
+    bool replays;
+};
+
+void PrintTo(const Resumption& resumption, std::ostream* out) {
+    *out << resumption.name;
+}
+
+class SignedIn : public StartupTest, public ::testing::WithParamInterface<Resumption> {
+  protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        Platform::HttpsClient::Set(https);
+    }
+    void TearDown() override {
+        Platform::HttpsClient::Set(nullptr);
+        StartupTest::TearDown();
+    }
+    std::shared_ptr<Testing::FakeHttpsClient> https = std::make_shared<Testing::FakeHttpsClient>();
+};
+
+TEST_P(SignedIn, OpensTheMainMenuWithTheProfileAndResumesTheGame) {
+    std::vector<std::pair<int, std::int64_t>> played;
+    startup.currentGame = [] { return std::optional<std::int64_t>(77); };
+    startup.currentQuestionId = [] { return std::optional<std::int64_t>(GetParam().questionOnScreen); };
+    startup.playQuestion = [&](int round, std::int64_t due, const nlohmann::ordered_json&) {
+        played.emplace_back(round, due);
+    };
+    auto socket = ConnectWithAccount();
+    ASSERT_TRUE(socket);
+    Answer(*socket, "account/auth", {{"type", "account/authorized"}, {"data", {{"registered", false}}}});
+    const auto load = LastRequest(*socket, "account/load");
+    ASSERT_TRUE(load.is_object());
+    EXPECT_EQ(load["data"]["accountId"], 5);
+    Answer(*socket, "account/load",
+           {{"type", "account/loaded"}, {"data", {{"id", 5}, {"name", "Ada"}, {"onlineFriends", 2}}}});
+    EXPECT_FALSE(driver.IsVisible("MainMenu")) << "sign-in waits for the avatar";
+    ASSERT_EQ(https->requests.size(), 1u);
+    https->Fail(0, "refused");
+    Frames(2);
+    EXPECT_TRUE(driver.IsVisible("MainMenu"));
+    EXPECT_EQ(driver.Text("MainMenu/TopBar/UserName"), "Ada");
+    EXPECT_TRUE(driver.IsVisible("MainMenu/TopBar/Register")) << "the account is not registered";
+    EXPECT_FALSE(driver.IsVisible("Start"));
+    EXPECT_FALSE(driver.IsVisible("Loading"));
+
+    const auto join = LastRequest(*socket, "game/join");
+    ASSERT_TRUE(join.is_object());
+    EXPECT_EQ(join["data"]["game"], 77);
+    Answer(*socket, "game/join", {{"type", "game/joined"}, {"data", {}}});
+    ASSERT_TRUE(LastRequest(*socket, "game/load").is_object());
+    Answer(*socket, "game/load",
+           {{"type", "game/loaded"},
+            {"data", {{"round", 3}, {"timer", 1767225660000}, {"bonus", false}, {"question", {{"id", 9}}}}}});
+    Frames(3);
+    if (GetParam().replays) {
+        EXPECT_EQ(played, (std::vector<std::pair<int, std::int64_t>>{{3, 1767225660000}}));
+    } else {
+        EXPECT_TRUE(played.empty());
+        EXPECT_FALSE(driver.IsVisible("Loading")) << "nothing is reopened";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, SignedIn,
+                         ::testing::Values(Resumption{"AnotherQuestionOnScreen", 8, true},
+                                           Resumption{"SameQuestionOnScreen", 9, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ABannedAccountIsToldSoAndAServerMessageReplacesThatMessage) {
     Player::Instance().database.online.userId = 5;

@@ -1,0 +1,113 @@
+// The client's start against a real vorlo-server with a fresh data folder: the real client headless
+// with a data folder of its own, driven by a UI script, once with no stored account (to the start
+// screen) and once with an account made on the server and stored as the client stores it (to the
+// main menu).
+#include "integration/ServerLinkFixture.h"
+#include "persist/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs the program with its output into outputPath; its exit code, or -1 when it had to be killed
+// after the timeout.
+int RunProgram(std::vector<std::string> args, const std::string& outputPath, std::chrono::seconds timeout) {
+    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        close(out);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out);
+    if (pid < 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 50);  // a real process: give it real time
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ClientStart : public Testing::ServerLinkFixture {
+  protected:
+    // Runs the headless client with a UI script from tests/e2e against the server, with its own data
+    // folder; the client's log.
+    std::string RunClient(const std::string& script, const std::string& dataDir) {
+        const auto home = server.DataDir() + "/client";
+        std::filesystem::create_directories(home);
+        const std::string log = home + "/client.log";
+        const std::string output = home + "/output.txt";
+        const int code =
+            RunProgram({VORLO_CLIENT_BINARY, "--headless", "--script",
+                        std::string(VORLO_SOURCE_DIR) + "/tests/e2e/" + script, "--server", server.Uri(),
+                        "--ca-file", server.CaFile(), "--data-dir", dataDir, "--image-port",
+                        std::to_string(server.ImagePort()), "--splash-wait", "1", "--log-file", log},
+                       output, std::chrono::seconds(60));
+        const std::string clientLog = ReadFile(log);
+        EXPECT_EQ(code, 0) << ReadFile(output) << "\n--- client log ---\n" << clientLog;
+        EXPECT_NE(clientLog.find("Script passed"), std::string::npos) << clientLog;
+        return clientLog;
+    }
+};
+
+TEST_F(ClientStart, WithoutAStoredAccountTheClientReachesTheStartScreen) {
+    const std::string log = RunClient("FirstStart.script", server.DataDir() + "/client/data");
+    EXPECT_NE(log.find("Success on Attempt 0"), std::string::npos) << "it connected at once";
+    EXPECT_EQ(log.find("Checking Authorization"), std::string::npos) << "no account, no sign-in tried";
+}
+
+TEST_F(ClientStart, WithAStoredAccountTheClientSignsInToTheMainMenu) {
+    ASSERT_TRUE(Connect());
+    const auto guest = CreateGuest("Kestrel");
+    ASSERT_TRUE(guest.contains("userId") && guest.contains("token")) << guest.dump();
+    API::Instance().Disconnect(false);
+
+    // The account as the client keeps it: the save file in its data folder, the token in the
+    // secret store of this session, which the client shares.
+    const std::string dataDir = server.DataDir() + "/client/data";
+    std::filesystem::create_directories(dataDir);
+    Platform::Settings::Instance().Set("dataDir", dataDir);  // the secret store keeps one set per folder
+    Player saved(dataDir + "/savedata.qvd");
+    saved.database.online.name = guest.value("name", "");
+    saved.database.online.userId = guest["userId"].get<std::uint32_t>();
+    saved.database.online.token = guest["token"].get<std::string>();
+    ASSERT_TRUE(saved.Save());
+
+    const std::string log = RunClient("SignedIn.script", dataDir);
+    EXPECT_NE(log.find("Checking Authorization - Logged in: True"), std::string::npos);
+    EXPECT_EQ(log.find(guest["token"].get<std::string>()), std::string::npos) << "the token is never logged";
+}
+
+}  // namespace
