@@ -5,6 +5,8 @@
 
 #include "AccountHandlers.h"
 #include "AccountStore.h"
+#include "Codes.h"
+#include "EconomyHandlers.h"
 #include "GameEvents.h"
 #include "MatchService.h"
 #include "MenuHandlers.h"
@@ -13,9 +15,11 @@
 #include "Router.h"
 #include "Scheduler.h"
 #include "SessionRegistry.h"
+#include "StoreCatalogue.h"
 #include "Timings.h"
 
 #include <string_view>
+#include <vector>
 
 namespace Server {
 
@@ -25,6 +29,9 @@ struct GameOptions {
     Timings timings = Timings::Normal();
     QuestionBank bank;
     std::uint32_t seed = 1;  // bots and question draws
+    StoreCatalogue catalogue;
+    std::vector<CodeDefinition> codes;  // defined (or redefined) at start
+    PictureSet pictures;
 };
 
 class GameServer final : public GameEvents {
@@ -35,7 +42,7 @@ class GameServer final : public GameEvents {
     void OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) override;
     void OnFrame(ConnectionId connection, std::string_view frame) override;
     void OnClose(ConnectionId connection) override;
-    HttpResponse OnHttp(std::string_view method, std::string_view target) override;
+    HttpResponse OnHttp(const HttpRequest& request) override;
     // Runs the scheduled work that is due.
     void OnTick() override;
 
@@ -52,6 +59,7 @@ class GameServer final : public GameEvents {
     AccountHandlers accountHandlers;
     MatchService matches;
     MenuHandlers menu;
+    EconomyHandlers economy;
     PictureService pictures;
 };
 

@@ -41,6 +41,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kHandshakeTimeout = 10s;
 constexpr auto kHttpIdleTimeout = 30s;
+// An avatar upload (2 MiB at most) with its form around it.
+constexpr std::uint64_t kHttpBodyLimit = 2 * 1024 * 1024 + 64 * 1024;
 // A client that stops reading while this many frames wait for it is dropped.
 constexpr std::size_t kMaxQueuedFrames = 4096;
 // How often the game logic's timed steps are run.
@@ -236,7 +238,7 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     void Read() {
         parser.emplace();
         parser->header_limit(8 * 1024);
-        parser->body_limit(0);
+        parser->body_limit(kHttpBodyLimit);
         beast::get_lowest_layer(stream).expires_after(kHttpIdleTimeout);
         http::async_read(stream, buffer, *parser,
                          beast::bind_front_handler(&PictureSession::OnRead, shared_from_this()));
@@ -248,9 +250,10 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
         const auto& request = parser->get();
         keepAlive = request.keep_alive();
         version = request.version();
-        server.OnGame([self = shared_from_this(), method = std::string(request.method_string()),
-                       target = std::string(request.target())] {
-            HttpResponse answer = self->server.game.OnHttp(method, target);
+        HttpRequest asked{std::string(request.method_string()), std::string(request.target()),
+                          std::string(request[http::field::content_type]), std::move(parser->get().body())};
+        server.OnGame([self = shared_from_this(), asked = std::move(asked)] {
+            HttpResponse answer = self->server.game.OnHttp(asked);
             net::post(self->stream.get_executor(),
                       [self, answer = std::move(answer)]() mutable { self->Respond(std::move(answer)); });
         });
@@ -288,7 +291,7 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     beast::ssl_stream<beast::tcp_stream> stream;
     ServerContext& server;
     beast::flat_buffer buffer;
-    std::optional<http::request_parser<http::empty_body>> parser;
+    std::optional<http::request_parser<http::string_body>> parser;
     http::response<http::string_body> response;
     bool keepAlive = false;
     unsigned version = 11;

@@ -184,14 +184,14 @@ TEST_F(GameServerTest, ClosedConnectionsGetNothingMore) {
 TEST_F(GameServerTest, PicturesAnswerOnlyAvatarsOfExistingAccounts) {
     Open(1);
     const int userId = Ask(1, "account/create", {{"handle", "Pictured"}})["data"]["userId"];
-    const auto avatar = game.OnHttp("GET", "/image/avatar/" + std::to_string(userId) + "?v=2");
+    const auto avatar = game.OnHttp({"GET", "/image/avatar/" + std::to_string(userId) + "?v=2", "", ""});
     EXPECT_EQ(avatar.status, 200);
     EXPECT_EQ(avatar.contentType, "image/png");
-    EXPECT_EQ(game.OnHttp("POST", "/image/avatar/" + std::to_string(userId)).status, 405);
+    EXPECT_EQ(game.OnHttp({"POST", "/image/avatar/" + std::to_string(userId), "", ""}).status, 405);
     for (const std::string& target : std::vector<std::string>{
              "/image/avatar/" + std::to_string(userId + 1), "/image/avatar/0", "/image/avatar/4294967296",
              "/image/avatar/-1", "/image/avatar/1/2", "/image/avatar/%31", "/image/avatarx/1"})
-        EXPECT_EQ(game.OnHttp("GET", target).status, 404) << target;
+        EXPECT_EQ(game.OnHttp({"GET", target, "", ""}).status, 404) << target;
 }
 
 }  // namespace
