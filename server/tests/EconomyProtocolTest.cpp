@@ -2,6 +2,7 @@
 // and the advertisement network's reward confirmations on the picture port.
 #include "HttpsFetch.h"
 #include "ServerLauncher.h"
+#include "StoreCatalogue.h"
 #include "TestClient.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,41 @@ TEST_F(EconomyProtocolTest, RewardedAdsAreCreditedForTheTokenHolderAndPushed) {
     EXPECT_EQ(Reward(viewer.userId, viewer.token, "{\"offer\":\"gems\"}").status, 429);
     EXPECT_EQ(Profile(viewer).value("gems", 0), 100 + 19 * 10);
     EXPECT_EQ(Reward(other.userId, other.token, "{\"offer\":\"gems\"}").status, 200);
+}
+
+}  // namespace
+}  // namespace ServerTesting
+
+namespace ServerTesting {
+namespace {
+
+TEST(StoreCatalogueTest, TheShippedCatalogueLoadsWholeAndBadProductsAreSkipped) {
+    const auto shipped = Server::StoreCatalogue::Load(VORLO_ASSET_DIR "/data/StoreDatabase.json");
+    EXPECT_EQ(shipped.Size(), 11u);
+    ASSERT_NE(shipped.Product("booster_pack"), nullptr);
+    EXPECT_EQ(shipped.Product("booster_pack")->cost.gems, 60);
+    EXPECT_EQ(shipped.Product("booster_pack")->cost.logic, 0);  // the second cost is not charged
+
+    const auto cost = [](int item, int amount) {
+        return Json{{"items", {{{"item", item}, {"amount", amount}}}}};
+    };
+    const Json products = {
+        {{"sku", "good"}, {"costs", cost(1, 5)}, {"payouts", cost(2, 1)}},
+        {{"sku", "good"}, {"costs", cost(1, 1)}, {"payouts", cost(2, 9)}},  // same sku: the first wins
+        {{"costs", cost(1, 5)}},                                            // no sku
+        {{"sku", "free"}, {"payouts", cost(2, 1)}},                         // no cost
+        {{"sku", "zero"}, {"costs", cost(1, 0)}},                           // a cost of nothing
+        {{"sku", "unknown item"}, {"costs", cost(99, 5)}},
+        {{"sku", "negative payout"}, {"costs", cost(1, 5)}, {"payouts", cost(2, -3)}},
+        {{"sku", "text amount"}, {"costs", {{"items", {{{"item", 1}, {"amount", "5"}}}}}}},
+        "not an object",
+    };
+    const auto catalogue = Server::StoreCatalogue::FromJson({{"products", products}});
+    EXPECT_EQ(catalogue.Size(), 1u);
+    ASSERT_NE(catalogue.Product("good"), nullptr);
+    EXPECT_EQ(catalogue.Product("good")->payouts.tickets, 1);
+    EXPECT_THROW(Server::StoreCatalogue::FromJson(Json::array()), std::runtime_error);
+    EXPECT_EQ(Server::StoreCatalogue::Load("/nonexistent/StoreDatabase.json").Size(), 0u);
 }
 
 }  // namespace
