@@ -23,8 +23,8 @@ bool Tickets::Refill(Account& account, std::int64_t now) {
 }
 
 bool Tickets::Take(Account& account, std::int64_t now) {
-    if (Member(account, now)) return true;
     Refill(account, now);
+    if (Member(account, now)) return true;
     if (account.tickets <= 0) return false;
     if (account.tickets >= kMax) account.lastTicket = now;
     --account.tickets;
