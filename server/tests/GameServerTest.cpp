@@ -157,7 +157,9 @@ TEST_F(GameServerTest, ConsoleCommandsReachEveryConnection) {
     EXPECT_EQ(player->frames.back(), push);
 
     const std::size_t before = guest->frames.size();
-    for (const char* ignored : {"", "message", "ban", "ban x", "ban -3", "frobnicate", "quit now"})
+    for (const char* ignored :
+         {"", "message", "ban", "ban x", "ban -3", "frobnicate", "quit now", "code", "code {not json",
+          R"(code {"code":"two words"})", R"(code {"code":"X","gems":-1})"})
         EXPECT_EQ(game.RunCommand(ignored), Server::GameServer::Outcome::KeepRunning) << ignored;
     EXPECT_EQ(guest->frames.size(), before);
 

@@ -1,6 +1,7 @@
 // Picture port tests over HTTPS: shipped category and question pictures, and avatar uploads with
 // their refusals.
 #include "HttpsFetch.h"
+#include "MultipartForm.h"
 #include "PngEncoder.h"
 #include "ServerLauncher.h"
 #include "TestClient.h"
@@ -89,6 +90,43 @@ TEST_F(PictureProtocolTest, AnUploadedAvatarReplacesTheDefaultOnlyForTheTokenHol
     for (const Case& entry : refused) EXPECT_EQ(entry.result.status, entry.status) << entry.what;
     EXPECT_EQ(HttpsGet(Url("/image/avatar/" + user), server.CaFile()).body,
               avatar);  // refusals change nothing
+}
+
+}  // namespace
+}  // namespace ServerTesting
+
+namespace ServerTesting {
+namespace {
+
+TEST(MultipartFormTest, PartsAreFoundByNameAndBrokenBodiesAreRefused) {
+    const std::string body =
+        "preamble\r\n--XyZ\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\n42\r\n"
+        "--XyZ\r\ncontent-disposition: form-data; name=\"avatar\"; filename=\"image.png\"\r\n"
+        "Content-Type: image/png\r\n\r\nbytes--XyZ\nmore\r\n--XyZ\r\n"
+        "Content-Disposition: form-data; name=\"user\"\r\n\r\n7\r\n--XyZ--\r\n";
+    const auto form = Server::MultipartForm::Parse("multipart/form-data; boundary=\"XyZ\"", body);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->at("user").data, "42");                  // the first of two parts with one name
+    EXPECT_EQ(form->at("avatar").data, "bytes--XyZ\nmore");  // a delimiter needs its line break
+    EXPECT_EQ(form->at("avatar").fileName, "image.png");
+    EXPECT_EQ(form->at("avatar").contentType, "image/png");
+
+    const std::string part = "--b\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\n42\r\n";
+    struct Case {
+        std::string what, contentType, body;
+    };
+    for (const Case& refused : std::vector<Case>{
+             {"not a form", "application/json", part + "--b--"},
+             {"no boundary", "multipart/form-data", part + "--b--"},
+             {"no closing delimiter", "multipart/form-data; boundary=b", part},
+             {"headers never end", "multipart/form-data; boundary=b",
+              "--b\r\nContent-Disposition: form-data"},
+             {"a part without a name", "multipart/form-data; boundary=b", "--b\r\nX: y\r\n\r\n1\r\n--b--"},
+             {"a header without a colon", "multipart/form-data; boundary=b",
+              "--b\r\nbroken\r\n\r\n1\r\n--b--"},
+             {"no delimiter at all", "multipart/form-data; boundary=b", "just text"},
+         })
+        EXPECT_FALSE(Server::MultipartForm::Parse(refused.contentType, refused.body)) << refused.what;
 }
 
 }  // namespace
