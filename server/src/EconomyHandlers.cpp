@@ -1,6 +1,7 @@
 // EconomyHandlers: codes, purchases and advertisement rewards.
 #include "EconomyHandlers.h"
 
+#include "AccountRules.h"
 #include "AccountStore.h"
 #include "Database.h"
 #include "SessionRegistry.h"
@@ -38,7 +39,7 @@ void EconomyHandlers::Install(Router& router) {
 }
 
 Reply EconomyHandlers::Redeem(const Request& request, const Caller& caller) {
-    const std::string text = request.String("code");
+    const std::string text = AccountRules::Trim(request.String("code"));
     const auto result = codes.Redeem(*caller.userId, text, Now());
     if (result.outcome != CodeBook::Outcome::Redeemed)
         return Reply::Error(std::string(CodeBook::ErrorCode(result.outcome)));

@@ -240,16 +240,45 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
         parser->header_limit(8 * 1024);
         parser->body_limit(kHttpBodyLimit);
         beast::get_lowest_layer(stream).expires_after(kHttpIdleTimeout);
+        http::async_read_header(stream, buffer, *parser,
+                                beast::bind_front_handler(&PictureSession::OnHeader, shared_from_this()));
+    }
+
+    // A body over the limit is refused before it is read; a client that waits for "100 Continue"
+    // before sending its body (curl does for uploads) gets it at once.
+    void OnHeader(beast::error_code ec, std::size_t) {
+        if (ec == http::error::end_of_stream) return Shutdown();
+        if (ec == http::error::body_limit) return TooLarge();  // its length is over the limit
+        if (ec) return Log(ec, "read");
+        const auto& request = parser->get();
+        keepAlive = request.keep_alive();
+        version = request.version();
+        if (beast::iequals(request[http::field::expect], "100-continue")) {
+            continueResponse = {http::status::continue_, version};
+            return http::async_write(stream, continueResponse,
+                                     [self = shared_from_this()](beast::error_code written, std::size_t) {
+                                         if (written) return self->Log(written, "write");
+                                         self->ReadBody();
+                                     });
+        }
+        ReadBody();
+    }
+
+    void TooLarge() {
+        keepAlive = false;
+        version = parser->get().version();
+        Respond({413, "text/plain", "Request body too large"});
+    }
+
+    void ReadBody() {
         http::async_read(stream, buffer, *parser,
                          beast::bind_front_handler(&PictureSession::OnRead, shared_from_this()));
     }
 
     void OnRead(beast::error_code ec, std::size_t) {
-        if (ec == http::error::end_of_stream) return Shutdown();
+        if (ec == http::error::body_limit) return TooLarge();  // a chunked body that grew too large
         if (ec) return Log(ec, "read");
         const auto& request = parser->get();
-        keepAlive = request.keep_alive();
-        version = request.version();
         HttpRequest asked{std::string(request.method_string()), std::string(request.target()),
                           std::string(request[http::field::content_type]), std::move(parser->get().body())};
         server.OnGame([self = shared_from_this(), asked = std::move(asked)] {
@@ -293,6 +322,7 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     http::response<http::string_body> response;
+    http::response<http::empty_body> continueResponse;
     bool keepAlive = false;
     unsigned version = 11;
 };

@@ -55,7 +55,7 @@ TEST_F(EconomyProtocolTest, CodesGrantOncePerPlayerAndHonourExpiryCapsAndMembers
     Player first = SignedIn("Coder");
     Player second = SignedIn("Decoder");
 
-    const Json redeemed = first.client->Request("code/redeem", {{"code", "welcome"}});
+    const Json redeemed = first.client->Request("code/redeem", {{"code", " welcome "}});
     ASSERT_EQ(redeemed.value("type", ""), "code/redeemed") << redeemed.dump();
     EXPECT_EQ(redeemed["data"].value("gems", 0), 100);
     Json profile = Profile(first);

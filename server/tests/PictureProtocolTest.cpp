@@ -81,13 +81,14 @@ TEST_F(PictureProtocolTest, AnUploadedAvatarReplacesTheDefaultOnlyForTheTokenHol
         {"PNG bytes of another type", Upload(user, token, SolidPng(8, 8), "image/jpeg"), 415},
         {"too many pixels on a side", Upload(user, token, SolidPng(2049, 1)), 413},
         {"over 2 MiB", Upload(user, token, SolidPng(1024, 513)), 413},
+        {"a body over the port's limit", Upload(user, token, SolidPng(1024, 600)), 413},
         {"no avatar part",
          HttpsPostForm(Url("/image/avatar/upload"), server.CaFile(),
                        {{"user", user, "", ""}, {"token", token, "", ""}}),
          400},
         {"not a form", HttpsPost(Url("/image/avatar/upload"), server.CaFile(), "{}"), 400},
     };
-    for (const Case& entry : refused) EXPECT_EQ(entry.result.status, entry.status) << entry.what;
+    for (const Case& entry : refused) EXPECT_EQ(entry.result.status, entry.status) << entry.what << " " << entry.result.error;
     EXPECT_EQ(HttpsGet(Url("/image/avatar/" + user), server.CaFile()).body,
               avatar);  // refusals change nothing
 }
