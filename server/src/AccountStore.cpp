@@ -1,6 +1,7 @@
 // AccountStore: account and token rows, through bound statements only.
 #include "AccountStore.h"
 
+#include "Credentials.h"
 #include "Database.h"
 
 namespace Server {
@@ -106,8 +107,14 @@ void AccountStore::Credit(std::uint32_t id, const Balances& amounts) {
         amounts.retries);
 }
 
-bool AccountStore::SpendGems(std::uint32_t id, std::int64_t cost) {
-    db.Run("UPDATE accounts SET gems = gems - ?2 WHERE id = ?1 AND gems >= ?2", id, cost);
+bool AccountStore::Spend(std::uint32_t id, const Balances& cost) {
+    db.Run(
+        "UPDATE accounts SET gems = gems - ?2, logic = logic - ?3, tickets = tickets - ?4, skips = skips - "
+        "?5, "
+        "surveys = surveys - ?6, reduces = reduces - ?7, retries = retries - ?8 WHERE id = ?1 AND gems >= ?2 "
+        "AND "
+        "logic >= ?3 AND tickets >= ?4 AND skips >= ?5 AND surveys >= ?6 AND reduces >= ?7 AND retries >= ?8",
+        id, cost.gems, cost.logic, cost.tickets, cost.skips, cost.surveys, cost.reduces, cost.retries);
     return db.Changes() > 0;
 }
 
@@ -164,6 +171,12 @@ std::optional<std::uint32_t> AccountStore::TokenOwner(std::string_view tokenHash
     if (statement.Step()) owner = static_cast<std::uint32_t>(statement.Integer(0));
     statement.Reset();
     return owner;
+}
+
+bool AccountStore::HoldsToken(std::uint32_t id, std::string_view token) {
+    if (token.empty()) return false;
+    const auto owner = TokenOwner(Credentials::TokenHash(token));
+    return owner && *owner == id;
 }
 
 void AccountStore::RemoveToken(std::string_view tokenHash) {

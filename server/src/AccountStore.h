@@ -71,8 +71,10 @@ class AccountStore {
 
     // Adds every amount; balances never drop below 0.
     void Credit(std::uint32_t id, const Balances& amounts);
-    // Takes cost gems when the account has that many; false (and nothing changed) otherwise.
-    bool SpendGems(std::uint32_t id, std::int64_t cost);
+    // Takes every amount of cost (none negative) when the account has them all; false (and nothing
+    // changed) otherwise.
+    bool Spend(std::uint32_t id, const Balances& cost);
+    bool SpendGems(std::uint32_t id, std::int64_t cost) { return Spend(id, Balances{.gems = cost}); }
     // Takes one booster of a stock ("reduces", "surveys", "skips", "retries") when there is one.
     bool TakeBooster(std::uint32_t id, std::string_view stock);
     void SetTickets(std::uint32_t id, std::int64_t tickets, std::int64_t lastTicket);
@@ -84,6 +86,8 @@ class AccountStore {
 
     void AddToken(std::uint32_t id, std::string_view tokenHash, std::int64_t nowMillis);
     std::optional<std::uint32_t> TokenOwner(std::string_view tokenHash);
+    // Whether token (as the client holds it) is a sign-in token of account id.
+    bool HoldsToken(std::uint32_t id, std::string_view token);
     void RemoveToken(std::string_view tokenHash);
 
   private:

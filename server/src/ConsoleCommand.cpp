@@ -28,6 +28,12 @@ ConsoleCommand ConsoleCommand::Parse(std::string_view line) {
         command.text = argument;
         return command;
     }
+    if (word == "code") {
+        if (argument.empty()) return invalid("usage: code {\"code\":\"NAME\",\"gems\":50,...}");
+        command.kind = Kind::Code;
+        command.text = argument;
+        return command;
+    }
     if (word == "ban" || word == "unban") {
         std::int64_t id = 0;
         const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), id);
@@ -42,7 +48,7 @@ ConsoleCommand ConsoleCommand::Parse(std::string_view line) {
     else if (argument.empty() && word == "quit")
         command.kind = Kind::Quit;
     else
-        return invalid("unknown command; use message TEXT, bye, ban USERID, unban USERID or quit");
+        return invalid("unknown command; use message TEXT, bye, ban USERID, unban USERID, code JSON or quit");
     return command;
 }
 

@@ -2,6 +2,7 @@
 //   message TEXT   announce TEXT to every connection
 //   bye            send "bye" to every connection and close them
 //   ban ID         mark an account banned;  unban ID  lifts it
+//   code JSON      define a redemption code, e.g. code {"code":"SPRING","gems":50,"cap":100}
 //   quit           stop the server
 #pragma once
 
@@ -12,10 +13,10 @@
 namespace Server {
 
 struct ConsoleCommand {
-    enum class Kind { None, Message, Bye, Ban, Unban, Quit, Invalid };
+    enum class Kind { None, Message, Bye, Ban, Unban, Code, Quit, Invalid };
 
     Kind kind = Kind::None;
-    std::string text;         // Message: the announcement; Invalid: why
+    std::string text;         // Message: the announcement; Code: the definition; Invalid: why
     std::int64_t userId = 0;  // Ban, Unban
 
     static ConsoleCommand Parse(std::string_view line);

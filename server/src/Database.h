@@ -52,6 +52,8 @@ class Database {
     static void BindOne(Statement& statement, int index, const T& value) {
         if constexpr (std::is_integral_v<T>)
             statement.Bind(index, static_cast<std::int64_t>(value));
+        else if constexpr (std::is_same_v<T, Blob>)
+            statement.Bind(index, value);
         else
             statement.Bind(index, std::string_view(value));
     }

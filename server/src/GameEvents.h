@@ -22,7 +22,7 @@ class GameEvents {
     // The connection is gone; no frame of it follows.
     virtual void OnClose(ConnectionId connection) = 0;
     // One request on the picture port.
-    virtual HttpResponse OnHttp(std::string_view method, std::string_view target) = 0;
+    virtual HttpResponse OnHttp(const HttpRequest& request) = 0;
     // Called every few milliseconds: timed game steps run here.
     virtual void OnTick() = 0;
 };

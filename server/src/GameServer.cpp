@@ -21,7 +21,8 @@ GameServer::GameServer(Database& db, GameOptions gameOptions)
               [this](std::uint32_t user) { return matches.MatchOf(user) != nullptr; }),
       chat(accounts, sessions, parties, matches),
       reports(db, accounts),
-      pictures(accounts) {
+      economy(db, accounts, sessions, options.catalogue),
+      pictures(db, accounts, std::move(options.pictures)) {
     accountHandlers.Install(router);
     matches.Install(router);
     menu.Install(router);
@@ -29,6 +30,8 @@ GameServer::GameServer(Database& db, GameOptions gameOptions)
     parties.Install(router);
     chat.Install(router);
     reports.Install(router);
+    economy.Install(router);
+    for (const auto& code : options.codes) economy.DefineCode(code);
     sessions.OnPresence([this](std::uint32_t user, bool online) {
         friends.PresenceChanged(user, online);
         if (!online) parties.Offline(user);
@@ -63,11 +66,13 @@ void GameServer::OnClose(ConnectionId connection) {
     sessions.Close(connection);
 }
 
-HttpResponse GameServer::OnHttp(std::string_view method, std::string_view target) {
+HttpResponse GameServer::OnHttp(const HttpRequest& request) {
     try {
-        return pictures.Handle(method, target);
+        if (request.target == "/ad/rewarded" || request.target.starts_with("/ad/rewarded?"))
+            return economy.AdRewarded(request);
+        return pictures.Handle(request);
     } catch (const std::exception& failure) {
-        Platform::Log::Error("Picture request {} failed: {}", target, failure.what());
+        Platform::Log::Error("Picture request {} failed: {}", request.target, failure.what());
         return {500, "text/plain", "Internal Server Error"};
     }
 }
@@ -104,6 +109,16 @@ GameServer::Outcome GameServer::RunCommand(std::string_view line) {
             }
             break;
         }
+        case ConsoleCommand::Kind::Code:
+            try {
+                const CodeDefinition code = CodeDefinition::FromJson(Json::parse(command.text));
+                economy.DefineCode(code);
+                Platform::Log::Info("Console: code {} defined", code.code);
+            } catch (const std::exception& failure) {
+                Platform::Log::Warning("Console: usage: code {{\"code\":\"NAME\",\"gems\":50,...}} ({})",
+                                       failure.what());
+            }
+            break;
         case ConsoleCommand::Kind::Quit:
             Platform::Log::Info("Console: quitting");
             return Outcome::Quit;

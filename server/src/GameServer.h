@@ -7,6 +7,8 @@
 #include "AccountStore.h"
 #include "ChatService.h"
 #include "FriendService.h"
+#include "Codes.h"
+#include "EconomyHandlers.h"
 #include "GameEvents.h"
 #include "MatchService.h"
 #include "MenuHandlers.h"
@@ -17,9 +19,11 @@
 #include "Router.h"
 #include "Scheduler.h"
 #include "SessionRegistry.h"
+#include "StoreCatalogue.h"
 #include "Timings.h"
 
 #include <string_view>
+#include <vector>
 
 namespace Server {
 
@@ -29,6 +33,9 @@ struct GameOptions {
     Timings timings = Timings::Normal();
     QuestionBank bank;
     std::uint32_t seed = 1;  // bots and question draws
+    StoreCatalogue catalogue;
+    std::vector<CodeDefinition> codes;  // defined (or redefined) at start
+    PictureSet pictures;
 };
 
 class GameServer final : public GameEvents {
@@ -39,7 +46,7 @@ class GameServer final : public GameEvents {
     void OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) override;
     void OnFrame(ConnectionId connection, std::string_view frame) override;
     void OnClose(ConnectionId connection) override;
-    HttpResponse OnHttp(std::string_view method, std::string_view target) override;
+    HttpResponse OnHttp(const HttpRequest& request) override;
     // Runs the scheduled work that is due.
     void OnTick() override;
 
@@ -60,6 +67,7 @@ class GameServer final : public GameEvents {
     PartyService parties;
     ChatService chat;
     ReportService reports;
+    EconomyHandlers economy;
     PictureService pictures;
 };
 

@@ -41,6 +41,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kHandshakeTimeout = 10s;
 constexpr auto kHttpIdleTimeout = 30s;
+// An avatar upload (2 MiB at most) with its form around it.
+constexpr std::uint64_t kHttpBodyLimit = 2 * 1024 * 1024 + 64 * 1024;
 // A client that stops reading while this many frames wait for it is dropped.
 constexpr std::size_t kMaxQueuedFrames = 4096;
 // How often the game logic's timed steps are run.
@@ -236,21 +238,51 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     void Read() {
         parser.emplace();
         parser->header_limit(8 * 1024);
-        parser->body_limit(0);
+        parser->body_limit(kHttpBodyLimit);
         beast::get_lowest_layer(stream).expires_after(kHttpIdleTimeout);
+        http::async_read_header(stream, buffer, *parser,
+                                beast::bind_front_handler(&PictureSession::OnHeader, shared_from_this()));
+    }
+
+    // A body over the limit is refused before it is read; a client that waits for "100 Continue"
+    // before sending its body (curl does for uploads) gets it at once.
+    void OnHeader(beast::error_code ec, std::size_t) {
+        if (ec == http::error::end_of_stream) return Shutdown();
+        if (ec == http::error::body_limit) return TooLarge();  // its length is over the limit
+        if (ec) return Log(ec, "read");
+        const auto& request = parser->get();
+        keepAlive = request.keep_alive();
+        version = request.version();
+        if (beast::iequals(request[http::field::expect], "100-continue")) {
+            continueResponse = {http::status::continue_, version};
+            return http::async_write(stream, continueResponse,
+                                     [self = shared_from_this()](beast::error_code written, std::size_t) {
+                                         if (written) return self->Log(written, "write");
+                                         self->ReadBody();
+                                     });
+        }
+        ReadBody();
+    }
+
+    void TooLarge() {
+        keepAlive = false;
+        version = parser->get().version();
+        Respond({413, "text/plain", "Request body too large"});
+    }
+
+    void ReadBody() {
         http::async_read(stream, buffer, *parser,
                          beast::bind_front_handler(&PictureSession::OnRead, shared_from_this()));
     }
 
     void OnRead(beast::error_code ec, std::size_t) {
-        if (ec == http::error::end_of_stream) return Shutdown();
+        if (ec == http::error::body_limit) return TooLarge();  // a chunked body that grew too large
         if (ec) return Log(ec, "read");
         const auto& request = parser->get();
-        keepAlive = request.keep_alive();
-        version = request.version();
-        server.OnGame([self = shared_from_this(), method = std::string(request.method_string()),
-                       target = std::string(request.target())] {
-            HttpResponse answer = self->server.game.OnHttp(method, target);
+        HttpRequest asked{std::string(request.method_string()), std::string(request.target()),
+                          std::string(request[http::field::content_type]), std::move(parser->get().body())};
+        server.OnGame([self = shared_from_this(), asked = std::move(asked)] {
+            HttpResponse answer = self->server.game.OnHttp(asked);
             net::post(self->stream.get_executor(),
                       [self, answer = std::move(answer)]() mutable { self->Respond(std::move(answer)); });
         });
@@ -288,8 +320,9 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     beast::ssl_stream<beast::tcp_stream> stream;
     ServerContext& server;
     beast::flat_buffer buffer;
-    std::optional<http::request_parser<http::empty_body>> parser;
+    std::optional<http::request_parser<http::string_body>> parser;
     http::response<http::string_body> response;
+    http::response<http::empty_body> continueResponse;
     bool keepAlive = false;
     unsigned version = 11;
 };

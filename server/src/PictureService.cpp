@@ -1,21 +1,80 @@
-// PictureService: avatar lookups.
+// PictureService: avatars, shipped pictures and avatar uploads.
 #include "PictureService.h"
 
 #include "AccountStore.h"
 #include "AvatarPainter.h"
+#include "Database.h"
+#include "MultipartForm.h"
+#include "QuestionBank.h"
 
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+#include <charconv>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace Server {
+namespace {
 
-PictureService::PictureService(AccountStore& accounts) : accounts(accounts) {}
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
-std::optional<std::uint32_t> PictureService::AvatarId(std::string_view target) {
-    static constexpr std::string_view kPrefix = "/image/avatar/";
+std::optional<std::string> ReadPng(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    std::string png = bytes.str();
+    if (!PictureService::PngSize(png)) return std::nullopt;
+    return png;
+}
+
+HttpResponse Png(std::string bytes) {
+    return {200, "image/png", std::move(bytes)};
+}
+
+}  // namespace
+
+PictureSet PictureSet::Load(const std::string& contentDir, const QuestionBank& bank) {
+    PictureSet set;
+    const std::string dir = contentDir + "/images/";
+    std::size_t missing = 0;
+    for (const auto& category : bank.Categories()) {
+        if (auto png = ReadPng(dir + "category/" + std::to_string(category.id) + ".png"))
+            set.categories.emplace(category.id, std::move(*png));
+        else
+            ++missing;
+        for (const auto id : category.questions) {
+            const BankQuestion* question = bank.Question(id);
+            if (!question || !question->hasImage) continue;
+            if (auto png = ReadPng(dir + "question/" + std::to_string(id) + ".png"))
+                set.questions.emplace(id, std::move(*png));
+            else
+                ++missing;
+        }
+    }
+    if (missing > 0)
+        Platform::Log::Warning(
+            "Pictures: {} category or question pictures missing or unreadable under {} "
+            "(run tools/make-pictures)",
+            missing, dir);
+    return set;
+}
+
+PictureService::PictureService(Database& db, AccountStore& accounts, PictureSet content)
+    : db(db), accounts(accounts), content(std::move(content)) {}
+
+std::string_view PictureService::Path(std::string_view target) {
     if (const auto query = target.find('?'); query != std::string_view::npos)
         target = target.substr(0, query);
-    if (!target.starts_with(kPrefix)) return std::nullopt;
-    const std::string_view digits = target.substr(kPrefix.size());
+    return target;
+}
+
+std::optional<std::uint32_t> PictureService::IdAfter(std::string_view target, std::string_view prefix) {
+    target = Path(target);
+    if (!target.starts_with(prefix)) return std::nullopt;
+    const std::string_view digits = target.substr(prefix.size());
     if (digits.empty() || digits.size() > 10) return std::nullopt;
     std::uint64_t id = 0;
     for (const char c : digits) {
@@ -26,11 +85,71 @@ std::optional<std::uint32_t> PictureService::AvatarId(std::string_view target) {
     return static_cast<std::uint32_t>(id);
 }
 
-HttpResponse PictureService::Handle(std::string_view method, std::string_view target) {
-    if (method != "GET") return {405, "text/plain", "Method Not Allowed"};
-    const auto id = AvatarId(target);
-    if (!id || !accounts.Find(*id)) return {};
-    return {200, "image/png", AvatarPainter::Paint(*id)};
+std::optional<std::pair<std::uint32_t, std::uint32_t>> PictureService::PngSize(std::string_view bytes) {
+    // Signature, then the IHDR chunk: length 13, "IHDR", width, height (big-endian).
+    if (bytes.size() < 33 || !bytes.starts_with(kPngSignature) || bytes.substr(12, 4) != "IHDR")
+        return std::nullopt;
+    auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const std::uint32_t width = word(16), height = word(20);
+    if (width == 0 || height == 0) return std::nullopt;
+    return std::pair{width, height};
+}
+
+HttpResponse PictureService::Handle(const HttpRequest& request) {
+    if (request.method == "POST" && Path(request.target) == "/image/avatar/upload") return Upload(request);
+    if (request.method != "GET") return HttpResponse::Text(405, "Method Not Allowed");
+    if (const auto id = IdAfter(request.target, "/image/avatar/")) {
+        if (!accounts.Find(*id)) return {};
+        Statement& statement = db.Query("SELECT png FROM avatars WHERE account_id = ?1", *id);
+        std::optional<std::string> uploaded;
+        if (statement.Step()) uploaded = statement.Text(0);
+        statement.Reset();
+        return Png(uploaded ? std::move(*uploaded) : AvatarPainter::Paint(*id));
+    }
+    const auto shipped = [](const std::map<std::int64_t, std::string>& pictures,
+                            std::optional<std::uint32_t> id) {
+        const auto found = id ? pictures.find(*id) : pictures.end();
+        return found == pictures.end() ? HttpResponse{} : Png(found->second);
+    };
+    if (Path(request.target).starts_with("/image/category/"))
+        return shipped(content.categories, IdAfter(request.target, "/image/category/"));
+    if (Path(request.target).starts_with("/image/question/"))
+        return shipped(content.questions, IdAfter(request.target, "/image/question/"));
+    return {};
+}
+
+HttpResponse PictureService::Upload(const HttpRequest& request) {
+    const auto form = MultipartForm::Parse(request.contentType, request.body);
+    if (!form) return HttpResponse::Text(400, "Expected multipart/form-data");
+    const auto user = form->find("user");
+    const auto token = form->find("token");
+    const auto avatar = form->find("avatar");
+    if (user == form->end() || token == form->end() || avatar == form->end())
+        return HttpResponse::Text(400, "Expected the fields user, token and avatar");
+    std::uint32_t userId = 0;
+    const std::string& digits = user->second.data;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), userId);
+    if (error != std::errc() || end != digits.data() + digits.size() || userId == 0 ||
+        token->second.data.size() > 128 || !accounts.HoldsToken(userId, token->second.data))
+        return HttpResponse::Text(403, "Forbidden");
+    const std::string& png = avatar->second.data;
+    if (png.size() > kMaxAvatarBytes) return HttpResponse::Text(413, "Avatar over 2 MiB");
+    const auto size = PngSize(png);
+    if (!size || (!avatar->second.contentType.empty() && avatar->second.contentType != "image/png"))
+        return HttpResponse::Text(415, "The avatar must be a PNG image");
+    if (size->first > kMaxAvatarSide || size->second > kMaxAvatarSide)
+        return HttpResponse::Text(413, "Avatar over 2048 pixels on a side");
+    db.Run(
+        "INSERT INTO avatars (account_id, png, uploaded) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT(account_id) DO UPDATE SET png = ?2, uploaded = ?3",
+        userId, Blob{png}, Platform::Time::Instance().UnixMillis());
+    Platform::Log::Info("Player {} uploaded an avatar of {}x{} ({} bytes)", userId, size->first, size->second,
+                        png.size());
+    return HttpResponse::Text(200, "OK");
 }
 
 }  // namespace Server

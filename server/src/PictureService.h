@@ -1,29 +1,57 @@
-// PictureService: the HTTPS picture port. GET /image/avatar/<id> answers that player's avatar (a
-// generated default until uploads exist); any other path is 404. No path is ever built from the
-// request: the id is parsed as a number and looked up.
+// PictureService: the HTTPS picture port.
+//   GET  /image/avatar/<id>     a player's uploaded avatar, else a generated default
+//   GET  /image/category/<id>   a category's picture, GET /image/question/<id> a question's
+//   POST /image/avatar/upload   multipart "user", "token", "avatar": replaces that player's avatar
+// No path is ever built from the request: ids are parsed as numbers and looked up in memory or in
+// the database; the shipped pictures are read once at start, by the ids of the question bank.
 #pragma once
 
 #include "HttpResponse.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Server {
 
 class AccountStore;
+class Database;
+class QuestionBank;
+
+// The category and question pictures shipped in the content folder (images/category/<id>.png,
+// images/question/<id>.png), as PNG bytes by id.
+struct PictureSet {
+    std::map<std::int64_t, std::string> categories;
+    std::map<std::int64_t, std::string> questions;
+
+    // Reads the picture of every category and of every question that has one; a missing or
+    // non-PNG file is logged and left out.
+    static PictureSet Load(const std::string& contentDir, const QuestionBank& bank);
+};
 
 class PictureService {
   public:
-    explicit PictureService(AccountStore& accounts);
+    static constexpr std::size_t kMaxAvatarBytes = 2 * 1024 * 1024;
+    static constexpr std::uint32_t kMaxAvatarSide = 2048;
 
-    HttpResponse Handle(std::string_view method, std::string_view target);
+    PictureService(Database& db, AccountStore& accounts, PictureSet content);
 
-    // The player id of an avatar path ("/image/avatar/42", a query ignored), else nothing.
-    static std::optional<std::uint32_t> AvatarId(std::string_view target);
+    HttpResponse Handle(const HttpRequest& request);
+
+    // The id after prefix ("/image/avatar/42", a query ignored): 1 to 2^32 - 1, digits only.
+    static std::optional<std::uint32_t> IdAfter(std::string_view target, std::string_view prefix);
+    // Width and height of a PNG file's header, or nothing when the bytes are not a PNG.
+    static std::optional<std::pair<std::uint32_t, std::uint32_t>> PngSize(std::string_view bytes);
 
   private:
+    HttpResponse Upload(const HttpRequest& request);
+    static std::string_view Path(std::string_view target);
+
+    Database& db;
     AccountStore& accounts;
+    PictureSet content;
 };
 
 }  // namespace Server

@@ -12,7 +12,7 @@ namespace Server {
 namespace {
 
 // Times are Unix milliseconds (UTC). Handles and e-mail addresses compare without case.
-constexpr std::array<std::string_view, 3> kMigrations = {
+constexpr std::array<std::string_view, 4> kMigrations = {
     R"sql(
 CREATE TABLE accounts (
     id            INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -75,6 +75,39 @@ CREATE TABLE reports (
     created  INTEGER NOT NULL
 );
 CREATE INDEX reports_reported ON reports(reported);
+)sql",
+    R"sql(
+CREATE TABLE codes (
+    code        TEXT PRIMARY KEY COLLATE NOCASE,
+    gems        INTEGER NOT NULL DEFAULT 0,
+    logic       INTEGER NOT NULL DEFAULT 0,
+    tickets     INTEGER NOT NULL DEFAULT 0,
+    skips       INTEGER NOT NULL DEFAULT 0,
+    surveys     INTEGER NOT NULL DEFAULT 0,
+    reduces     INTEGER NOT NULL DEFAULT 0,
+    retries     INTEGER NOT NULL DEFAULT 0,
+    plus_days   INTEGER NOT NULL DEFAULT 0,
+    expires     INTEGER NOT NULL DEFAULT 0,
+    cap         INTEGER NOT NULL DEFAULT 0,
+    redemptions INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE code_redemptions (
+    code       TEXT NOT NULL COLLATE NOCASE REFERENCES codes(code) ON DELETE CASCADE,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    redeemed   INTEGER NOT NULL,
+    PRIMARY KEY (code, account_id)
+);
+CREATE TABLE avatars (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    png        BLOB NOT NULL,
+    uploaded   INTEGER NOT NULL
+);
+CREATE TABLE ad_rewards (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    day        INTEGER NOT NULL,
+    count      INTEGER NOT NULL,
+    PRIMARY KEY (account_id, day)
+);
 )sql",
 };
 

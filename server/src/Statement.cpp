@@ -29,6 +29,11 @@ void Statement::Bind(int index, std::string_view value) {
           "bind");
 }
 
+void Statement::Bind(int index, Blob value) {
+    Check(sqlite3_bind_blob64(statement, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT),
+          "bind");
+}
+
 void Statement::BindNull(int index) {
     Check(sqlite3_bind_null(statement, index), "bind");
 }
@@ -53,6 +58,12 @@ std::int64_t Statement::Integer(int column) const {
 }
 
 std::string Statement::Text(int column) const {
+    if (sqlite3_column_type(statement, column) == SQLITE_BLOB) {
+        const void* bytes = sqlite3_column_blob(statement, column);
+        if (!bytes) return {};
+        return {static_cast<const char*>(bytes),
+                static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+    }
     const auto* text = sqlite3_column_text(statement, column);
     if (!text) return {};
     return {reinterpret_cast<const char*>(text),

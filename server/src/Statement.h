@@ -10,6 +10,11 @@ struct sqlite3_stmt;
 
 namespace Server {
 
+// Bytes bound as a BLOB rather than as text (pictures).
+struct Blob {
+    std::string_view bytes;
+};
+
 class Statement {
   public:
     Statement(sqlite3* db, std::string_view sql);
@@ -20,6 +25,7 @@ class Statement {
     // Parameters are numbered from 1, as in SQL.
     void Bind(int index, std::int64_t value);
     void Bind(int index, std::string_view value);
+    void Bind(int index, Blob value);
     void BindNull(int index);
 
     // Runs one step: true when a row is ready to read, false when the statement is done.
@@ -28,6 +34,7 @@ class Statement {
     void Reset();
 
     std::int64_t Integer(int column) const;
+    // The column's bytes (a TEXT or a BLOB).
     std::string Text(int column) const;
     bool IsNull(int column) const;
 

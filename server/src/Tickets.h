@@ -15,7 +15,8 @@ class Tickets {
     static constexpr std::int64_t kRefillMillis = 30 * 60'000;
 
     static bool Member(const Account& account, std::int64_t now) { return account.plusExpiry > now; }
-    // Grants the tickets that are due; true when the account changed.
+    // Grants the tickets that are due (a member's stock is topped up at once); true when the
+    // account changed.
     static bool Refill(Account& account, std::int64_t now);
     // Takes one ticket (nothing for members); false when there is none.
     static bool Take(Account& account, std::int64_t now);

@@ -28,6 +28,7 @@ struct Flags {
     std::string certNames = "localhost,127.0.0.1";
     bool fast = false;
     std::string contentDir = VORLO_SERVER_CONTENT_DIR;
+    std::string storeCatalogue = VORLO_ASSET_DIR "/data/StoreDatabase.json";
 };
 
 int Serve(const Flags& flags) {
@@ -45,6 +46,12 @@ int Serve(const Flags& flags) {
     gameOptions.seed = std::random_device{}();
     Platform::Log::Info("Question bank: {} questions in {} categories", gameOptions.bank.QuestionCount(),
                         gameOptions.bank.Categories().size());
+    gameOptions.catalogue = StoreCatalogue::Load(flags.storeCatalogue);
+    gameOptions.codes = CodeDefinition::LoadFile(flags.contentDir + "/codes.json");
+    gameOptions.pictures = PictureSet::Load(flags.contentDir, gameOptions.bank);
+    Platform::Log::Info("Store: {} products; {} codes; {} category and {} question pictures",
+                        gameOptions.catalogue.Size(), gameOptions.codes.size(),
+                        gameOptions.pictures.categories.size(), gameOptions.pictures.questions.size());
     Database db(dir + "/vorlo.db");
     Schema::Migrate(db);
     GameServer game(db, std::move(gameOptions));
@@ -94,7 +101,10 @@ int main(int argc, char** argv) {
                    "Comma-separated DNS names and IP addresses of the certificate")
         ->capture_default_str();
     app.add_flag("--fast", flags.fast, "Short timings for tests");
-    app.add_option("--content-dir", flags.contentDir, "Folder of the question bank and its pictures")
+    app.add_option("--content-dir", flags.contentDir,
+                   "Folder of the question bank, its pictures and the codes")
+        ->capture_default_str();
+    app.add_option("--store-catalogue", flags.storeCatalogue, "The store catalogue the client ships")
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 

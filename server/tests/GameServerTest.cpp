@@ -157,7 +157,9 @@ TEST_F(GameServerTest, ConsoleCommandsReachEveryConnection) {
     EXPECT_EQ(player->frames.back(), push);
 
     const std::size_t before = guest->frames.size();
-    for (const char* ignored : {"", "message", "ban", "ban x", "ban -3", "frobnicate", "quit now"})
+    for (const char* ignored :
+         {"", "message", "ban", "ban x", "ban -3", "frobnicate", "quit now", "code", "code {not json",
+          R"(code {"code":"two words"})", R"(code {"code":"X","gems":-1})"})
         EXPECT_EQ(game.RunCommand(ignored), Server::GameServer::Outcome::KeepRunning) << ignored;
     EXPECT_EQ(guest->frames.size(), before);
 
@@ -184,14 +186,14 @@ TEST_F(GameServerTest, ClosedConnectionsGetNothingMore) {
 TEST_F(GameServerTest, PicturesAnswerOnlyAvatarsOfExistingAccounts) {
     Open(1);
     const int userId = Ask(1, "account/create", {{"handle", "Pictured"}})["data"]["userId"];
-    const auto avatar = game.OnHttp("GET", "/image/avatar/" + std::to_string(userId) + "?v=2");
+    const auto avatar = game.OnHttp({"GET", "/image/avatar/" + std::to_string(userId) + "?v=2", "", ""});
     EXPECT_EQ(avatar.status, 200);
     EXPECT_EQ(avatar.contentType, "image/png");
-    EXPECT_EQ(game.OnHttp("POST", "/image/avatar/" + std::to_string(userId)).status, 405);
+    EXPECT_EQ(game.OnHttp({"POST", "/image/avatar/" + std::to_string(userId), "", ""}).status, 405);
     for (const std::string& target : std::vector<std::string>{
              "/image/avatar/" + std::to_string(userId + 1), "/image/avatar/0", "/image/avatar/4294967296",
              "/image/avatar/-1", "/image/avatar/1/2", "/image/avatar/%31", "/image/avatarx/1"})
-        EXPECT_EQ(game.OnHttp("GET", target).status, 404) << target;
+        EXPECT_EQ(game.OnHttp({"GET", target, "", ""}).status, 404) << target;
 }
 
 }  // namespace

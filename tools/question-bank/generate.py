@@ -186,10 +186,12 @@ class Bank:
         category["topics"].append(entry)
         return entry
 
-    def add(self, topic, text, answers, fact=None):
+    def add(self, topic, text, answers, fact=None, image=False):
         question = {"id": self.next_question, "text": text, "answers": answers}
         if fact:
             question["fact"] = fact
+        if image:
+            question["image"] = True  # tools/make-pictures draws it
         topic["questions"].append(question)
         self.next_question += 1
 
@@ -272,7 +274,7 @@ def build():
     for name, sides in SHAPES:
         wrong = rng.sample([s for s in range(3, 13) if s != sides], 3)
         bank.add(shapes, f"How many sides does a {name} have?", [str(sides)] + [str(w) for w in wrong],
-                 f"A {name} has {sides} sides.")
+                 f"A {name} has {sides} sides.", image=True)
     primes = bank.topic(mat, 703, "Prime numbers")
     for number in rng.sample(range(2, 100), 24):
         is_prime = number in PRIMES
