@@ -40,7 +40,8 @@ void MessageWindow::Present(const std::string& header, const std::string& conten
 }
 
 void MessageWindow::OpenIfClosed() {
-    if (!Active() || closing) UIManager::Instance().ToggleWindow(this, true, DisableMode::None, true, fadeTime);
+    if (!Active() || closing)
+        UIManager::Instance().ToggleWindow(this, true, DisableMode::None, true, fadeTime);
 }
 
 void MessageWindow::Wire(Platform::Button& button, Platform::Label* label, const std::string& text,
