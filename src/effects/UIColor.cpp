@@ -7,11 +7,8 @@
 
 namespace Quarvel::UI {
 
-void UIColor::Awake() {
-    Record();
-}
-
 void UIColor::Start() {
+    Record();
     if (playOnStart) Play(false);
 }
 

@@ -14,7 +14,6 @@ class UIColor : public Platform::Component<UIColor, TweenEffect> {
     // Forwards: from the recorded colour to targetColor, after delay. Backwards: the other way, at once.
     void Play(bool backwards);
 
-    void Awake() override;
     void Start() override;
 
     Platform::Color targetColor;
@@ -22,6 +21,7 @@ class UIColor : public Platform::Component<UIColor, TweenEffect> {
     Platform::Color startingColor;
 
   private:
+    // Takes the starting value once: when the element starts, or at a Play that comes before that.
     void Record();
     bool recorded = false;
 };

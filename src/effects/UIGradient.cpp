@@ -10,11 +10,8 @@
 
 namespace Quarvel::UI {
 
-void UIGradient::Awake() {
-    Record();
-}
-
 void UIGradient::Start() {
+    Record();
     if (playOnStart) Play(false);
 }
 

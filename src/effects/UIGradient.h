@@ -15,7 +15,6 @@ class UIGradient : public Platform::Component<UIGradient, TweenEffect> {
     // at once.
     void Play(bool backwards);
 
-    void Awake() override;
     void Start() override;
 
     Platform::ColorGradient targetGradient;
@@ -26,6 +25,7 @@ class UIGradient : public Platform::Component<UIGradient, TweenEffect> {
     Platform::WeakRef<Platform::Gradient> gradient;
 
   private:
+    // Takes the starting value once: when the element starts, or at a Play that comes before that.
     void Record();
     bool recorded = false;
 };

@@ -6,7 +6,7 @@
 
 namespace Quarvel::UI {
 
-void UIHoverScale::Awake() {
+void UIHoverScale::Start() {
     originalScale = GetNode().Scale();
 }
 

@@ -10,7 +10,7 @@ namespace Quarvel::UI {
 
 class UIHoverScale : public Platform::Component<UIHoverScale> {
   public:
-    void Awake() override;
+    void Start() override;
     void OnPointerEnter(const Platform::PointerEvent&) override;
     void OnPointerExit(const Platform::PointerEvent&) override;
 

@@ -7,11 +7,8 @@
 
 namespace Quarvel::UI {
 
-void UIRotate::Awake() {
-    Record();
-}
-
 void UIRotate::Start() {
+    Record();
     if (playOnStart) Play(false);
 }
 

@@ -15,13 +15,13 @@ class UIRotate : public Platform::Component<UIRotate, TweenEffect> {
     // the recorded angle, at once. onDone runs when the (last) run ends.
     void Play(bool backwards, std::function<void()> onDone = nullptr);
 
-    void Awake() override;
     void Start() override;
 
     float rotateAmount = 0;     // the angle on screen to reach, degrees
     float initialRotation = 0;  // the angle on screen when it started, degrees
 
   private:
+    // Takes the starting value once: when the element starts, or at a Play that comes before that.
     void Record();
     bool recorded = false;
 };

@@ -6,11 +6,8 @@
 
 namespace Quarvel::UI {
 
-void UIScale::Awake() {
-    Record();
-}
-
 void UIScale::Start() {
+    Record();
     if (playOnStart) Play(false);
 }
 

@@ -15,13 +15,13 @@ class UIScale : public Platform::Component<UIScale, TweenEffect> {
     // the recorded scale, at once. onDone runs when the (last) run ends.
     void Play(bool backwards, std::function<void()> onDone = nullptr);
 
-    void Awake() override;
     void Start() override;
 
     Platform::Vec2 scaleAmount{1, 1};
     Platform::Vec2 initialScale{1, 1};
 
   private:
+    // Takes the starting value once: when the element starts, or at a Play that comes before that.
     void Record();
     bool recorded = false;
 };

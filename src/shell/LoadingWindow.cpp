@@ -16,17 +16,15 @@ void LoadingWindow::EntryAnimation(float /*fadeTime*/, std::function<void()> onD
 }
 
 void LoadingWindow::ExitAnimation(float /*fadeTime*/, std::function<void()> onDone) {
-    if (auto* rotate = logoRotate.Get()) rotate->Play(true);
-    if (auto* scale = logoScale.Get()) scale->Play(true);
     auto finished = [onDone = std::move(onDone)] {
         Platform::Log::Info("Closing Window");
         if (onDone) onDone();
     };
-    if (auto* fill = fillChange.Get()) {
-        fill->Play(true, std::move(finished));
-    } else {
-        finished();
-    }
+    FillChange* fill = fillChange.Get();
+    if (fill) fill->Play(true, finished);
+    if (auto* rotate = logoRotate.Get()) rotate->Play(true);
+    if (auto* scale = logoScale.Get()) scale->Play(true);
+    if (!fill) finished();
 }
 
 }  // namespace Quarvel::UI

@@ -37,6 +37,9 @@ void MessageWindow::Present(const std::string& header, const std::string& conten
     ShowButton(okayButton.Get(), buttons == Buttons::Okay);
     ShowButton(yesButton.Get(), buttons == Buttons::YesNo);
     ShowButton(noButton.Get(), buttons == Buttons::YesNo);
+}
+
+void MessageWindow::OpenIfClosed() {
     if (!Active() || closing)
         UIManager::Instance().ToggleWindow(this, true, DisableMode::None, true, fadeTime);
 }
@@ -59,6 +62,7 @@ void MessageWindow::Wire(Platform::Button& button, Platform::Label* label, const
 
 void MessageWindow::ShowStatic(const std::string& header, const std::string& content) {
     Present(header, content, Buttons::None);
+    OpenIfClosed();
 }
 
 void MessageWindow::ShowOkay(const std::string& header, const std::string& content,
@@ -78,6 +82,7 @@ void MessageWindow::ShowOkay(const std::string& header, const std::string& conte
     } else {
         Platform::Log::Error("Message window has no okay button");
     }
+    OpenIfClosed();
 }
 
 void MessageWindow::ShowYesNo(const std::string& header, const std::string& content, Action yes,
@@ -89,6 +94,7 @@ void MessageWindow::ShowYesNo(const std::string& header, const std::string& cont
         Present(header, content, Buttons::YesNo);
         Wire(*yesTarget, yesLabel.Get(), yesText, std::move(yes), true);
         Wire(*noTarget, noLabel.Get(), noText, std::move(no), true);
+        OpenIfClosed();
     } catch (const std::exception& e) {
         Platform::Log::Error("{}", e.what());
     }

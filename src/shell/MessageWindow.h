@@ -50,9 +50,11 @@ class MessageWindow : public Platform::Component<MessageWindow, SlideWindow> {
 
   private:
     enum class Buttons { None, Okay, YesNo };
-    // Texts, the buttons of this form shown and the others hidden, old listeners gone; opens the box if
-    // it is not open (or is on its way out).
+    // Texts, the buttons of this form shown and the others hidden, old listeners gone.
     void Present(const std::string& header, const std::string& content, Buttons buttons);
+    // Once the message is complete (texts, buttons, labels): opens the box if it is not open (or is on
+    // its way out).
+    void OpenIfClosed();
     // The button's action: the callback, then closing unless the callback put up another message.
     void Wire(Platform::Button& button, Platform::Label* label, const std::string& text, Action action,
               bool closeAfter);

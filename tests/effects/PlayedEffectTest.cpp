@@ -5,6 +5,7 @@
 #include "effects/BestFitTween.h"
 #include "effects/UIColor.h"
 #include "effects/UIGradient.h"
+#include "effects/UIHoverScale.h"
 #include "effects/UIRotate.h"
 #include "effects/UIScale.h"
 
@@ -92,9 +93,9 @@ TEST(UIRotate, TurnsTheAngleOnScreenAndANewRunReplacesTheOldOne) {
     Platform::Node& node = s.Element("Logo", &holder);
     auto& rotate = Effect<UIRotate>(node, 1, 0);
     rotate.rotateAmount = 120;  // on screen: 90 beyond the holder's own turn
-    EXPECT_EQ(rotate.initialRotation, 30);
     int first = 0;
     rotate.Play(false, [&] { ++first; });
+    EXPECT_EQ(rotate.initialRotation, 30);
     s.Run(0.5);
     rotate.Play(true);  // back from 120 at once
     EXPECT_EQ(node.Rotation(), 90);
@@ -148,6 +149,33 @@ TEST(Effects, PlayOnStartRunsForwardsOnTheFirstFrame) {
     s.Run(0.625);
     EXPECT_EQ(node.GetComponent<Platform::Image>()->GetColor(), Platform::Color(0, 0, 1, 1));
     EXPECT_EQ(color.startingColor, Platform::Color(1, 0, 0, 1));
+}
+
+TEST(Effects, TheStartingValueIsTheOneTheElementHasWhenItStarts) {
+    EffectScene s;
+    Platform::Node& node = s.Element("Logo");
+    auto& scale = Effect<UIScale>(node, 0.5f, 0);
+    auto& rotate = Effect<UIRotate>(node, 0.5f, 0);
+    auto& color = Effect<UIColor>(node, 0.5f, 0);
+    auto& gradient = Effect<UIGradient>(node, 0.5f, 0);
+    auto& hover = node.AddComponent<UIHoverScale>();
+    // Set up by its screen after the effects were placed, before its first frame.
+    node.SetScale({0.5f, 0.5f});
+    node.SetRotation(30);
+    node.AddComponent<Platform::Image>().color = Platform::Color(1, 0, 0, 1);
+    const Platform::ColorGradient shown{{{Platform::Color(0, 1, 0, 1), 0}}, {{0.5f, 0}}};
+    node.AddComponent<Platform::Gradient>().gradient = shown;
+    s.Run(0.125);
+
+    EXPECT_EQ(scale.initialScale, (Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(rotate.initialRotation, 30);
+    EXPECT_EQ(color.startingColor, Platform::Color(1, 0, 0, 1));
+    EXPECT_EQ(gradient.startingGradient, shown);
+    EXPECT_EQ(hover.originalScale, (Vec2{0.5f, 0.5f}));
+
+    scale.Play(true);
+    s.Run(0.5);
+    EXPECT_EQ(node.Scale(), (Vec2{0.5f, 0.5f}));
 }
 
 TEST(BestFitTween, BeginsWithALogLineAndMovesTheOutlineAfterTheDelay) {
