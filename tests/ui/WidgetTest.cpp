@@ -261,7 +261,11 @@ TEST(Widgets, VerticalGroupStacksActiveChildrenAndFitsItsHeight) {
     EXPECT_FLOAT_EQ(list.RectSize().y, 20 + 100 + 5 + 100 + 20);
     EXPECT_EQ(list.Child(0).LocalRect(), (Rect{10, 245 - 20 - 100, 280, 100}));
     EXPECT_EQ(list.Child(2).LocalRect(), (Rect{10, 20, 280, 100}));
+    list.Child(2).SetSizeDelta({50, 60});  // a row that changes size re-stacks the list at once
+    s.canvas.Layout();
+    EXPECT_FLOAT_EQ(list.RectSize().y, 20 + 100 + 5 + 60 + 20);
+    EXPECT_EQ(list.Child(0).LocalRect(), (Rect{10, 205 - 20 - 100, 280, 100}));
     list.Child(0).Destroy();  // a row waiting for destruction no longer takes room
     s.canvas.Layout();
-    EXPECT_FLOAT_EQ(list.RectSize().y, 140);
+    EXPECT_FLOAT_EQ(list.RectSize().y, 20 + 60 + 20);
 }

@@ -49,6 +49,9 @@ class Behaviour : public Weakable {
     virtual void PreLayout() {}
     virtual void OnRectChanged() {}
     virtual void ArrangeChildren() {}
+    // True for components that set their children's boxes (layout groups): a child that changes size
+    // asks its parent for a new layout.
+    virtual bool PlacesChildren() const { return false; }
 
     // Input. A component that returns true from a Handles... query takes that kind of event for its
     // node and the nodes under it; the nearest one above the hit node wins.

@@ -10,6 +10,7 @@ class GridLayoutGroup : public Component<GridLayoutGroup> {
   public:
     void PreLayout() override;
     void ArrangeChildren() override;
+    bool PlacesChildren() const override { return true; }
 
     Padding padding;
     Vec2 cellSize{100, 100};

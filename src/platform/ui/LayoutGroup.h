@@ -18,6 +18,7 @@ class LayoutGroup : public Behaviour {
   public:
     void PreLayout() override;
     void ArrangeChildren() override;
+    bool PlacesChildren() const override { return true; }
 
     Padding padding;
     float spacing = 0;

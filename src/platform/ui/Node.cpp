@@ -298,9 +298,20 @@ void Node::SetPivot(Vec2 value) {
 
 void Node::SetOffsets(Vec2 min, Vec2 max) {
     if (min == offsetMin && max == offsetMax) return;
+    const Vec2 oldSize = offsetMax - offsetMin;
     offsetMin = min;
     offsetMax = max;
     MarkLayoutDirty();
+    const Vec2 size = offsetMax - offsetMin;
+    if (parent && (size.x != oldSize.x || size.y != oldSize.y) && parent->PlacesChildren())
+        parent->MarkLayoutDirty();
+}
+
+bool Node::PlacesChildren() const {
+    for (const auto& component : components) {
+        if (component->enabled && component->PlacesChildren()) return true;
+    }
+    return false;
 }
 
 void Node::SetAnchoredPosition(Vec2 value) {

@@ -142,6 +142,8 @@ class Node : public Weakable {
     void Layout(Vec2 parentSize, const Affine& parentWorld, bool force);
     void MarkLayoutDirty();
     bool NeedsLayout() const { return layoutDirty || childLayoutDirty; }
+    // Whether an enabled component of this node places its children.
+    bool PlacesChildren() const;
 
     // ---- Lifetime
     void Destroy();
