@@ -143,6 +143,9 @@ void Startup::OnAuthReply(const APIResponse& reply) {
             });
         }
         API::Instance().OnAuthorized(true);
+    }, false, false, [] {
+        // A refused load must not leave the player on the loading screen.
+        API::Instance().OnAuthorized(false);
     });
 }
 

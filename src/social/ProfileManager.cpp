@@ -69,7 +69,8 @@ void ProfileManager::Cache(const std::shared_ptr<Profile>& profile) {
     Platform::Log::Info("Cached a new Profile! Count: {}", loadedProfiles.size());
 }
 
-void ProfileManager::GetProfile(std::int64_t playerId, Callback onDone, bool force, bool skipAvatar) {
+void ProfileManager::GetProfile(std::int64_t playerId, Callback onDone, bool force, bool skipAvatar,
+                                std::function<void()> onFailed) {
     Platform::Log::Info("Cached Profiles: {}", loadedProfiles.size());
     if (const auto cached = Find(playerId); cached && !force) {
         // A clock set back since the last fill counts as stale rather than fresh for ever.
@@ -80,19 +81,21 @@ void ProfileManager::GetProfile(std::int64_t playerId, Callback onDone, bool for
             return;
         }
     }
-    LoadFromServer(playerId, std::move(onDone), skipAvatar);
+    LoadFromServer(playerId, std::move(onDone), skipAvatar, std::move(onFailed));
 }
 
-void ProfileManager::LoadFromServer(std::int64_t playerId, Callback onDone, bool skipAvatar) {
+void ProfileManager::LoadFromServer(std::int64_t playerId, Callback onDone, bool skipAvatar,
+                                    std::function<void()> onFailed) {
     std::shared_ptr<Profile> existing = Find(playerId);
     Quarvel::API::APIMessage(Quarvel::API::Messages::AccountLoad, {{"accountId", playerId}})
-        .Send([this, playerId, existing, onDone = std::move(onDone),
-               skipAvatar](const APIResponse& response) {
+        .Send([this, playerId, existing, onDone = std::move(onDone), skipAvatar,
+               onFailed = std::move(onFailed)](const APIResponse& response) {
             if (response.isError) {
                 if (response.error == Quarvel::API::Errors::AccountInvalid)
                     Platform::Log::Error(
                         "Failed to Load an account with the UserID of {} - No account exists with that ID!",
                         playerId);
+                if (onFailed) onFailed();
                 return;
             }
             std::shared_ptr<Profile> profile = existing;

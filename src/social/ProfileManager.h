@@ -26,10 +26,12 @@ class ProfileManager {
 
     // Delivers the player's record: the cached one while fresh (unless `force`), else a reload that fills
     // the same object. Unless `skipAvatar`, a reload delivers once the avatar was fetched, or failed to
-    // be. An unknown player is logged and `onDone` (which may be empty) is not called.
-    void GetProfile(std::int64_t playerId, Callback onDone, bool force = false, bool skipAvatar = false);
+    // be. An unknown player is logged and `onDone` (which may be empty) is not called; a caller that
+    // must not wait for ever (sign-in) passes `onFailed`, run instead on any error reply.
+    void GetProfile(std::int64_t playerId, Callback onDone, bool force = false, bool skipAvatar = false,
+                    std::function<void()> onFailed = {});
     // Always asks the server.
-    void LoadFromServer(std::int64_t playerId, Callback onDone, bool skipAvatar);
+    void LoadFromServer(std::int64_t playerId, Callback onDone, bool skipAvatar, std::function<void()> onFailed = {});
 
     // The cache, in the order records were added. Never shrinks.
     const std::vector<std::shared_ptr<Profile>>& LoadedProfiles() const { return loadedProfiles; }

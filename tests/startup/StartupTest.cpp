@@ -331,3 +331,14 @@ TEST_F(StartupTest, ABannedAccountIsToldSoAndAServerMessageReplacesThatMessage) 
 }
 
 }  // namespace
+
+TEST_F(StartupTest, ARefusedProfileLoadAfterSignInOpensTheStartScreen) {
+    auto socket = ConnectWithAccount();
+    ASSERT_TRUE(socket);
+    Answer(*socket, "account/auth", {{"type", "account/authorized"}, {"data", {{"registered", true}}}});
+    Answer(*socket, "account/load", {{"error", "account/invalid"}});
+    Frames(2);
+    EXPECT_TRUE(driver.IsVisible("Start"));
+    EXPECT_FALSE(driver.IsVisible("Loading"));
+    EXPECT_FALSE(driver.IsVisible("MainMenu"));
+}
