@@ -3,6 +3,7 @@
 // screen) and once with an account made on the server and stored as the client stores it (to the
 // main menu).
 #include "integration/ServerLinkFixture.h"
+#include "support/Spawn.h"
 #include "persist/Player.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 int RunProgram(std::vector<std::string> args, const std::string& outputPath, std::chrono::seconds timeout) {
     const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        close(out);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = Testing::Spawn(std::move(args), out);
     close(out);
     if (pid < 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + timeout;

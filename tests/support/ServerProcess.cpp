@@ -1,5 +1,7 @@
 #include "support/ServerProcess.h"
 
+#include "support/Spawn.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
@@ -71,24 +73,11 @@ bool ServerProcess::Start(int wantedGamePort, int wantedImagePort) {
     std::istringstream extra(extraArgs);
     for (std::string word; extra >> word;) args.push_back(word);
 
-    pid = fork();
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(logFd, STDOUT_FILENO);
-        dup2(logFd, STDERR_FILENO);
-        close(in[0]);
-        close(in[1]);
-        close(logFd);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    fcntl(in[1], F_SETFD, FD_CLOEXEC);  // the server's stdin ends when this object closes it
+    pid = Spawn(args, logFd, in[0]);
     close(in[0]);
     close(logFd);
     stdinFd = in[1];
-    fcntl(stdinFd, F_SETFD, FD_CLOEXEC);
     if (pid < 0) return false;
 
     // Watch the log until both port lines have come, the server exits, or 30 s pass.
