@@ -15,6 +15,8 @@
 #include "SessionRegistry.h"
 #include "Timings.h"
 
+#include <cstdint>
+#include <map>
 #include <string_view>
 
 namespace Server {
@@ -53,6 +55,7 @@ class GameServer final : public GameEvents {
     MatchService matches;
     MenuHandlers menu;
     PictureService pictures;
+    std::map<std::uint32_t, std::int64_t> lastRequestId;  // per player, of its latest connection
 };
 
 }  // namespace Server

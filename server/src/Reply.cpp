@@ -31,4 +31,9 @@ std::string Reply::Frame(std::int64_t id) const {
     return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string Reply::PushFrame(const std::string& type, const Json& data) {
+    const Json push = {{"type", type}, {"data", data}};
+    return push.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace Server

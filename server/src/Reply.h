@@ -20,6 +20,8 @@ struct Reply {
     bool IsError() const { return !error.empty(); }
     // The envelope {"id":..,"type":..,"data":{..}} or {"id":..,"error":..[,"data":{..}]}, compact.
     std::string Frame(std::int64_t id) const;
+    // A push frame {"type":..,"data":{..}}, compact.
+    static std::string PushFrame(const std::string& type, const Json& data);
 };
 
 }  // namespace Server
