@@ -85,7 +85,8 @@ void MatchService::Install(Router& router) {
         if (lobby->Joined(userId)) return Reply::Ok("game/joined", {{"gameId", lobby->Id()}});
         if (MatchOf(userId)) return Reply::Error("error/ingame");
         if (Queued(userId)) return Reply::Error("matchmaking/already");
-        if (static_cast<int>(lobby->JoinedIds().size()) >= Seats(lobby->Mode())) return Reply::Error("game/full");
+        if (static_cast<int>(lobby->JoinedIds().size()) >= Seats(lobby->Mode()))
+            return Reply::Error("game/full");
         LeaveLobby(userId);
         lobby->Join(userId);
         lobby->lastChange = Now();
