@@ -1,7 +1,8 @@
 // Server load: scripted clients play Battle matches against the development server at test speed —
 // create an account, queue, join, get ready, answer every question, sit through the ad break and
 // poll the standings — at 100 and then 1,000 concurrent connections. Reported per level: the p50
-// and p99 reply latency seen by the clients and the server's CPU time per 1,000 requests; the
+// and p99 reply latency seen by the clients and the server's CPU time per 1,000 messages (requests
+// and the pushes they cause; every request also has its reply); the
 // 1,000-connection figures are also given as ratios to the 100-connection run beside them.
 #include "BenchReport.h"
 #include "TestClient.h"
@@ -61,13 +62,14 @@ double CpuSeconds(pid_t pid) {
 struct Level {
     std::vector<double> latencies;  // ms, every timed request
     std::size_t requests = 0;
+    std::size_t pushes = 0;
     double cpuPer1000 = 0;  // ms of server CPU per 1,000 requests
     int failures = 0;
 };
 
 // One player: plays matches until stop, timing every request made inside the window.
 void Play(TestClient& client, int index, int level, const std::atomic<bool>& measuring,
-          const std::atomic<bool>& stop, std::vector<double>& latencies, int& failures) {
+          const std::atomic<bool>& stop, std::vector<double>& latencies, std::size_t& pushes, int& failures) {
     const auto ask = [&](const std::string& type, const Json& data) {
         const auto start = Clock::now();
         Json reply = client.Request(type, data);
@@ -89,6 +91,7 @@ void Play(TestClient& client, int index, int level, const std::atomic<bool>& mea
         if (!frame) continue;
         const Json push = Json::parse(*frame, nullptr, false);
         if (!push.is_object()) continue;
+        if (measuring) ++pushes;
         const std::string type = push.value("type", "");
         const Json& data = push.contains("data") ? push["data"] : Json::object();
         if (type == "game/started") {
@@ -130,10 +133,12 @@ Level Run(const Testing::ServerProcess& server, int connections) {
     std::atomic<bool> measuring{false}, stop{false};
     std::vector<std::vector<double>> latencies(clients.size());
     std::vector<int> failures(clients.size(), 0);
+    std::vector<std::size_t> pushes(clients.size(), 0);
     std::vector<std::thread> players;
     for (std::size_t i = 0; i < clients.size(); ++i)
         players.emplace_back([&, i] {
-            Play(*clients[i], static_cast<int>(i), connections, measuring, stop, latencies[i], failures[i]);
+            Play(*clients[i], static_cast<int>(i), connections, measuring, stop, latencies[i], pushes[i],
+                 failures[i]);
         });
     // The first matches fill up after the queue wait; measure once play is under way.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -149,9 +154,11 @@ Level Run(const Testing::ServerProcess& server, int connections) {
     for (std::size_t i = 0; i < latencies.size(); ++i) {
         level.latencies.insert(level.latencies.end(), latencies[i].begin(), latencies[i].end());
         level.failures += failures[i];
+        level.pushes += pushes[i];
     }
     level.requests = level.latencies.size();
-    level.cpuPer1000 = level.requests ? cpu * 1000.0 / static_cast<double>(level.requests) * 1000.0 : 0;
+    const auto messages = static_cast<double>(level.requests + level.pushes);
+    level.cpuPer1000 = messages > 0 ? cpu * 1000.0 / messages * 1000.0 : 0;
     return level;
 }
 
@@ -189,7 +196,8 @@ int main() {
         Bench::Report(name + ".p99_latency", p99, "ms", connections == 1000 ? "< 20" : "baseline");
         Bench::Report(name + ".server_cpu_per_1000_messages", level.cpuPer1000, "ms",
                       connections == 1000 ? "none; see ratio" : "baseline");
-        Bench::Report(name + ".messages", static_cast<double>(level.requests), "requests", "none");
+        Bench::Report(name + ".requests", static_cast<double>(level.requests), "in 8 s", "none");
+        Bench::Report(name + ".pushes", static_cast<double>(level.pushes), "in 8 s", "none");
         if (connections == 100) {
             p99At100 = p99;
             cpuAt100 = level.cpuPer1000;
