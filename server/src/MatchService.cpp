@@ -541,38 +541,36 @@ Reply MatchService::Start(const Request& request, const Caller& caller) {
     if (players.size() < 2) return Reply::Error("game/players/insufficient");
     for (const auto player : players)
         if (MatchOf(player)) return Reply::Error("error/ingame", {{"player", player}});
-    std::map<std::uint32_t, bool> paid;
-    std::map<std::uint32_t, std::int64_t> tickets;
-    std::uint32_t shortOf = 0;
-    if (!TakeTickets(players, paid, tickets, shortOf))
-        return Reply::Error("insufficient/tickets", {{"player", shortOf}});
-    const std::int64_t id = lobby->Id();
-    StartCustom(*lobby, tickets);
-    return Reply::Ok("game/starting", {{"game", id}});
-}
-
-void MatchService::StartCustom(CustomGame& lobby, const std::map<std::uint32_t, std::int64_t>& tickets) {
     std::vector<Contestant> contestants;
-    for (const auto& member : lobby.Members()) {
+    for (const auto& member : lobby->Members()) {
         if (!member.joined) continue;
         Contestant person;
         person.id = member.id;
         person.handle = member.handle;
         contestants.push_back(person);
     }
-    const std::int64_t id = lobby.Id();
-    auto match = std::make_shared<Match>(context, id, lobby.Mode(), lobby.Category(), std::move(contestants));
-    for (const auto& [userId, count] : tickets) {
-        matchOf[userId] = id;
-        lobbyOf.erase(userId);
+    const std::int64_t id = lobby->Id();
+    // Made before anyone pays: a match that cannot be made costs nothing.
+    auto match =
+        std::make_shared<Match>(context, id, lobby->Mode(), lobby->Category(), std::move(contestants));
+    std::map<std::uint32_t, bool> paid;
+    std::map<std::uint32_t, std::int64_t> tickets;
+    std::uint32_t shortOf = 0;
+    if (!TakeTickets(players, paid, tickets, shortOf))
+        return Reply::Error("insufficient/tickets", {{"player", shortOf}});
+
+    for (const auto player : players) {
+        matchOf[player] = id;
+        lobbyOf.erase(player);
     }
-    lobbies.erase(id);
+    lobbies.erase(id);  // open invitations lapse with it
     matches.emplace(id, match);
     Platform::Log::Info("Custom game {} started", id);
-    // "game/started" follows the reply to "game/start".
+    // "game/started" follows this reply.
     scheduler.At(Now(), [weak = std::weak_ptr<Match>(match), tickets] {
         if (auto started = weak.lock(); started && !started->Over()) started->Start(tickets);
     });
+    return Reply::Ok("game/starting", {{"game", id}});
 }
 
 }  // namespace Server

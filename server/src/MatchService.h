@@ -93,8 +93,8 @@ class MatchService {
     std::optional<Account> Dequeue(std::uint32_t userId);
     void StartMatch(const QueueKey& key, std::vector<QueueEntry> entries);
     void Remove(std::int64_t matchId);
-    // The player's seat in a queue entry is paid for: false (nothing changed) when someone has no
-    // ticket, whose id is then in shortOf.
+    // Takes a ticket from each player (members play free), noting who paid and the counts left.
+    // False, with nothing taken, when someone has none: that player is in shortOf.
     bool TakeTickets(const std::vector<std::uint32_t>& users, std::map<std::uint32_t, bool>& paid,
                      std::map<std::uint32_t, std::int64_t>& tickets, std::uint32_t& shortOf);
 
@@ -106,7 +106,6 @@ class MatchService {
     void TellLobby(const CustomGame& lobby, const std::string& type, std::uint32_t player,
                    std::uint32_t except = 0);
     void WatchIdle(std::int64_t lobbyId, std::int64_t at);
-    void StartCustom(CustomGame& lobby, const std::map<std::uint32_t, std::int64_t>& tickets);
     std::int64_t Now() const;
 
     AccountStore& accounts;
