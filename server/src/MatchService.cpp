@@ -187,16 +187,24 @@ bool MatchService::TakeTickets(const std::vector<std::uint32_t>& users, std::map
     return true;
 }
 
-Reply MatchService::Queue(const Request& request, const Caller& caller) {
+std::optional<Reply> MatchService::ReadMode(const Request& request, const std::string& badMode,
+                                            GameMode& mode, std::int64_t& category) const {
     const std::int64_t modeNumber = request.Integer("mode");
-    if (modeNumber < 1 || modeNumber > 4) return Reply::Error("matchmaking/mode");
-    const auto mode = static_cast<GameMode>(modeNumber);
-    std::int64_t category = 0;
+    if (modeNumber < 1 || modeNumber > 4) return Reply::Error(badMode);
+    mode = static_cast<GameMode>(modeNumber);
+    category = 0;
     if (mode == GameMode::Category) {
         category = request.Integer("category");
         if (!bank.Category(category)) return Reply::Error("category/invalid");
     }
     if (bank.Empty()) return Reply::Error("game/unavailable");
+    return std::nullopt;
+}
+
+Reply MatchService::Queue(const Request& request, const Caller& caller) {
+    GameMode mode{};
+    std::int64_t category = 0;
+    if (auto refused = ReadMode(request, "matchmaking/mode", mode, category)) return *refused;
     const std::uint32_t userId = *caller.userId;
     QueueEntry entry;
     if (partyMembers) entry.users = partyMembers(userId);
@@ -220,8 +228,8 @@ Reply MatchService::Queue(const Request& request, const Caller& caller) {
     if (!account) return Reply::Error("account/invalid");
 
     entry.since = Now();
-    Platform::Log::Info("Player {} queued for mode {} (category {}) with {} people", userId, modeNumber,
-                        category, entry.users.size());
+    Platform::Log::Info("Player {} queued for mode {} (category {}) with {} people", userId,
+                        static_cast<int>(mode), category, entry.users.size());
     const std::uint32_t leader = entry.leader;
     queues[{static_cast<int>(mode), category}].push_back(std::move(entry));
     if (leader != 0 && partyQueued) partyQueued(leader, true);
@@ -463,15 +471,9 @@ void MatchService::WatchIdle(std::int64_t lobbyId, std::int64_t at) {
 }
 
 Reply MatchService::Create(const Request& request, const Caller& caller) {
-    const std::int64_t modeNumber = request.Integer("mode");
-    if (modeNumber < 1 || modeNumber > 4) return Reply::Error("game/mode");
-    const auto mode = static_cast<GameMode>(modeNumber);
+    GameMode mode{};
     std::int64_t category = 0;
-    if (mode == GameMode::Category) {
-        category = request.Integer("category");
-        if (!bank.Category(category)) return Reply::Error("category/invalid");
-    }
-    if (bank.Empty()) return Reply::Error("game/unavailable");
+    if (auto refused = ReadMode(request, "game/mode", mode, category)) return *refused;
     const std::uint32_t userId = *caller.userId;
     if (MatchOf(userId)) return Reply::Error("error/ingame");
     if (Queued(userId)) return Reply::Error("matchmaking/already");
@@ -484,7 +486,7 @@ Reply MatchService::Create(const Request& request, const Caller& caller) {
     lobby.lastChange = Now();
     lobbyOf[userId] = id;
     WatchIdle(id, lobby.lastChange + timings.lobbyIdle);
-    Platform::Log::Info("Player {} created custom game {} (mode {})", userId, id, modeNumber);
+    Platform::Log::Info("Player {} created custom game {} (mode {})", userId, id, static_cast<int>(mode));
     return Reply::Ok("game/created", {{"gameId", id}});
 }
 

@@ -88,6 +88,9 @@ class MatchService {
     using MatchStep = Reply (Match::*)(std::uint32_t);
     void AddMatchRoute(Router& router, const std::string& type, MatchStep step);
     Match* Playing(const Request& request, const Caller& caller);
+    // Reads "mode" (1 to 4) and, in Category mode, "category"; the error reply when they are unusable.
+    std::optional<Reply> ReadMode(const Request& request, const std::string& badMode, GameMode& mode,
+                                  std::int64_t& category) const;
     void Matchmake();
     // Takes the player out of its queue; the account after a paid ticket came back, or nothing.
     std::optional<Account> Dequeue(std::uint32_t userId);
