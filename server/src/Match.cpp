@@ -420,7 +420,9 @@ Reply Match::Load(std::uint32_t userId) const {
     }
     data["players"] = std::move(players);
     data["playerCount"] = left;
-    if (self->question != 0 && !self->out && (phase == Phase::Question || phase == Phase::Between)) {
+    // The round to take up after a restart: only a question the player can still answer.
+    if (self->question != 0 && !self->out && phase == Phase::Question && !self->answered &&
+        !self->trialDone && Now() < self->deadline) {
         data["round"] = RoundOf(*self);
         data["timer"] = self->deadline;
         data["bonus"] = Bonus();

@@ -237,6 +237,10 @@ TEST_F(MatchProtocolTest, SigningInAgainMidRoundGivesTheMatchBackToAReconnectedO
     EXPECT_EQ(loaded["data"]["question"].value("id", std::int64_t{-1}), questionId);
     EXPECT_EQ(loaded["data"].value("timer", std::int64_t{0}), question.value("timer", std::int64_t{-1}));
     EXPECT_TRUE(loaded["data"]["answers"].is_array());
+    // Once answered, the round is no longer offered to take up.
+    const Json answer = {{"game", game}, {"answer", loaded["data"]["answers"][0]["id"]}};
+    EXPECT_TRUE(restarted.Request("game/answer", answer).contains("data"));
+    EXPECT_FALSE(restarted.Request("game/load", {{"game", game}})["data"].contains("round"));
 }
 
 TEST_F(MatchProtocolTest, LeavingTheQueueGivesTheTicketBack) {
