@@ -157,9 +157,11 @@ bool MatchService::Queued(std::uint32_t userId) const {
 
 std::vector<std::uint32_t> MatchService::People(std::int64_t game) {
     if (const auto lobby = lobbies.find(game); lobby != lobbies.end()) return lobby->second.JoinedIds();
+    const auto match = matches.find(game);
+    if (match == matches.end()) return {};
     std::vector<std::uint32_t> people;
     for (const auto& [userId, matchId] : matchOf)
-        if (matchId == game && MatchOf(userId)) people.push_back(userId);
+        if (matchId == game && match->second->Has(userId)) people.push_back(userId);
     return people;
 }
 

@@ -115,8 +115,10 @@ TEST_F(TeamQueueTest, TheTeamPlaysOneMatchOnOneSide) {
     EXPECT_EQ(matches.MatchOf(ids[1]), leaderMatch);
     EXPECT_EQ(matches.MatchOf(ids[3]), leaderMatch);
     EXPECT_EQ(changes.back(), std::make_pair(ids[0], false));
-    const auto people = matches.People(leaderMatch->Id());
-    EXPECT_EQ(people.size(), 3u);
+    const std::int64_t game = leaderMatch->Id();
+    EXPECT_EQ(matches.People(game).size(), 3u);
+    EXPECT_EQ(Ask(ids[3], "game/leave", {{"game", game}}).value("type", ""), "game/left");
+    EXPECT_EQ(matches.People(game), (std::vector<std::uint32_t>{ids[0], ids[1]}));
     const Json started = Pushes(ids[1]).back();
     EXPECT_EQ(started.value("type", ""), "game/started");
     EXPECT_EQ(started["data"].value("tickets", 0), 4);
