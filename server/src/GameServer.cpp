@@ -53,12 +53,19 @@ void GameServer::OnFrame(ConnectionId connection, std::string_view frame) {
         return;
     }
     const auto before = sessions.UserOf(connection);
-    sessions.Send(connection, router.Handle(frame, Caller{connection, before}));
+    std::int64_t requestId = -1;
+    sessions.Send(connection, router.Handle(frame, Caller{connection, before}, &requestId));
     const auto after = sessions.UserOf(connection);
-    // A player who signs in again takes a running match up where it is, after the sign-in reply.
-    if (after && after != before)
-        scheduler.At(Platform::Time::Instance().UnixMillis(),
-                     [this, user = *after] { matches.SignedIn(user); });
+    if (!after) return;
+    auto& last = lastRequestId[*after];
+    if (after != before) {
+        // A player who signs in again takes a running match up where it is, right after the
+        // sign-in reply, so before the client's next request is answered. A client counts its
+        // request ids up from 1 for as long as it runs: an id that is not above the last one seen
+        // from this player means the client started over.
+        matches.SignedIn(*after, requestId <= last);
+    }
+    last = requestId;
 }
 
 void GameServer::OnClose(ConnectionId connection) {

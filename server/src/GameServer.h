@@ -22,6 +22,8 @@
 #include "StoreCatalogue.h"
 #include "Timings.h"
 
+#include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +71,7 @@ class GameServer final : public GameEvents {
     ReportService reports;
     EconomyHandlers economy;
     PictureService pictures;
+    std::map<std::uint32_t, std::int64_t> lastRequestId;  // per player, of its latest connection
 };
 
 }  // namespace Server

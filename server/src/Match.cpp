@@ -16,8 +16,7 @@ namespace Server {
 namespace {
 
 std::string Frame(const std::string& type, const Json& data) {
-    const Json push = {{"type", type}, {"data", data}};
-    return push.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return PushFrame(type, data);
 }
 
 const char* ModeName(GameMode mode) {
@@ -99,17 +98,23 @@ Json Match::QuestionPush(const Contestant& contestant) const {
     return data;
 }
 
-void Match::Start(const std::map<std::uint32_t, std::int64_t>& tickets) {
+Json Match::StartedPush() const {
     Json players = Json::array();
     for (const auto& contestant : contestants)
         players.push_back({{"id", contestant.id}, {"handle", contestant.handle}, {"bot", contestant.bot}});
+    Json data = {{"id", id}, {"mode", static_cast<int>(mode)}};
+    if (mode == GameMode::Category) data["category"] = category;
+    data["players"] = std::move(players);
+    return data;
+}
+
+void Match::Start(const std::map<std::uint32_t, std::int64_t>& tickets) {
+    const Json started = StartedPush();
     for (const auto& contestant : contestants) {
         if (contestant.bot) continue;
-        Json data = {{"id", id}, {"mode", static_cast<int>(mode)}};
-        if (mode == GameMode::Category) data["category"] = category;
+        Json data = started;
         if (const auto paid = tickets.find(contestant.id); paid != tickets.end())
             data["tickets"] = paid->second;
-        data["players"] = players;
         Send(contestant, "game/started", data);
     }
     Platform::Log::Info("Match {} ({}) started with {} contestants", id, ModeName(mode), contestants.size());
@@ -422,7 +427,9 @@ Reply Match::Load(std::uint32_t userId) const {
     }
     data["players"] = std::move(players);
     data["playerCount"] = left;
-    if (self->question != 0 && !self->out && (phase == Phase::Question || phase == Phase::Between)) {
+    // The round to take up after a restart: only a question the player can still answer.
+    if (self->question != 0 && !self->out && phase == Phase::Question && !self->answered &&
+        !self->trialDone && Now() < self->deadline) {
         data["round"] = RoundOf(*self);
         data["timer"] = self->deadline;
         data["bonus"] = Bonus();
@@ -431,9 +438,15 @@ Reply Match::Load(std::uint32_t userId) const {
     return Reply::Ok("game/loaded", std::move(data));
 }
 
-void Match::Resend(std::uint32_t userId) {
+void Match::Resend(std::uint32_t userId, bool restarted) {
     Contestant* person = Find(userId);
-    if (!person || person->bot || person->out) return;
+    if (!person || person->bot || person->out || phase == Phase::Over) return;
+    if (restarted) {
+        // The client's own resumption then joins and loads the current round.
+        Send(*person, "game/started", StartedPush());
+        if (phase == Phase::Pregame) Send(*person, "game/pregame", {{"game", id}});
+        return;
+    }
     if (phase == Phase::Pregame) Send(*person, "game/pregame", {{"game", id}});
     if (phase == Phase::Question && !person->answered && !person->trialDone && Now() < person->deadline)
         Send(*person, "game/question", QuestionPush(*person));

@@ -62,8 +62,10 @@ class Match : public std::enable_shared_from_this<Match> {
     std::vector<std::uint32_t> People() const;
     // Pushes "game/started" to every person (tickets: their counts after paying) and waits for joins.
     void Start(const std::map<std::uint32_t, std::int64_t>& tickets);
-    // Sends a player who signed in again what the client needs to take the match up again.
-    void Resend(std::uint32_t userId);
+    // Sends a player who signed in again what the client needs to take the match up again: a
+    // restarted client is told the match ("game/started") and loads the round itself; a reconnected
+    // one gets the pre-game or the open question again.
+    void Resend(std::uint32_t userId, bool restarted);
 
     Reply Join(std::uint32_t userId);
     Reply Ready(std::uint32_t userId);
@@ -94,6 +96,7 @@ class Match : public std::enable_shared_from_this<Match> {
     void Send(const Contestant& person, const std::string& type, const Json& data);
     void SendToPeople(const std::string& type, const Json& data, std::uint32_t except = 0);
     Json QuestionPush(const Contestant& contestant) const;
+    Json StartedPush() const;
 
     void BeginPregame();
     void StartRound();

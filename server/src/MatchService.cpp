@@ -66,13 +66,49 @@ void MatchService::Install(Router& router) {
     router.Add("matchmaking/count", Access::SignedIn, std::bind(&MatchService::Count, this, _1, _2));
     router.Add("game/categories", Access::SignedIn, std::bind(&MatchService::Categories, this, _1, _2));
     router.Add("lifeline/use", Access::SignedIn, std::bind(&MatchService::UseLifeline, this, _1, _2));
-    AddMatchRoute(router, "game/join", &Match::Join);
+    router.Add("game/create", Access::SignedIn, std::bind(&MatchService::Create, this, _1, _2));
+    router.Add("game/invite", Access::SignedIn, std::bind(&MatchService::Invite, this, _1, _2));
+    router.Add("game/kick", Access::SignedIn, std::bind(&MatchService::Kick, this, _1, _2));
+    router.Add("game/start", Access::SignedIn, std::bind(&MatchService::Start, this, _1, _2));
     AddMatchRoute(router, "game/ready", &Match::Ready);
     AddMatchRoute(router, "game/skip", &Match::Skip);
     AddMatchRoute(router, "game/revive", &Match::Revive);
     AddMatchRoute(router, "game/ad/finished", &Match::AdFinished);
-    AddMatchRoute(router, "game/leave", &Match::Leave);
+    router.Add("game/join", Access::SignedIn, [this](const Request& request, const Caller& caller) {
+        const std::uint32_t userId = *caller.userId;
+        CustomGame* lobby = LobbyOf(request);
+        if (!lobby) {
+            Match* match = Playing(request, caller);
+            return match ? match->Join(userId) : Reply::Error("game/invalid");
+        }
+        if (!lobby->Find(userId)) return Reply::Error("game/invalid");
+        if (lobby->Joined(userId)) return Reply::Ok("game/joined", {{"gameId", lobby->Id()}});
+        if (MatchOf(userId)) return Reply::Error("error/ingame");
+        if (Queued(userId)) return Reply::Error("matchmaking/already");
+        if (static_cast<int>(lobby->JoinedIds().size()) >= Seats(lobby->Mode()))
+            return Reply::Error("game/full");
+        LeaveLobby(userId);
+        lobby->Join(userId);
+        lobby->lastChange = Now();
+        lobbyOf[userId] = lobby->Id();
+        TellLobby(*lobby, "join", userId, userId);
+        return Reply::Ok("game/joined", {{"gameId", lobby->Id()}});
+    });
+    router.Add("game/leave", Access::SignedIn, [this](const Request& request, const Caller& caller) {
+        CustomGame* lobby = LobbyOf(request);
+        if (!lobby) {
+            Match* match = Playing(request, caller);
+            return match ? match->Leave(*caller.userId) : Reply::Error("game/invalid");
+        }
+        // Leaving a lobby, or declining its invitation.
+        if (!lobby->Find(*caller.userId)) return Reply::Error("game/invalid");
+        RemoveFromLobby(*lobby, *caller.userId, "leave");
+        return Reply::Ok("game/left");
+    });
     router.Add("game/load", Access::SignedIn, [this](const Request& request, const Caller& caller) {
+        if (CustomGame* lobby = LobbyOf(request))
+            return lobby->Find(*caller.userId) ? Reply::Ok("game/loaded", lobby->Load())
+                                               : Reply::Error("game/invalid");
         Match* match = Playing(request, caller);
         return match ? match->Load(*caller.userId) : Reply::Error("game/invalid");
     });
@@ -119,36 +155,86 @@ bool MatchService::Queued(std::uint32_t userId) const {
     return false;
 }
 
-void MatchService::SignedIn(std::uint32_t userId) {
-    if (Match* match = MatchOf(userId)) match->Resend(userId);
+std::vector<std::uint32_t> MatchService::People(std::int64_t game) {
+    if (const auto lobby = lobbies.find(game); lobby != lobbies.end()) return lobby->second.JoinedIds();
+    const auto match = matches.find(game);
+    if (match == matches.end()) return {};
+    std::vector<std::uint32_t> people;
+    for (const auto& [userId, matchId] : matchOf)
+        if (matchId == game && match->second->Has(userId)) people.push_back(userId);
+    return people;
 }
 
-Reply MatchService::Queue(const Request& request, const Caller& caller) {
+void MatchService::SignedIn(std::uint32_t userId, bool restarted) {
+    if (Match* match = MatchOf(userId)) match->Resend(userId, restarted);
+}
+
+bool MatchService::TakeTickets(const std::vector<std::uint32_t>& users, std::map<std::uint32_t, bool>& paid,
+                               std::map<std::uint32_t, std::int64_t>& tickets, std::uint32_t& shortOf) {
+    const std::int64_t now = Now();
+    std::vector<Account> charged;
+    for (const auto userId : users) {
+        auto account = accounts.Find(userId);
+        if (!account || !Tickets::Take(*account, now)) {
+            shortOf = userId;
+            return false;
+        }
+        charged.push_back(*account);
+    }
+    for (const auto& account : charged) {
+        paid[account.id] = !Tickets::Member(account, now);
+        tickets[account.id] = account.tickets;
+        accounts.SetTickets(account.id, account.tickets, account.lastTicket);
+    }
+    return true;
+}
+
+std::optional<Reply> MatchService::ReadMode(const Request& request, const std::string& badMode,
+                                            GameMode& mode, std::int64_t& category) const {
     const std::int64_t modeNumber = request.Integer("mode");
-    if (modeNumber < 1 || modeNumber > 4) return Reply::Error("matchmaking/mode");
-    const auto mode = static_cast<GameMode>(modeNumber);
-    std::int64_t category = 0;
+    if (modeNumber < 1 || modeNumber > 4) return Reply::Error(badMode);
+    mode = static_cast<GameMode>(modeNumber);
+    category = 0;
     if (mode == GameMode::Category) {
         category = request.Integer("category");
         if (!bank.Category(category)) return Reply::Error("category/invalid");
     }
     if (bank.Empty()) return Reply::Error("game/unavailable");
-    const std::uint32_t userId = *caller.userId;
-    if (MatchOf(userId)) return Reply::Error("error/ingame");
-    if (Queued(userId)) return Reply::Error("matchmaking/already");
-    auto account = accounts.Find(userId);
-    if (!account) return Reply::Error("account/invalid");
-    const std::int64_t now = Now();
-    const bool member = Tickets::Member(*account, now);
-    if (!Tickets::Take(*account, now)) return Reply::Error("insufficient/tickets");
-    accounts.SetTickets(userId, account->tickets, account->lastTicket);
+    return std::nullopt;
+}
 
+Reply MatchService::Queue(const Request& request, const Caller& caller) {
+    GameMode mode{};
+    std::int64_t category = 0;
+    if (auto refused = ReadMode(request, "matchmaking/mode", mode, category)) return *refused;
+    const std::uint32_t userId = *caller.userId;
     QueueEntry entry;
-    entry.users = {userId};
-    entry.paid[userId] = !member;
-    entry.since = now;
+    if (partyMembers) entry.users = partyMembers(userId);
+    if (entry.users.size() > 1)
+        entry.leader = userId;
+    else
+        entry.users = {userId};
+    if (entry.users.size() > static_cast<std::size_t>(Seats(mode)) ||
+        (mode == GameMode::Versus && entry.users.size() > 2))
+        return Reply::Error("party/size");
+    for (const auto user : entry.users) {
+        if (MatchOf(user)) return Reply::Error("error/ingame", {{"player", user}});
+        if (Queued(user)) return Reply::Error("matchmaking/already", {{"player", user}});
+    }
+    std::map<std::uint32_t, std::int64_t> tickets;
+    std::uint32_t shortOf = 0;
+    if (!TakeTickets(entry.users, entry.paid, tickets, shortOf))
+        return Reply::Error("insufficient/tickets", {{"player", shortOf}});
+    for (const auto user : entry.users) LeaveLobby(user);
+    const auto account = accounts.Find(userId);
+    if (!account) return Reply::Error("account/invalid");
+
+    entry.since = Now();
+    Platform::Log::Info("Player {} queued for mode {} (category {}) with {} people", userId,
+                        static_cast<int>(mode), category, entry.users.size());
+    const std::uint32_t leader = entry.leader;
     queues[{static_cast<int>(mode), category}].push_back(std::move(entry));
-    Platform::Log::Info("Player {} queued for mode {} (category {})", userId, modeNumber, category);
+    if (leader != 0 && partyQueued) partyQueued(leader, true);
     Matchmake();
     return Reply::Ok("matchmaking/queued",
                      {{"tickets", account->tickets}, {"lastTicket", UtcTime::Format(account->lastTicket)}});
@@ -158,15 +244,21 @@ std::optional<Account> MatchService::Dequeue(std::uint32_t userId) {
     for (auto& [key, entries] : queues) {
         for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
             if (std::find(entry->users.begin(), entry->users.end(), userId) == entry->users.end()) continue;
-            auto account = accounts.Find(userId);
-            if (account && entry->paid[userId]) {
-                Tickets::GiveBack(*account);
-                accounts.SetTickets(userId, account->tickets, account->lastTicket);
+            // A team leaves together: one member going takes the whole team out.
+            std::optional<Account> caller;
+            for (const auto user : entry->users) {
+                auto account = accounts.Find(user);
+                if (account && entry->paid[user]) {
+                    Tickets::GiveBack(*account);
+                    accounts.SetTickets(user, account->tickets, account->lastTicket);
+                }
+                if (user == userId) caller = account;
             }
-            std::erase(entry->users, userId);
-            if (entry->users.empty()) entries.erase(entry);
+            const std::uint32_t leader = entry->leader;
+            entries.erase(entry);
             Platform::Log::Info("Player {} left the queue", userId);
-            return account;
+            if (leader != 0 && partyQueued) partyQueued(leader, false);
+            return caller;
         }
     }
     return std::nullopt;
@@ -246,12 +338,14 @@ void MatchService::StartMatch(const QueueKey& key, std::vector<QueueEntry> entri
     std::vector<Contestant> contestants;
     std::map<std::uint32_t, std::int64_t> tickets;
     for (const auto& entry : entries) {
+        if (entry.leader != 0 && partyQueued) partyQueued(entry.leader, false);
         for (const auto userId : entry.users) {
             const auto account = accounts.Find(userId);
             if (!account) continue;
             Contestant person;
             person.id = userId;
             person.handle = account->handle;
+            if (entry.leader != 0) person.team = entry.leader;
             contestants.push_back(person);
             tickets[userId] = account->tickets;
         }
@@ -319,6 +413,168 @@ Reply MatchService::UseLifeline(const Request& request, const Caller& caller) {
     Json reply = {{"gems", account->gems}, {"logic", account->logic}, {price.stock, stockOf(*account)}};
     reply.update(data);
     return Reply::Ok("lifeline/used", std::move(reply));
+}
+
+}  // namespace Server
+
+namespace Server {
+
+CustomGame* MatchService::LobbyOf(const Request& request) {
+    const auto found = lobbies.find(request.Integer("game"));
+    return found == lobbies.end() ? nullptr : &found->second;
+}
+
+void MatchService::TellLobby(const CustomGame& lobby, const std::string& type, std::uint32_t player,
+                             std::uint32_t except) {
+    const std::string frame = PushFrame("game/update", {{"type", type}, {"player", player}});
+    for (const auto userId : lobby.JoinedIds())
+        if (userId != except) sessions.SendToUser(userId, frame);
+}
+
+void MatchService::LeaveLobby(std::uint32_t userId) {
+    const auto found = lobbyOf.find(userId);
+    if (found == lobbyOf.end()) return;
+    const auto lobby = lobbies.find(found->second);
+    if (lobby == lobbies.end()) {
+        lobbyOf.erase(found);
+        return;
+    }
+    RemoveFromLobby(lobby->second, userId, "leave");
+}
+
+void MatchService::RemoveFromLobby(CustomGame& lobby, std::uint32_t userId, const std::string& type) {
+    const std::int64_t id = lobby.Id();
+    if (lobbyOf.contains(userId) && lobbyOf[userId] == id) lobbyOf.erase(userId);
+    if (!lobby.Remove(userId)) {
+        // Nobody joined is left: open invitations lapse with the lobby.
+        Platform::Log::Info("Custom game {} closed: nobody is left", id);
+        lobbies.erase(id);
+        return;
+    }
+    lobby.lastChange = Now();
+    TellLobby(lobby, type, userId);
+}
+
+void MatchService::WatchIdle(std::int64_t lobbyId, std::int64_t at) {
+    scheduler.At(at, [this, lobbyId] {
+        const auto found = lobbies.find(lobbyId);
+        if (found == lobbies.end()) return;
+        const std::int64_t due = found->second.lastChange + timings.lobbyIdle;
+        if (Now() < due) return WatchIdle(lobbyId, due);
+        Platform::Log::Info("Custom game {} closed: nobody started it", lobbyId);
+        const std::string frame = PushFrame("game/kicked", {{"game", lobbyId}});
+        for (const auto& member : found->second.Members()) {
+            sessions.SendToUser(member.id, frame);
+            if (const auto of = lobbyOf.find(member.id); of != lobbyOf.end() && of->second == lobbyId)
+                lobbyOf.erase(of);
+        }
+        lobbies.erase(found);
+    });
+}
+
+Reply MatchService::Create(const Request& request, const Caller& caller) {
+    GameMode mode{};
+    std::int64_t category = 0;
+    if (auto refused = ReadMode(request, "game/mode", mode, category)) return *refused;
+    const std::uint32_t userId = *caller.userId;
+    if (MatchOf(userId)) return Reply::Error("error/ingame");
+    if (Queued(userId)) return Reply::Error("matchmaking/already");
+    const auto account = accounts.Find(userId);
+    if (!account) return Reply::Error("account/invalid");
+    LeaveLobby(userId);
+
+    const std::int64_t id = nextMatchId++;
+    CustomGame& lobby = lobbies.try_emplace(id, id, mode, category, userId, account->handle).first->second;
+    lobby.lastChange = Now();
+    lobbyOf[userId] = id;
+    WatchIdle(id, lobby.lastChange + timings.lobbyIdle);
+    Platform::Log::Info("Player {} created custom game {} (mode {})", userId, id, static_cast<int>(mode));
+    return Reply::Ok("game/created", {{"gameId", id}});
+}
+
+Reply MatchService::Invite(const Request& request, const Caller& caller) {
+    const std::int64_t player = request.Integer("player");
+    CustomGame* lobby = LobbyOf(request);
+    const std::uint32_t userId = *caller.userId;
+    if (!lobby || !lobby->Joined(userId)) return Reply::Error("game/invalid");
+    if (player <= 0 || player >= kFirstBotId || player == userId) return Reply::Error("player/invalid");
+    const auto invitee = static_cast<std::uint32_t>(player);
+    if (lobby->Joined(invitee)) return Reply::Error("player/joined");
+    const auto account = accounts.Find(invitee);
+    if (!account) return Reply::Error("player/invalid");
+    if (!sessions.Online(invitee)) return Reply::Error("player/offline");
+    // An invitation replaces the client's current game, so none reaches a running match.
+    if (MatchOf(invitee)) return Reply::Error("player/ingame");
+    if (!lobby->Find(invitee) && static_cast<int>(lobby->Members().size()) >= Seats(lobby->Mode()))
+        return Reply::Error("game/full");
+    const auto sender = accounts.Find(userId);
+    const bool fresh = lobby->Invite(invitee, account->handle);
+    lobby->lastChange = Now();
+
+    Json data = {{"gameId", lobby->Id()},
+                 {"sender", sender ? sender->handle : std::string()},
+                 {"mode", static_cast<int>(lobby->Mode())}};
+    if (lobby->Mode() == GameMode::Category) data["category"] = lobby->Category();
+    sessions.SendToUser(invitee, PushFrame("game/invite", data));
+    if (fresh) TellLobby(*lobby, "invite", invitee, userId);
+    return Reply::Ok("game/invite/sent", {{"game", lobby->Id()}, {"player", invitee}});
+}
+
+Reply MatchService::Kick(const Request& request, const Caller& caller) {
+    const std::int64_t player = request.Integer("player");
+    CustomGame* lobby = LobbyOf(request);
+    const std::uint32_t userId = *caller.userId;
+    if (!lobby || !lobby->Joined(userId)) return Reply::Error("game/invalid");
+    if (lobby->Host() != userId) return Reply::Error("game/host");
+    if (player == userId || player <= 0 || player >= kFirstBotId ||
+        !lobby->Find(static_cast<std::uint32_t>(player)))
+        return Reply::Error("player/invalid");
+    const auto kicked = static_cast<std::uint32_t>(player);
+    sessions.SendToUser(kicked, PushFrame("game/kicked", {{"game", lobby->Id()}}));
+    Platform::Log::Info("Host {} kicked player {} from custom game {}", userId, kicked, lobby->Id());
+    RemoveFromLobby(*lobby, kicked, "kick");
+    return Reply::Ok("game/kicked", {{"player", kicked}});
+}
+
+Reply MatchService::Start(const Request& request, const Caller& caller) {
+    CustomGame* lobby = LobbyOf(request);
+    const std::uint32_t userId = *caller.userId;
+    if (!lobby || !lobby->Joined(userId)) return Reply::Error("game/invalid");
+    if (lobby->Host() != userId) return Reply::Error("game/host");
+    const std::vector<std::uint32_t> players = lobby->JoinedIds();
+    if (players.size() < 2) return Reply::Error("game/players/insufficient");
+    for (const auto player : players)
+        if (MatchOf(player)) return Reply::Error("error/ingame", {{"player", player}});
+    std::vector<Contestant> contestants;
+    for (const auto& member : lobby->Members()) {
+        if (!member.joined) continue;
+        Contestant person;
+        person.id = member.id;
+        person.handle = member.handle;
+        contestants.push_back(person);
+    }
+    const std::int64_t id = lobby->Id();
+    // Made before anyone pays: a match that cannot be made costs nothing.
+    auto match =
+        std::make_shared<Match>(context, id, lobby->Mode(), lobby->Category(), std::move(contestants));
+    std::map<std::uint32_t, bool> paid;
+    std::map<std::uint32_t, std::int64_t> tickets;
+    std::uint32_t shortOf = 0;
+    if (!TakeTickets(players, paid, tickets, shortOf))
+        return Reply::Error("insufficient/tickets", {{"player", shortOf}});
+
+    for (const auto player : players) {
+        matchOf[player] = id;
+        lobbyOf.erase(player);
+    }
+    lobbies.erase(id);  // open invitations lapse with it
+    matches.emplace(id, match);
+    Platform::Log::Info("Custom game {} started", id);
+    // "game/started" follows this reply.
+    scheduler.At(Now(), [weak = std::weak_ptr<Match>(match), tickets] {
+        if (auto started = weak.lock(); started && !started->Over()) started->Start(tickets);
+    });
+    return Reply::Ok("game/starting", {{"game", id}});
 }
 
 }  // namespace Server

@@ -31,7 +31,8 @@ void Router::Add(std::string type, Access access, Handler handler) {
     routes.emplace(std::move(type), Route{access, std::move(handler)});
 }
 
-std::string Router::Handle(std::string_view frame, const Caller& caller) const {
+std::string Router::Handle(std::string_view frame, const Caller& caller, std::int64_t* requestId) const {
+    if (requestId) *requestId = kNoId;
     Json envelope = Json::parse(frame, nullptr, false);
     if (envelope.is_discarded() || !envelope.is_object()) {
         Platform::Log::Warning("Refused a frame that is not a JSON object from connection {}",
@@ -40,6 +41,7 @@ std::string Router::Handle(std::string_view frame, const Caller& caller) const {
     }
     const auto id = ReadId(envelope);
     if (!id) return Reply::Error("request/invalid").Frame(kNoId);
+    if (requestId) *requestId = *id;
 
     const auto type = envelope.find("type");
     if (type == envelope.end() || !type->is_string()) return Reply::Error("request/invalid").Frame(*id);

@@ -13,11 +13,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -61,6 +63,8 @@ int Serve(const Flags& flags) {
     options.keyFile = certificates.serverKey;
     options.gamePort = static_cast<std::uint16_t>(flags.port);
     options.imagePort = static_cast<std::uint16_t>(flags.imagePort);
+    // TLS and the socket work spread over the I/O threads; the game logic keeps its one strand.
+    options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
     NetworkServer network(options, game);
     network.Listen();
 

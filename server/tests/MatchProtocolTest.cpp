@@ -185,6 +185,64 @@ TEST_F(MatchProtocolTest, TwoPeopleShareAMatchAndSeeEachOthersAnswers) {
     EXPECT_GE(played.answerPushes, 10);  // at least the other person's ten answers
 }
 
+TEST_F(MatchProtocolTest, SigningInAgainMidRoundGivesTheMatchBackToAReconnectedOrARestartedClient) {
+    auto first = std::make_unique<TestClient>(server.GamePort(), server.CaFile());
+    const Json created = first->Request("account/create", {{"handle", "Comeback"}});
+    const Json auth = {{"userId", created["data"]["userId"]}, {"token", created["data"]["token"]}};
+    ASSERT_EQ(first->Request("matchmaking/queue", {{"mode", 2}}).value("type", ""), "matchmaking/queued");
+    std::int64_t game = -1;
+    Json question;
+    while (auto frame = first->Next(10s)) {
+        const Json push = Json::parse(*frame);
+        const std::string type = push.value("type", "");
+        if (type == "game/started") game = push["data"].value("id", std::int64_t{-1});
+        if (type == "game/started") first->Request("game/join", {{"game", game}});
+        if (type == "game/pregame") first->Request("game/ready", {{"game", game}});
+        if (type == "game/question") {
+            question = push["data"];
+            break;
+        }
+    }
+    ASSERT_TRUE(question.is_object()) << "no question came";
+    const std::int64_t questionId = question["question"].value("id", std::int64_t{0});
+
+    // Reconnected: the same client goes on counting its request ids on the new connection and is
+    // sent the open round again.
+    TestClient reconnected(server.GamePort(), server.CaFile());
+    reconnected.SendText(Json({{"id", 1000}, {"type", "account/auth"}, {"data", auth}}).dump());
+    ASSERT_EQ(reconnected.ReplyTo(1000).value("type", ""), "account/authorized");
+    EXPECT_TRUE(first->WaitClosed());
+    const auto resent = reconnected.Next();
+    ASSERT_TRUE(resent.has_value());
+    const Json again = Json::parse(*resent);
+    EXPECT_EQ(again.value("type", ""), "game/question") << again.dump();
+    EXPECT_EQ(again["data"]["question"].value("id", std::int64_t{-1}), questionId);
+    EXPECT_EQ(again["data"].value("round", 0), question.value("round", -1));
+
+    // Restarted: a new client counts from 1 again; it learns its match before its profile arrives,
+    // then joins and loads the round itself.
+    TestClient restarted(server.GamePort(), server.CaFile());
+    ASSERT_EQ(restarted.Request("account/auth", auth).value("type", ""), "account/authorized");
+    restarted.SendText(
+        Json({{"id", 2}, {"type", "account/load"}, {"data", {{"accountId", auth["userId"]}}}}).dump());
+    const Json told = Json::parse(restarted.Next().value_or("{}"));
+    EXPECT_EQ(told.value("type", ""), "game/started") << told.dump();
+    EXPECT_EQ(told["data"].value("id", std::int64_t{-1}), game);
+    EXPECT_EQ(told["data"].value("mode", 0), 2);
+    EXPECT_EQ(Json::parse(restarted.Next().value_or("{}")).value("id", 0), 2);
+    EXPECT_EQ(restarted.Request("game/join", {{"game", game}}).value("type", ""), "game/joined");
+    const Json loaded = restarted.Request("game/load", {{"game", game}});
+    ASSERT_EQ(loaded.value("type", ""), "game/loaded") << loaded.dump();
+    EXPECT_EQ(loaded["data"].value("round", 0), question.value("round", -1));
+    EXPECT_EQ(loaded["data"]["question"].value("id", std::int64_t{-1}), questionId);
+    EXPECT_EQ(loaded["data"].value("timer", std::int64_t{0}), question.value("timer", std::int64_t{-1}));
+    EXPECT_TRUE(loaded["data"]["answers"].is_array());
+    // Once answered, the round is no longer offered to take up.
+    const Json answer = {{"game", game}, {"answer", loaded["data"]["answers"][0]["id"]}};
+    EXPECT_TRUE(restarted.Request("game/answer", answer).contains("data"));
+    EXPECT_FALSE(restarted.Request("game/load", {{"game", game}})["data"].contains("round"));
+}
+
 TEST_F(MatchProtocolTest, LeavingTheQueueGivesTheTicketBack) {
     auto player = SignedIn("Waverer");
     EXPECT_EQ(player->Request("matchmaking/leave").value("error", ""), "matchmaking/none");

@@ -65,6 +65,9 @@ struct TestClient::Impl {
                                      static_cast<unsigned short>(port));
         beast::get_lowest_layer(ws).async_connect(endpoint, [this, host, port](beast::error_code ec) {
             if (ec) return Fail("connect", ec);
+            // Small frames go out at once, as the game's own connection sends them.
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
             ws.next_layer().async_handshake(
                 ssl::stream_base::client, [this, host, port](beast::error_code ec) {
                     if (ec) return Fail("TLS handshake", ec);

@@ -20,6 +20,8 @@ public:
     // SIGTERM, then waits for the exit.
     void Stop();
     bool Running() const { return pid > 0; }
+    // The server's process id, -1 when it is not running.
+    pid_t Pid() const { return pid; }
 
     // Sends one console line ("message Hello", "bye", "ban 3").
     void Console(const std::string& line);

@@ -1,0 +1,128 @@
+// Teams in matchmaking without sockets: the team hook of MatchService on an in-memory database and
+// a fake clock — a leader queues the whole team, which pays, waits, leaves and plays as one.
+#include "AccountStore.h"
+#include "Database.h"
+#include "FakePeer.h"
+#include "MatchService.h"
+#include "QuestionBank.h"
+#include "Scheduler.h"
+#include "Schema.h"
+#include "SessionRegistry.h"
+
+#include "support/FakeTime.h"
+
+#include <gtest/gtest.h>
+
+namespace ServerTesting {
+namespace {
+
+using Server::Json;
+
+class TeamQueueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Server::Schema::Migrate(db);
+        matches.Install(router);
+        for (const char* handle : {"Leader", "Mate", "Third", "Solo"}) {
+            const std::uint32_t id = accounts.CreateGuest(handle, time->UnixMillis());
+            auto peer = std::make_shared<FakePeer>();
+            sessions.Open(id, peer);
+            sessions.SignIn(id, id, "hash");
+            peers[id] = peer;
+            ids.push_back(id);
+        }
+        matches.partyMembers = [this](std::uint32_t user) {
+            return user == ids[0] ? team : std::vector<std::uint32_t>{};
+        };
+        matches.partyQueued = [this](std::uint32_t leader, bool queued) {
+            changes.push_back({leader, queued});
+        };
+        team = {ids[0], ids[1]};
+    }
+
+    Json Ask(std::uint32_t user, const std::string& type, const Json& data = Json::object()) {
+        return Json::parse(router.Handle(Json({{"id", 1}, {"type", type}, {"data", data}}).dump(),
+                                         Server::Caller{user, user}));
+    }
+    std::int64_t Tickets(std::uint32_t user) { return accounts.Find(user)->tickets; }
+    // The pushes the player got so far.
+    std::vector<Json> Pushes(std::uint32_t user) {
+        std::vector<Json> pushes;
+        for (const auto& frame : peers[user]->frames) pushes.push_back(Json::parse(frame));
+        return pushes;
+    }
+
+    std::shared_ptr<Testing::FakeTime> time = Testing::FakeTime::Install();
+    Server::Database db{":memory:"};
+    Server::AccountStore accounts{db};
+    Server::SessionRegistry sessions;
+    Server::Scheduler scheduler;
+    Server::Timings timings = Server::Timings::Fast();
+    Server::QuestionBank bank = Server::QuestionBank::FromJson(Json::parse(R"({"categories":[{"id":1,
+        "title":"Things","desc":"All sorts","topics":[{"id":11,"title":"Stuff","questions":[
+        {"id":1,"text":"One?","answers":["Yes","No"]},{"id":2,"text":"Two?","answers":["Yes","No"]}]}]}]})"));
+    Server::MatchService matches{accounts, sessions, scheduler, bank, timings, 7};
+    Server::Router router;
+    std::map<std::uint32_t, std::shared_ptr<FakePeer>> peers;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> team;
+    std::vector<std::pair<std::uint32_t, bool>> changes;
+};
+
+TEST_F(TeamQueueTest, LeaderQueuesTheTeamWhichPaysAndLeavesTogether) {
+    const Json queued = Ask(ids[0], "matchmaking/queue", {{"mode", 1}});
+    ASSERT_EQ(queued.value("type", ""), "matchmaking/queued") << queued.dump();
+    EXPECT_TRUE(matches.Queued(ids[1]));
+    EXPECT_EQ(Tickets(ids[0]), 4);
+    EXPECT_EQ(Tickets(ids[1]), 4);
+    EXPECT_EQ(Ask(ids[1], "matchmaking/queue", {{"mode", 1}}).value("error", ""), "matchmaking/already");
+    EXPECT_EQ(Ask(ids[1], "matchmaking/count")["data"].value("count", 0), 2);
+
+    // A member leaving takes the team out, and every ticket comes back.
+    const Json left = Ask(ids[1], "matchmaking/leave");
+    EXPECT_EQ(left.value("type", ""), "matchmaking/left");
+    EXPECT_EQ(left["data"].value("tickets", 0), 5);
+    EXPECT_FALSE(matches.Queued(ids[0]));
+    EXPECT_EQ(Tickets(ids[0]), 5);
+    EXPECT_EQ(changes, (std::vector<std::pair<std::uint32_t, bool>>{{ids[0], true}, {ids[0], false}}));
+}
+
+TEST_F(TeamQueueTest, TeamsThatCannotQueueChangeNothing) {
+    accounts.SetTickets(ids[1], 0, time->UnixMillis());
+    const Json broke = Ask(ids[0], "matchmaking/queue", {{"mode", 1}});
+    EXPECT_EQ(broke.value("error", ""), "insufficient/tickets");
+    EXPECT_EQ(broke["data"].value("player", 0u), ids[1]);
+    EXPECT_EQ(Tickets(ids[0]), 5);
+
+    accounts.SetTickets(ids[1], 5, time->UnixMillis());
+    team = {ids[0], ids[1], ids[2]};
+    EXPECT_EQ(Ask(ids[0], "matchmaking/queue", {{"mode", 2}}).value("error", ""), "party/size");
+    EXPECT_EQ(Ask(ids[2], "matchmaking/queue", {{"mode", 1}}).value("type", ""), "matchmaking/queued");
+    EXPECT_EQ(Ask(ids[0], "matchmaking/queue", {{"mode", 1}}).value("error", ""), "matchmaking/already");
+    EXPECT_FALSE(matches.Queued(ids[0]));
+    EXPECT_EQ(Tickets(ids[0]), 5);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(TeamQueueTest, TheTeamPlaysOneMatchOnOneSide) {
+    ASSERT_EQ(Ask(ids[0], "matchmaking/queue", {{"mode", 1}}).value("type", ""), "matchmaking/queued");
+    ASSERT_EQ(Ask(ids[3], "matchmaking/queue", {{"mode", 1}}).value("type", ""), "matchmaking/queued");
+    time->Advance(std::chrono::milliseconds(timings.queueWait));
+    scheduler.RunDue(time->UnixMillis());
+    scheduler.RunDue(time->UnixMillis());
+    const auto* leaderMatch = matches.MatchOf(ids[0]);
+    ASSERT_NE(leaderMatch, nullptr);
+    EXPECT_EQ(matches.MatchOf(ids[1]), leaderMatch);
+    EXPECT_EQ(matches.MatchOf(ids[3]), leaderMatch);
+    EXPECT_EQ(changes.back(), std::make_pair(ids[0], false));
+    const std::int64_t game = leaderMatch->Id();
+    EXPECT_EQ(matches.People(game).size(), 3u);
+    EXPECT_EQ(Ask(ids[3], "game/leave", {{"game", game}}).value("type", ""), "game/left");
+    EXPECT_EQ(matches.People(game), (std::vector<std::uint32_t>{ids[0], ids[1]}));
+    const Json started = Pushes(ids[1]).back();
+    EXPECT_EQ(started.value("type", ""), "game/started");
+    EXPECT_EQ(started["data"].value("tickets", 0), 4);
+}
+
+}  // namespace
+}  // namespace ServerTesting
