@@ -32,6 +32,24 @@ GameServer::GameServer(Database& db, GameOptions gameOptions)
     reports.Install(router);
     economy.Install(router);
     for (const auto& code : options.codes) economy.DefineCode(code);
+    // Teams queue through their leader; a team that changes while queued leaves the queue.
+    matches.partyMembers = [this](std::uint32_t user) {
+        return parties.IsLeader(user) ? parties.Members(user) : std::vector<std::uint32_t>{};
+    };
+    matches.partyQueued = [this](std::uint32_t leader, bool queued, std::uint32_t by) {
+        const auto party = parties.PartyOf(leader);
+        if (!party) return;
+        if (queued)
+            parties.Queued(*party);
+        else
+            parties.Dequeued(*party, by);
+    };
+    matches.partyMatched = [this](std::uint32_t leader) {
+        if (const auto party = parties.PartyOf(leader)) parties.MatchFound(*party);
+    };
+    parties.OnQueueBroken([this](std::int64_t party) {
+        if (const auto leader = parties.LeaderOf(party)) matches.TakeOutOfQueue(*leader);
+    });
     sessions.OnPresence([this](std::uint32_t user, bool online) {
         friends.PresenceChanged(user, online);
         if (!online) parties.Offline(user);

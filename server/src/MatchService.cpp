@@ -234,13 +234,13 @@ Reply MatchService::Queue(const Request& request, const Caller& caller) {
                         static_cast<int>(mode), category, entry.users.size());
     const std::uint32_t leader = entry.leader;
     queues[{static_cast<int>(mode), category}].push_back(std::move(entry));
-    if (leader != 0 && partyQueued) partyQueued(leader, true);
+    if (leader != 0 && partyQueued) partyQueued(leader, true, userId);
     Matchmake();
     return Reply::Ok("matchmaking/queued",
                      {{"tickets", account->tickets}, {"lastTicket", UtcTime::Format(account->lastTicket)}});
 }
 
-std::optional<Account> MatchService::Dequeue(std::uint32_t userId) {
+std::optional<Account> MatchService::Dequeue(std::uint32_t userId, bool byRequest) {
     for (auto& [key, entries] : queues) {
         for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
             if (std::find(entry->users.begin(), entry->users.end(), userId) == entry->users.end()) continue;
@@ -257,7 +257,7 @@ std::optional<Account> MatchService::Dequeue(std::uint32_t userId) {
             const std::uint32_t leader = entry->leader;
             entries.erase(entry);
             Platform::Log::Info("Player {} left the queue", userId);
-            if (leader != 0 && partyQueued) partyQueued(leader, false);
+            if (leader != 0 && partyQueued) partyQueued(leader, false, byRequest ? userId : 0);
             return caller;
         }
     }
@@ -265,14 +265,14 @@ std::optional<Account> MatchService::Dequeue(std::uint32_t userId) {
 }
 
 Reply MatchService::LeaveQueue(const Request&, const Caller& caller) {
-    const auto account = Dequeue(*caller.userId);
+    const auto account = Dequeue(*caller.userId, true);
     if (!account) return Reply::Error("matchmaking/none");
     return Reply::Ok("matchmaking/left",
                      {{"tickets", account->tickets}, {"lastTicket", UtcTime::Format(account->lastTicket)}});
 }
 
 void MatchService::Disconnected(std::uint32_t userId) {
-    Dequeue(userId);
+    Dequeue(userId, false);
 }
 
 Reply MatchService::Count(const Request&, const Caller& caller) {
@@ -338,7 +338,7 @@ void MatchService::StartMatch(const QueueKey& key, std::vector<QueueEntry> entri
     std::vector<Contestant> contestants;
     std::map<std::uint32_t, std::int64_t> tickets;
     for (const auto& entry : entries) {
-        if (entry.leader != 0 && partyQueued) partyQueued(entry.leader, false);
+        if (entry.leader != 0 && partyMatched) partyMatched(entry.leader);
         for (const auto userId : entry.users) {
             const auto account = accounts.Find(userId);
             if (!account) continue;

@@ -61,9 +61,15 @@ class MatchService {
 
     // Teams, filled in by the team code. partyMembers(user): the whole team (the leader included)
     // when user leads a team, else empty; such a leader queues with the team. partyQueued(leader,
-    // queued): the team entered the queue (true), or left it or was placed in a match (false).
+    // queued, by): the team entered the queue (true) or left it (false); `by` is the member whose own
+    // request took it out (that one has a reply), 0 when nobody's did. partyMatched(leader): the team
+    // was placed in a match.
     std::function<std::vector<std::uint32_t>(std::uint32_t leader)> partyMembers;
-    std::function<void(std::uint32_t leader, bool queued)> partyQueued;
+    std::function<void(std::uint32_t leader, bool queued, std::uint32_t by)> partyQueued;
+    std::function<void(std::uint32_t leader)> partyMatched;
+    // Takes the player, and its whole team, out of the queue with the tickets back (a team that
+    // changed while queued).
+    void TakeOutOfQueue(std::uint32_t userId) { Dequeue(userId, false); }
 
     Reply Queue(const Request& request, const Caller& caller);
     Reply LeaveQueue(const Request& request, const Caller& caller);
@@ -93,7 +99,8 @@ class MatchService {
                                   std::int64_t& category) const;
     void Matchmake();
     // Takes the player out of its queue; the account after a paid ticket came back, or nothing.
-    std::optional<Account> Dequeue(std::uint32_t userId);
+    // byRequest: the player asked to leave (and gets a reply).
+    std::optional<Account> Dequeue(std::uint32_t userId, bool byRequest);
     void StartMatch(const QueueKey& key, std::vector<QueueEntry> entries);
     void Remove(std::int64_t matchId);
     // Takes a ticket from each player (members play free), noting who paid and the counts left.

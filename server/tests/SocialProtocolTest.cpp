@@ -133,6 +133,34 @@ TEST_F(SocialProtocolTest, FriendRequestsAcceptRemoveAndPresence) {
     EXPECT_EQ(WaitPush(*ann.client, "friend/update"), Json({{"player", dee.id}, {"online", false}}));
 }
 
+TEST_F(SocialProtocolTest, ATeamQueuesThroughItsLeaderLeavesTogetherAndPlaysOneMatch) {
+    Player lead = SignUp("Captain"), mia = SignUp("Crew");
+    MakeFriends(lead, mia);
+    const std::int64_t party = lead->Request("party/create")["data"].value("id", 0);
+    lead->Request("party/invite", {{"party", party}, {"player", mia.id}});
+    ASSERT_EQ(mia->Request("party/join", {{"party", party}}).value("type", ""), "party/joined");
+
+    // Queued by the leader: the member is told, with the ticket taken from them too.
+    const Json queued = lead->Request("matchmaking/queue", {{"mode", 1}});
+    ASSERT_EQ(queued.value("type", ""), "matchmaking/queued") << queued.dump();
+    const Json told = WaitPush(*mia.client, "party/update", "queued");
+    ASSERT_TRUE(told.is_object());
+    EXPECT_EQ(told.value("tickets", 0), 4);
+    EXPECT_EQ(mia->Request("matchmaking/queue", {{"mode", 1}}).value("error", ""), "matchmaking/already");
+
+    // The member leaving takes the team out; the leader is told, and the tickets come back.
+    EXPECT_EQ(mia->Request("matchmaking/leave").value("type", ""), "matchmaking/left");
+    EXPECT_EQ(WaitPush(*lead.client, "party/update", "dequeued").value("tickets", 0), 5);
+
+    // Queued again, the bots fill the match and both play in it.
+    ASSERT_EQ(lead->Request("matchmaking/queue", {{"mode", 1}}).value("type", ""), "matchmaking/queued");
+    const Json leaderGame = WaitPush(*lead.client, "game/started");
+    const Json memberGame = WaitPush(*mia.client, "game/started");
+    ASSERT_TRUE(leaderGame.is_object());
+    ASSERT_TRUE(memberGame.is_object());
+    EXPECT_EQ(leaderGame, memberGame);
+}
+
 TEST_F(SocialProtocolTest, TeamsInviteJoinRejectKickLeaveChatAndDisband) {
     Player lead = SignUp("Leader"), mia = SignUp("Mia"), max = SignUp("Max"), stranger = SignUp("Stranger");
     MakeFriends(lead, mia);

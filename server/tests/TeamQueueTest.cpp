@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace ServerTesting {
 namespace {
 
@@ -34,9 +36,10 @@ class TeamQueueTest : public ::testing::Test {
         matches.partyMembers = [this](std::uint32_t user) {
             return user == ids[0] ? team : std::vector<std::uint32_t>{};
         };
-        matches.partyQueued = [this](std::uint32_t leader, bool queued) {
-            changes.push_back({leader, queued});
+        matches.partyQueued = [this](std::uint32_t leader, bool queued, std::uint32_t by) {
+            changes.push_back({leader, queued, by});
         };
+        matches.partyMatched = [this](std::uint32_t leader) { matched.push_back(leader); };
         team = {ids[0], ids[1]};
     }
 
@@ -66,7 +69,9 @@ class TeamQueueTest : public ::testing::Test {
     std::map<std::uint32_t, std::shared_ptr<FakePeer>> peers;
     std::vector<std::uint32_t> ids;
     std::vector<std::uint32_t> team;
-    std::vector<std::pair<std::uint32_t, bool>> changes;
+    using Change = std::tuple<std::uint32_t, bool, std::uint32_t>;  // leader, queued, by
+    std::vector<Change> changes;
+    std::vector<std::uint32_t> matched;
 };
 
 TEST_F(TeamQueueTest, LeaderQueuesTheTeamWhichPaysAndLeavesTogether) {
@@ -84,7 +89,7 @@ TEST_F(TeamQueueTest, LeaderQueuesTheTeamWhichPaysAndLeavesTogether) {
     EXPECT_EQ(left["data"].value("tickets", 0), 5);
     EXPECT_FALSE(matches.Queued(ids[0]));
     EXPECT_EQ(Tickets(ids[0]), 5);
-    EXPECT_EQ(changes, (std::vector<std::pair<std::uint32_t, bool>>{{ids[0], true}, {ids[0], false}}));
+    EXPECT_EQ(changes, (std::vector<Change>{{ids[0], true, ids[0]}, {ids[0], false, ids[1]}}));
 }
 
 TEST_F(TeamQueueTest, TeamsThatCannotQueueChangeNothing) {
@@ -114,7 +119,8 @@ TEST_F(TeamQueueTest, TheTeamPlaysOneMatchOnOneSide) {
     ASSERT_NE(leaderMatch, nullptr);
     EXPECT_EQ(matches.MatchOf(ids[1]), leaderMatch);
     EXPECT_EQ(matches.MatchOf(ids[3]), leaderMatch);
-    EXPECT_EQ(changes.back(), std::make_pair(ids[0], false));
+    EXPECT_EQ(matched, std::vector<std::uint32_t>{ids[0]});
+    EXPECT_EQ(changes.size(), 1u) << "a match found is no dequeue";
     const std::int64_t game = leaderMatch->Id();
     EXPECT_EQ(matches.People(game).size(), 3u);
     EXPECT_EQ(Ask(ids[3], "game/leave", {{"game", game}}).value("type", ""), "game/left");
