@@ -1,6 +1,8 @@
 // SdlRenderer: meshes for shapes, fills, pictures and text; clipping; screenshots.
 #include "platform/render/SdlRenderer.h"
 
+#include "platform/render/SpanFill.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/Canvas.h"
@@ -262,6 +264,20 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     const auto inner = Edge(origin, box.x, box.y, radius, -pixel / 2, segments);
     const auto outer = Edge(origin, box.x, box.y, radius, pixel / 2, segments);
     const std::size_t n = inner.size();
+    if (surface && spanFills && !gradient && !texture && std::min(box.x, box.y) > pixel &&
+        CanSpanFill(surface)) {
+        // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
+        std::vector<SDL_FPoint> in, out;
+        for (std::size_t i = 0; i < n; ++i) {
+            in.push_back(ToPixels(world, inner[i]));
+            out.push_back(ToPixels(world, outer[i]));
+        }
+        SDL_RenderFlush(renderer);
+        SDL_Rect clip{0, 0, surface->w, surface->h};
+        if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
+        FillSoftShape(surface, clip, in, out, ToSdl(color));
+        return;
+    }
     if (gradient) {
         // A fan from the centre, so a middle key of the gradient shows there.
         const Vec2 centre{origin.x + box.x / 2, origin.y + box.y / 2};

@@ -47,6 +47,9 @@ class SdlRenderer : public Renderer {
     const std::shared_ptr<SdlFontMetrics>& Metrics() const { return metrics; }
     Color background = *Color::FromHex("#14123A");
     std::size_t textCacheLimit = 512;
+    // Off-screen, flat shapes are blended straight into the surface (SpanFill) rather than through
+    // the rasteriser's triangles; the picture is the same, up to the fade of their rims.
+    bool spanFills = true;
 
   private:
     SdlRenderer() = default;

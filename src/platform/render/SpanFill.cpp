@@ -1,0 +1,166 @@
+// SpanFill: rows of a convex shape on whole-pixel vertices, a constant blend inside, a fade on the rim.
+#include "platform/render/SpanFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform {
+
+namespace {
+
+// A vertex where the rasteriser puts it: the fraction dropped.
+SDL_Point Snap(SDL_FPoint p) {
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+// The pixels [first, end) of a row whose centres, at height y, lie inside the convex outline; left
+// edges take a centre they pass through, right edges leave it.
+bool Span(const std::vector<SDL_Point>& outline, float y, int& first, int& end) {
+    float left = 0, right = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const SDL_Point a = outline[i], b = outline[(i + 1) % outline.size()];
+        if ((static_cast<float>(a.y) < y) == (static_cast<float>(b.y) < y)) continue;
+        const float x = static_cast<float>(a.x) + (y - static_cast<float>(a.y)) *
+                                                      static_cast<float>(b.x - a.x) /
+                                                      static_cast<float>(b.y - a.y);
+        left = any ? std::min(left, x) : x;
+        right = any ? std::max(right, x) : x;
+        any = true;
+    }
+    if (!any) return false;
+    first = static_cast<int>(std::ceil(left - 0.5f));
+    end = static_cast<int>(std::ceil(right - 0.5f));
+    return first < end;
+}
+
+// One triangle of the rim, in half pixels so that pixel centres are whole: its alpha at a centre is
+// the rasteriser's, the vertices' alphas weighted by the opposite sub-triangles, the fraction dropped.
+struct RimTriangle {
+    long long x[3], y[3];
+    int alpha[3];
+    long long area;   // twice the signed area, in half pixels
+    int top, bottom;  // the rows it may touch
+
+    RimTriangle(SDL_Point a, int alphaA, SDL_Point b, int alphaB, SDL_Point c, int alphaC)
+        : x{2LL * a.x, 2LL * b.x, 2LL * c.x},
+          y{2LL * a.y, 2LL * b.y, 2LL * c.y},
+          alpha{alphaA, alphaB, alphaC} {
+        area = Cross(0, 1, x[2], y[2]);
+        top = std::min({a.y, b.y, c.y});
+        bottom = std::max({a.y, b.y, c.y});
+    }
+    long long Cross(int i, int j, long long px, long long py) const {
+        return (x[j] - x[i]) * (py - y[i]) - (y[j] - y[i]) * (px - x[i]);
+    }
+    // The alpha at pixel (px, py), or −1 when its centre is outside.
+    int AlphaAt(int px, int py) const {
+        if (area == 0) return -1;
+        const long long cx = 2LL * px + 1, cy = 2LL * py + 1, sign = area > 0 ? 1 : -1;
+        const long long w0 = sign * Cross(1, 2, cx, cy), w1 = sign * Cross(2, 0, cx, cy),
+                        w2 = sign * Cross(0, 1, cx, cy);
+        if (w0 < 0 || w1 < 0 || w2 < 0) return -1;
+        return static_cast<int>((w0 * alpha[0] + w1 * alpha[1] + w2 * alpha[2]) / (sign * area));
+    }
+};
+
+// The integer blend of the software renderer's blitter, one pixel at a time: each channel becomes
+// (source × alpha) / 256 + (destination × (255 − alpha)) / 256, alpha's own source term being
+// (alpha × 255) / 256. `add` holds the four source terms packed as a pixel; no channel carries over.
+inline Uint32 Blend(Uint32 d, Uint32 keep, Uint32 add) {
+    const Uint32 even = ((d & 0x00FF00FFu) * keep >> 8) & 0x00FF00FFu;
+    const Uint32 odd = (((d >> 8) & 0x00FF00FFu) * keep) & 0xFF00FF00u;
+    return (even | odd) + add;
+}
+
+struct Source {
+    const SDL_PixelFormat* format;
+    SDL_Color color;
+    // The pixel that alpha a adds to whatever lies under it.
+    Uint32 Add(Uint32 a) const {
+        const auto term = [a](Uint32 c) { return (c * a) >> 8; };
+        return term(color.r) << format->Rshift | term(color.g) << format->Gshift |
+               term(color.b) << format->Bshift | term(255) << format->Ashift;
+    }
+    Uint32 Opaque() const {
+        return Uint32{color.r} << format->Rshift | Uint32{color.g} << format->Gshift |
+               Uint32{color.b} << format->Bshift | 255u << format->Ashift;
+    }
+};
+
+void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
+    if (count <= 0 || alpha == 0) return;
+    if (alpha >= 255) {
+        std::fill(pixels, pixels + count, source.Opaque());
+        return;
+    }
+    const Uint32 keep = 255 - alpha, add = source.Add(alpha);
+    for (int i = 0; i < count; ++i) pixels[i] = Blend(pixels[i], keep, add);
+}
+
+}  // namespace
+
+bool CanSpanFill(const SDL_Surface* surface) {
+    if (!surface || !surface->format || surface->format->BytesPerPixel != 4 || !surface->format->Amask)
+        return false;
+    const SDL_PixelFormat& f = *surface->format;
+    return f.Rshift % 8 == 0 && f.Gshift % 8 == 0 && f.Bshift % 8 == 0 && f.Ashift % 8 == 0;
+}
+
+void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color) {
+    if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&area, &clip, &area)) return;
+    std::vector<SDL_Point> in, out;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        in.push_back(Snap(inner[i]));
+        out.push_back(Snap(outer[i]));
+    }
+    // The rim: a quad between each pair of neighbouring points, cut as the mesh cuts it.
+    std::vector<RimTriangle> rim;
+    int top = out[0].y, bottom = out[0].y;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const std::size_t j = (i + 1) % in.size();
+        rim.emplace_back(in[i], color.a, out[i], 0, out[j], 0);
+        rim.emplace_back(in[i], color.a, out[j], 0, in[j], color.a);
+        top = std::min(top, out[i].y);
+        bottom = std::max(bottom, out[i].y);
+    }
+    const Source source{surface->format, color};
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+
+    const int left = area.x, right = area.x + area.w;
+    std::vector<const RimTriangle*> near;
+    for (int y = std::max(area.y, top); y < std::min(area.y + area.h, bottom); ++y) {
+        const float cy = static_cast<float>(y) + 0.5f;
+        int outFirst = 0, outEnd = 0, inFirst = 0, inEnd = 0;
+        if (!Span(out, cy, outFirst, outEnd)) continue;
+        if (!Span(in, cy, inFirst, inEnd)) inFirst = inEnd = outEnd;
+        inFirst = std::clamp(inFirst, outFirst, outEnd);
+        inEnd = std::clamp(inEnd, inFirst, outEnd);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+
+        const int solidFirst = std::max(inFirst, left), solidEnd = std::min(inEnd, right);
+        BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
+
+        near.clear();
+        for (const RimTriangle& t : rim)
+            if (t.top <= y && y < t.bottom) near.push_back(&t);
+        const auto fade = [&](int first, int end) {
+            for (int x = std::max(first, left); x < std::min(end, right); ++x) {
+                for (const RimTriangle* t : near) {
+                    const int a = t->AlphaAt(x, y);
+                    if (a < 0) continue;
+                    BlendRun(row + x, 1, source, static_cast<Uint32>(a));
+                    break;
+                }
+            }
+        };
+        fade(outFirst, inFirst);
+        fade(inEnd, outEnd);
+    }
+    if (locked) SDL_UnlockSurface(surface);
+}
+
+}  // namespace Platform
