@@ -13,26 +13,38 @@ SDL_Point Snap(SDL_FPoint p) {
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
-// The pixels [first, end) of a row whose centres, at height y, lie inside the convex outline; left
-// edges take a centre they pass through, right edges leave it.
-bool Span(const std::vector<SDL_Point>& outline, float y, int& first, int& end) {
-    float left = 0, right = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        const SDL_Point a = outline[i], b = outline[(i + 1) % outline.size()];
-        if ((static_cast<float>(a.y) < y) == (static_cast<float>(b.y) < y)) continue;
-        const float x = static_cast<float>(a.x) + (y - static_cast<float>(a.y)) *
-                                                      static_cast<float>(b.x - a.x) /
-                                                      static_cast<float>(b.y - a.y);
-        left = any ? std::min(left, x) : x;
-        right = any ? std::max(right, x) : x;
-        any = true;
+// Where the centre line of each row from `top` crosses a convex outline, leftmost and rightmost.
+struct Crossings {
+    int top = 0;
+    std::vector<float> left, right;
+
+    Crossings(const std::vector<SDL_Point>& outline, int top, int bottom)
+        : top(top),
+          left(static_cast<std::size_t>(std::max(0, bottom - top)), 1e9f),
+          right(left.size(), -1e9f) {
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const SDL_Point a = outline[i], b = outline[(i + 1) % outline.size()];
+            if (a.y == b.y) continue;
+            const float slope = static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y);
+            for (int y = std::max(std::min(a.y, b.y), top); y < std::min(std::max(a.y, b.y), bottom); ++y) {
+                const float x = static_cast<float>(a.x) +
+                                (static_cast<float>(y) + 0.5f - static_cast<float>(a.y)) * slope;
+                const auto row = static_cast<std::size_t>(y - top);
+                left[row] = std::min(left[row], x);
+                right[row] = std::max(right[row], x);
+            }
+        }
     }
-    if (!any) return false;
-    first = static_cast<int>(std::ceil(left - 0.5f));
-    end = static_cast<int>(std::ceil(right - 0.5f));
-    return first < end;
-}
+    // The pixels [first, end) of row y whose centres lie inside; left edges take a centre they pass
+    // through, right edges leave it.
+    bool Span(int y, int& first, int& end) const {
+        const auto row = static_cast<std::size_t>(y - top);
+        if (y < top || row >= left.size() || left[row] > right[row]) return false;
+        first = static_cast<int>(std::ceil(left[row] - 0.5f));
+        end = static_cast<int>(std::ceil(right[row] - 0.5f));
+        return first < end;
+    }
+};
 
 // One triangle of the rim, in half pixels so that pixel centres are whole: its alpha at a centre is
 // the rasteriser's, the vertices' alphas weighted by the opposite sub-triangles, the fraction dropped.
@@ -131,12 +143,13 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
 
     const int left = area.x, right = area.x + area.w;
+    const int first = std::max(area.y, top), end = std::min(area.y + area.h, bottom);
+    const Crossings outRows(out, first, end), inRows(in, first, end);
     std::vector<const RimTriangle*> near;
-    for (int y = std::max(area.y, top); y < std::min(area.y + area.h, bottom); ++y) {
-        const float cy = static_cast<float>(y) + 0.5f;
+    for (int y = first; y < end; ++y) {
         int outFirst = 0, outEnd = 0, inFirst = 0, inEnd = 0;
-        if (!Span(out, cy, outFirst, outEnd)) continue;
-        if (!Span(in, cy, inFirst, inEnd)) inFirst = inEnd = outEnd;
+        if (!outRows.Span(y, outFirst, outEnd)) continue;
+        if (!inRows.Span(y, inFirst, inEnd)) inFirst = inEnd = outEnd;
         inFirst = std::clamp(inFirst, outFirst, outEnd);
         inEnd = std::clamp(inEnd, inFirst, outEnd);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
