@@ -150,7 +150,7 @@ TEST_F(Offscreen, OutlineAlongOneAxisDarkensAsItsFourCopiesDo) {
 TEST_F(Offscreen, FlatShapesBlendedInMemoryMatchTheirTriangles) {
     // Over a gradient (still drawn as triangles) so every blend meets a different background: a
     // translucent panel with its outline, an opaque circle, a turned translucent box, an opaque
-    // button and a translucent one cut by a mask.
+    // button, one hanging off the screen and a translucent one cut by a mask.
     Image& back = Box("Back", {100, 100}, {200, 200}, "#FFFFFF");
     auto& gradient = back.GetNode().AddComponent<Gradient>();
     gradient.gradient.colorKeys = {{*Color::FromHex("#E5484D"), 0}, {*Color::FromHex("#2F3FBF"), 1}};
@@ -165,6 +165,7 @@ TEST_F(Offscreen, FlatShapesBlendedInMemoryMatchTheirTriangles) {
     turned.cornerRadius = 6;
     turned.GetNode().SetRotation(30);
     Box("Button", {100, 100}, {120, 30}, "#FFB23F").cornerRadius = 8;
+    Box("Hanging", {-3.3f, 195.6f}, {40, 30}, "#5B57D9C0").cornerRadius = 9;  // off the top-left corner
     Image& mask = Box("Mask", {100, 170}, {60, 20}, "#00000000");
     mask.GetNode().AddComponent<RectMask>();
     Node& cut = mask.GetNode().CreateChild("Cut");
