@@ -147,7 +147,7 @@ TEST_F(Offscreen, OutlineAlongOneAxisDarkensAsItsFourCopiesDo) {
     SDL_FreeSurface(s);
 }
 
-TEST_F(Offscreen, FlatShapesBlendedInMemoryMatchTheirTriangles) {
+TEST_F(Offscreen, ShapesAndTextBlendedInMemoryMatchTheirTriangles) {
     // Over a gradient (still drawn as triangles) so every blend meets a different background: a
     // translucent panel with its outline, an opaque circle, a turned translucent box, an opaque
     // button, one hanging off the screen and a translucent one cut by a mask.
@@ -174,13 +174,28 @@ TEST_F(Offscreen, FlatShapesBlendedInMemoryMatchTheirTriangles) {
     cutImage.color = *Color::FromHex("#2FBF71B0");
     cutImage.cornerRadius = 10;
 
+    // Text: tinted and translucent over the panel, and white with an outline over the gradient.
+    Node& title = canvas.Root().CreateChild("Title");
+    title.SetBox({0, 0}, {0.5f, 0.5f}, {100.3f, 120.6f}, {140, 40});
+    auto& titleLabel = title.AddComponent<Label>();
+    titleLabel.text = "Vorlo Wg";
+    titleLabel.fontSize = 27;
+    titleLabel.bold = true;
+    titleLabel.color = *Color::FromHex("#FFB23FD0");
+    Node& note = canvas.Root().CreateChild("Note");
+    note.SetBox({0, 0}, {0.5f, 0.5f}, {60, 185}, {110, 20});
+    note.AddComponent<Label>().text = "beat your friends";
+    auto& noteOutline = note.AddComponent<Outline>();
+    noteOutline.color = {0, 0, 0, 0.5f};
+    noteOutline.distance = {1, -1};
+
     renderer->spanFills = false;
     SDL_Surface* triangles = Shot();
     renderer->spanFills = true;
     SDL_Surface* spans = Shot();
     ASSERT_NE(triangles, nullptr);
     ASSERT_NE(spans, nullptr);
-    // The same pixels, allowing a step or two of rounding on a rim.
+    // The same pixels, allowing a step or two of rounding on an edge.
     int worst = 0, differing = 0;
     for (int y = 0; y < 400; ++y) {
         for (int x = 0; x < 400; ++x) {

@@ -100,7 +100,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height)
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.text.texture);
+    for (auto& [key, entry] : texts) {
+        SDL_DestroyTexture(entry.text.texture);
+        if (entry.text.pixels) SDL_FreeSurface(entry.text.pixels);
+    }
     for (auto& [name, texture] : namedPictures) {
         if (texture) SDL_DestroyTexture(texture);
     }
@@ -125,6 +128,13 @@ int SdlRenderer::Height() const {
 SDL_FPoint SdlRenderer::ToPixels(const Affine& world, Vec2 local) const {
     const Vec2 p = world.Apply(local);
     return {p.x * scale, height - p.y * scale};
+}
+
+SDL_Rect SdlRenderer::FlushForMemory() {
+    SDL_RenderFlush(renderer);
+    SDL_Rect clip{0, 0, surface->w, surface->h};
+    if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
+    return clip;
 }
 
 void SdlRenderer::Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture) {
@@ -272,10 +282,7 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
             in.push_back(ToPixels(world, inner[i]));
             out.push_back(ToPixels(world, outer[i]));
         }
-        SDL_RenderFlush(renderer);
-        SDL_Rect clip{0, 0, surface->w, surface->h};
-        if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
-        FillSoftShape(surface, clip, in, out, ToSdl(color));
+        FillSoftShape(surface, FlushForMemory(), in, out, ToSdl(color));
         return;
     }
     if (gradient) {
@@ -342,7 +349,10 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                 const SDL_Vertex a{ToPixels(world, {x, y}), sc, {0, 0}},
                     b{ToPixels(world, {x + w, y}), sc, {1, 0}}, d{ToPixels(world, {x, y - h}), sc, {0, 1}},
                     e{ToPixels(world, {x + w, y - h}), sc, {1, 1}};
-                Mesh({a, b, d, b, e, d}, text.texture);
+                const SDL_FPoint corners[4] = {a.position, b.position, d.position, e.position};
+                const bool blended = surface && spanFills && text.pixels &&
+                                     BlendPicture(surface, FlushForMemory(), text.pixels, corners, sc);
+                if (!blended) Mesh({a, b, d, b, e, d}, text.texture);
             }
             x += advance;
         }
@@ -393,8 +403,12 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
     if (text.find_first_not_of(' ') != std::string::npos) {
         if (TTF_Font* font = metrics->Font(pixelSize, bold)) {
             if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
-                made = {SDL_CreateTextureFromSurface(renderer, s), s->w, s->h};
-                SDL_FreeSurface(s);
+                made = {SDL_CreateTextureFromSurface(renderer, s), s->w, s->h, nullptr};
+                if (surface) {
+                    made.pixels = s;
+                } else {
+                    SDL_FreeSurface(s);
+                }
                 if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
             }
         }
@@ -402,6 +416,7 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
     while (texts.size() >= textCacheLimit && !textOrder.empty()) {
         auto last = texts.find(textOrder.back());
         if (last->second.text.texture) SDL_DestroyTexture(last->second.text.texture);
+        if (last->second.text.pixels) SDL_FreeSurface(last->second.text.pixels);
         texts.erase(last);
         textOrder.pop_back();
     }

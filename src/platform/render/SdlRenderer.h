@@ -47,8 +47,8 @@ class SdlRenderer : public Renderer {
     const std::shared_ptr<SdlFontMetrics>& Metrics() const { return metrics; }
     Color background = *Color::FromHex("#14123A");
     std::size_t textCacheLimit = 512;
-    // Off-screen, flat shapes are blended straight into the surface (SpanFill) rather than through
-    // the rasteriser's triangles; the picture is the same, up to the fade of their rims.
+    // Off-screen, flat shapes and text are blended straight into the surface (SpanFill) rather than
+    // through the rasteriser's triangles; the picture is the same.
     bool spanFills = true;
 
   private:
@@ -60,11 +60,14 @@ class SdlRenderer : public Renderer {
     void DrawCaret(const Node& node, const TextInput& input, float alpha);
     void Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture);
     SDL_FPoint ToPixels(const Affine& world, Vec2 local) const;
+    // Off-screen: the rectangle drawing is clipped to, once what is queued has been drawn.
+    SDL_Rect FlushForMemory();
     SDL_Texture* PictureTexture(const Image& image);
     struct Text {
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        SDL_Surface* pixels = nullptr;  // off-screen: the texture's pixels, to blend in memory
     };
     Text TextTexture(const std::string& text, int pixelSize, bool bold);
 

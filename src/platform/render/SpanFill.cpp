@@ -176,4 +176,53 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     if (locked) SDL_UnlockSurface(surface);
 }
 
+bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* picture,
+                  const SDL_FPoint (&corners)[4], SDL_Color tint) {
+    if (!CanSpanFill(surface) || !picture || picture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture->w <= 0 || picture->h <= 0 || SDL_MUSTLOCK(picture))
+        return false;
+    const SDL_Point a = Snap(corners[0]), b = Snap(corners[1]), d = Snap(corners[2]), e = Snap(corners[3]);
+    if (a.y != b.y || d.y != e.y || a.x != d.x || b.x != e.x || a.x >= b.x || a.y >= d.y) return false;
+    if (tint.a == 0) return true;
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    const int left = std::max(area.x, a.x), right = std::min(area.x + area.w, b.x);
+    const int top = std::max(area.y, a.y), bottom = std::min(area.y + area.h, d.y);
+    if (left >= right || top >= bottom) return true;
+
+    // The texel under a pixel centre (in half pixels), the corners holding the picture's first and last
+    // texel; the fraction dropped.
+    const auto texel = [](int pixel, int from, int to, int last) {
+        const long long centre = 2LL * pixel + 1, start = 2LL * from, span = 2LL * (to - from);
+        return static_cast<int>(last * (centre - start) / span);
+    };
+    std::vector<int> columns(static_cast<std::size_t>(right - left));
+    for (int x = left; x < right; ++x)
+        columns[static_cast<std::size_t>(x - left)] = texel(x, a.x, b.x, picture->w - 1);
+
+    const SDL_PixelFormat& f = *surface->format;
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    for (int y = top; y < bottom; ++y) {
+        const auto* source = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(picture->pixels) + texel(y, a.y, d.y, picture->h - 1) * picture->pitch);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = left; x < right; ++x) {
+            const Uint32 s = source[columns[static_cast<std::size_t>(x - left)]];
+            // The blitter's steps: tint, alpha, then premultiply, each divided by 255 and truncated.
+            const Uint32 alpha = (s >> 24) * tint.a / 255;
+            if (alpha == 0) continue;
+            const Uint32 keep = 255 - alpha, dst = row[x];
+            const auto channel = [&](Uint32 picked, Uint8 by, int shift) {
+                const Uint32 c = picked * by / 255 * alpha / 255;
+                return (c + keep * ((dst >> shift) & 0xFF) / 255) << shift;
+            };
+            row[x] = channel((s >> 16) & 0xFF, tint.r, f.Rshift) |
+                     channel((s >> 8) & 0xFF, tint.g, f.Gshift) | channel(s & 0xFF, tint.b, f.Bshift) |
+                     channel(255, 255, f.Ashift);
+        }
+    }
+    if (locked) SDL_UnlockSurface(surface);
+    return true;
+}
+
 }  // namespace Platform
