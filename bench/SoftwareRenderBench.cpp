@@ -2,7 +2,7 @@
 // (the one screenshots use), once its text is cached as on every frame after the first. The baseline
 // in the same run is SDL's software renderer clearing and presenting a surface of the same size: the
 // least any full frame costs there. Beside it, the Start screen's panel alone against SDL's own blended
-// rectangle of the same size shows what our shape meshes cost the software rasteriser.
+// rectangle of the same size shows what one of our rounded shapes costs against SDL's plainest fill.
 // With `--screenshots FOLDER` it writes each screen as FOLDER/<window>.png first, to compare the
 // pictures before and after a change to the renderer.
 #include "BenchReport.h"

@@ -1,10 +1,9 @@
 // SdlRenderer: meshes for shapes, fills, pictures and text; clipping; screenshots.
 #include "platform/render/SdlRenderer.h"
 
-#include "platform/render/SpanFill.h"
-
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/render/SpanFill.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gradient.h"
 #include "platform/ui/Image.h"

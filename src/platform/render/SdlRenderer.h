@@ -4,7 +4,8 @@
 // Shapes are triangle meshes (rounded rectangles and circles with a soft one-pixel edge, fills,
 // gradients as vertex colours, pictures as textured meshes), so rotation and scale come for free.
 // Text is rendered white by SDL_ttf and tinted when drawn; textures are cached by text, size and
-// weight. Pictures upload lazily, once.
+// weight. Pictures upload lazily, once. Off-screen, flat shapes and text skip the rasteriser and are
+// blended straight into the surface (SpanFill), to the same pixels.
 #pragma once
 
 #include "platform/render/Renderer.h"

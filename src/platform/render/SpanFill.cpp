@@ -1,4 +1,5 @@
-// SpanFill: rows of a convex shape on whole-pixel vertices, a constant blend inside, a fade on the rim.
+// SpanFill: rows of a convex shape on whole-pixel vertices, a constant blend inside, a fade on the rim;
+// rows of a tinted picture, texel by texel.
 #include "platform/render/SpanFill.h"
 
 #include <algorithm>
