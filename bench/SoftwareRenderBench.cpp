@@ -2,7 +2,9 @@
 // (the one screenshots use), once its text is cached as on every frame after the first. The baseline
 // in the same run is SDL's software renderer clearing and presenting a surface of the same size: the
 // least any full frame costs there. Beside it, the Start screen's panel alone against SDL's own blended
-// rectangle of the same size shows what our shape meshes cost the software rasteriser.
+// rectangle of the same size shows what one of our rounded shapes costs against SDL's plainest fill.
+// With `--screenshots FOLDER` it writes each screen as FOLDER/<window>.png first, to compare the
+// pictures before and after a change to the renderer.
 #include "BenchReport.h"
 #include "ShippedScreen.h"
 
@@ -75,8 +77,9 @@ double RoundedPanelMs() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Platform::Log::SetConsoleLevel(Platform::LogLevel::Error);
+    const std::string shots = argc == 3 && std::string(argv[1]) == "--screenshots" ? argv[2] : "";
     const double bare = BareMs(false);
     if (bare <= 0) {
         std::fprintf(stderr, "no software renderer: %s\n", SDL_GetError());
@@ -88,6 +91,7 @@ int main() {
         Platform::FontMetrics::Install(renderer->Metrics());
         Platform::Canvas canvas;
         if (!Bench::LoadShippedScreen(canvas, window, width, height)) return 1;
+        if (!shots.empty() && !renderer->Screenshot(canvas, nullptr, shots + "/" + window + ".png")) return 1;
         const double first = Bench::BestOf(1, [&] { renderer->Render(canvas); });
         const double each = Bench::BestOf(5,
                                           [&] {

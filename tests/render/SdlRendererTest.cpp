@@ -8,10 +8,12 @@
 #include "platform/tween/TweenScheduler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Gradient.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OpacityGroup.h"
 #include "platform/ui/Outline.h"
+#include "platform/ui/RectMask.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -143,6 +145,74 @@ TEST_F(Offscreen, OutlineAlongOneAxisDarkensAsItsFourCopiesDo) {
     EXPECT_TRUE(Near(At(s, 200, 200), 0x5B, 0x57, 0xD9));
     EXPECT_TRUE(Near(At(s, 200, 290), 0x14, 0x12, 0x3A));
     SDL_FreeSurface(s);
+}
+
+TEST_F(Offscreen, ShapesAndTextBlendedInMemoryMatchTheirTriangles) {
+    // Over a gradient (still drawn as triangles) so every blend meets a different background: a
+    // translucent panel with its outline, an opaque circle, a turned translucent box, an opaque
+    // button, one hanging off the screen and a translucent one cut by a mask.
+    Image& back = Box("Back", {100, 100}, {200, 200}, "#FFFFFF");
+    auto& gradient = back.GetNode().AddComponent<Gradient>();
+    gradient.gradient.colorKeys = {{*Color::FromHex("#E5484D"), 0}, {*Color::FromHex("#2F3FBF"), 1}};
+    gradient.gradient.alphaKeys = {{1, 0}, {0.6f, 1}};
+    Image& panel = Box("Panel", {100, 110}, {150.3f, 90.7f}, "#22205AEB");
+    panel.cornerRadius = 12;
+    auto& outline = panel.GetNode().AddComponent<Outline>();
+    outline.color = *Color::FromHex("#0A08224D");
+    outline.distance = {0, -5};
+    Box("Avatar", {40.4f, 40.2f}, {37, 37}, "#3A3880").cornerRadius = -1;
+    Image& turned = Box("Turned", {150, 40}, {50, 30}, "#FFB23F99");
+    turned.cornerRadius = 6;
+    turned.GetNode().SetRotation(30);
+    Box("Button", {100, 100}, {120, 30}, "#FFB23F").cornerRadius = 8;
+    Box("Hanging", {-3.3f, 195.6f}, {40, 30}, "#5B57D9C0").cornerRadius = 9;  // off the top-left corner
+    Image& mask = Box("Mask", {100, 170}, {60, 20}, "#00000000");
+    mask.GetNode().AddComponent<RectMask>();
+    Node& cut = mask.GetNode().CreateChild("Cut");
+    cut.SetBox({0.5f, 0.5f}, {0.5f, 0.5f}, {20, 0}, {60, 40});
+    auto& cutImage = cut.AddComponent<Image>();
+    cutImage.color = *Color::FromHex("#2FBF71B0");
+    cutImage.cornerRadius = 10;
+
+    // Text: tinted and translucent over the panel, and white with an outline over the gradient.
+    Node& title = canvas.Root().CreateChild("Title");
+    title.SetBox({0, 0}, {0.5f, 0.5f}, {100.3f, 120.6f}, {140, 40});
+    auto& titleLabel = title.AddComponent<Label>();
+    titleLabel.text = "Vorlo Wg";
+    titleLabel.fontSize = 27;
+    titleLabel.bold = true;
+    titleLabel.color = *Color::FromHex("#FFB23FD0");
+    Node& note = canvas.Root().CreateChild("Note");
+    note.SetBox({0, 0}, {0.5f, 0.5f}, {60, 185}, {110, 20});
+    note.AddComponent<Label>().text = "beat your friends";
+    auto& noteOutline = note.AddComponent<Outline>();
+    noteOutline.color = {0, 0, 0, 0.5f};
+    noteOutline.distance = {1, -1};
+
+    renderer->spanFills = false;
+    SDL_Surface* triangles = Shot();
+    renderer->spanFills = true;
+    SDL_Surface* spans = Shot();
+    ASSERT_NE(triangles, nullptr);
+    ASSERT_NE(spans, nullptr);
+    // The same pixels, allowing a step or two of rounding on an edge.
+    int worst = 0, differing = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const Pixel a = At(triangles, x, y), b = At(spans, x, y);
+            const int d = std::max(
+                {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            worst = std::max(worst, d);
+            differing += d > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(differing, 400);  // a few rims' worth at most
+    // And the picture is the one meant: the button opaque, the cut shape only inside its mask.
+    EXPECT_TRUE(Near(At(spans, 200, 200), 0xFF, 0xB2, 0x3F));
+    EXPECT_GT(At(spans, 220, 60).g, At(spans, 275, 60).g + 40);  // green inside the mask, not beyond
+    SDL_FreeSurface(triangles);
+    SDL_FreeSurface(spans);
 }
 
 TEST_F(Offscreen, ScreenshotOfANodeIsCroppedToItAndFadedNodesAreSkipped) {

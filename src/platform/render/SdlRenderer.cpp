@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/render/SpanFill.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gradient.h"
 #include "platform/ui/Image.h"
@@ -98,7 +99,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height)
 }
 
 SdlRenderer::~SdlRenderer() {
-    for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.text.texture);
+    for (auto& [key, entry] : texts) {
+        SDL_DestroyTexture(entry.text.texture);
+        if (entry.text.pixels) SDL_FreeSurface(entry.text.pixels);
+    }
     for (auto& [name, texture] : namedPictures) {
         if (texture) SDL_DestroyTexture(texture);
     }
@@ -123,6 +127,13 @@ int SdlRenderer::Height() const {
 SDL_FPoint SdlRenderer::ToPixels(const Affine& world, Vec2 local) const {
     const Vec2 p = world.Apply(local);
     return {p.x * scale, height - p.y * scale};
+}
+
+SDL_Rect SdlRenderer::FlushForMemory() {
+    SDL_RenderFlush(renderer);
+    SDL_Rect clip{0, 0, surface->w, surface->h};
+    if (SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
+    return clip;
 }
 
 void SdlRenderer::Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture) {
@@ -262,6 +273,17 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     const auto inner = Edge(origin, box.x, box.y, radius, -pixel / 2, segments);
     const auto outer = Edge(origin, box.x, box.y, radius, pixel / 2, segments);
     const std::size_t n = inner.size();
+    if (surface && spanFills && !gradient && !texture && std::min(box.x, box.y) > pixel &&
+        CanSpanFill(surface)) {
+        // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
+        std::vector<SDL_FPoint> in, out;
+        for (std::size_t i = 0; i < n; ++i) {
+            in.push_back(ToPixels(world, inner[i]));
+            out.push_back(ToPixels(world, outer[i]));
+        }
+        FillSoftShape(surface, FlushForMemory(), in, out, ToSdl(color));
+        return;
+    }
     if (gradient) {
         // A fan from the centre, so a middle key of the gradient shows there.
         const Vec2 centre{origin.x + box.x / 2, origin.y + box.y / 2};
@@ -326,7 +348,10 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                 const SDL_Vertex a{ToPixels(world, {x, y}), sc, {0, 0}},
                     b{ToPixels(world, {x + w, y}), sc, {1, 0}}, d{ToPixels(world, {x, y - h}), sc, {0, 1}},
                     e{ToPixels(world, {x + w, y - h}), sc, {1, 1}};
-                Mesh({a, b, d, b, e, d}, text.texture);
+                const SDL_FPoint corners[4] = {a.position, b.position, d.position, e.position};
+                const bool blended = surface && spanFills && text.pixels &&
+                                     BlendPicture(surface, FlushForMemory(), text.pixels, corners, sc);
+                if (!blended) Mesh({a, b, d, b, e, d}, text.texture);
             }
             x += advance;
         }
@@ -377,8 +402,12 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
     if (text.find_first_not_of(' ') != std::string::npos) {
         if (TTF_Font* font = metrics->Font(pixelSize, bold)) {
             if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
-                made = {SDL_CreateTextureFromSurface(renderer, s), s->w, s->h};
-                SDL_FreeSurface(s);
+                made = {SDL_CreateTextureFromSurface(renderer, s), s->w, s->h, nullptr};
+                if (surface) {
+                    made.pixels = s;
+                } else {
+                    SDL_FreeSurface(s);
+                }
                 if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
             }
         }
@@ -386,6 +415,7 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
     while (texts.size() >= textCacheLimit && !textOrder.empty()) {
         auto last = texts.find(textOrder.back());
         if (last->second.text.texture) SDL_DestroyTexture(last->second.text.texture);
+        if (last->second.text.pixels) SDL_FreeSurface(last->second.text.pixels);
         texts.erase(last);
         textOrder.pop_back();
     }

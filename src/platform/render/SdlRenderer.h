@@ -4,7 +4,8 @@
 // Shapes are triangle meshes (rounded rectangles and circles with a soft one-pixel edge, fills,
 // gradients as vertex colours, pictures as textured meshes), so rotation and scale come for free.
 // Text is rendered white by SDL_ttf and tinted when drawn; textures are cached by text, size and
-// weight. Pictures upload lazily, once.
+// weight. Pictures upload lazily, once. Off-screen, flat shapes and text skip the rasteriser and are
+// blended straight into the surface (SpanFill), to the same pixels.
 #pragma once
 
 #include "platform/render/Renderer.h"
@@ -47,6 +48,9 @@ class SdlRenderer : public Renderer {
     const std::shared_ptr<SdlFontMetrics>& Metrics() const { return metrics; }
     Color background = *Color::FromHex("#14123A");
     std::size_t textCacheLimit = 512;
+    // Off-screen, flat shapes and text are blended straight into the surface (SpanFill) rather than
+    // through the rasteriser's triangles; the picture is the same.
+    bool spanFills = true;
 
   private:
     SdlRenderer() = default;
@@ -57,11 +61,14 @@ class SdlRenderer : public Renderer {
     void DrawCaret(const Node& node, const TextInput& input, float alpha);
     void Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture);
     SDL_FPoint ToPixels(const Affine& world, Vec2 local) const;
+    // Off-screen: the rectangle drawing is clipped to, once what is queued has been drawn.
+    SDL_Rect FlushForMemory();
     SDL_Texture* PictureTexture(const Image& image);
     struct Text {
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        SDL_Surface* pixels = nullptr;  // off-screen: the texture's pixels, to blend in memory
     };
     Text TextTexture(const std::string& text, int pixelSize, bool bold);
 

@@ -1,0 +1,229 @@
+// SpanFill: rows of a convex shape on whole-pixel vertices, a constant blend inside, a fade on the rim;
+// rows of a tinted picture, texel by texel.
+#include "platform/render/SpanFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform {
+
+namespace {
+
+// A vertex where the rasteriser puts it: the fraction dropped.
+SDL_Point Snap(SDL_FPoint p) {
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+// Where the centre line of each row from `top` crosses a convex outline, leftmost and rightmost.
+struct Crossings {
+    int top = 0;
+    std::vector<float> left, right;
+
+    Crossings(const std::vector<SDL_Point>& outline, int top, int bottom)
+        : top(top),
+          left(static_cast<std::size_t>(std::max(0, bottom - top)), 1e9f),
+          right(left.size(), -1e9f) {
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const SDL_Point a = outline[i], b = outline[(i + 1) % outline.size()];
+            if (a.y == b.y) continue;
+            const float slope = static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y);
+            for (int y = std::max(std::min(a.y, b.y), top); y < std::min(std::max(a.y, b.y), bottom); ++y) {
+                const float x = static_cast<float>(a.x) +
+                                (static_cast<float>(y) + 0.5f - static_cast<float>(a.y)) * slope;
+                const auto row = static_cast<std::size_t>(y - top);
+                left[row] = std::min(left[row], x);
+                right[row] = std::max(right[row], x);
+            }
+        }
+    }
+    // The pixels [first, end) of row y whose centres lie inside; left edges take a centre they pass
+    // through, right edges leave it.
+    bool Span(int y, int& first, int& end) const {
+        const auto row = static_cast<std::size_t>(y - top);
+        if (y < top || row >= left.size() || left[row] > right[row]) return false;
+        first = static_cast<int>(std::ceil(left[row] - 0.5f));
+        end = static_cast<int>(std::ceil(right[row] - 0.5f));
+        return first < end;
+    }
+};
+
+// One triangle of the rim, in half pixels so that pixel centres are whole: its alpha at a centre is
+// the rasteriser's, the vertices' alphas weighted by the opposite sub-triangles, the fraction dropped.
+struct RimTriangle {
+    long long x[3], y[3];
+    int alpha[3];
+    long long area;   // twice the signed area, in half pixels
+    int top, bottom;  // the rows it may touch
+
+    RimTriangle(SDL_Point a, int alphaA, SDL_Point b, int alphaB, SDL_Point c, int alphaC)
+        : x{2LL * a.x, 2LL * b.x, 2LL * c.x},
+          y{2LL * a.y, 2LL * b.y, 2LL * c.y},
+          alpha{alphaA, alphaB, alphaC} {
+        area = Cross(0, 1, x[2], y[2]);
+        top = std::min({a.y, b.y, c.y});
+        bottom = std::max({a.y, b.y, c.y});
+    }
+    long long Cross(int i, int j, long long px, long long py) const {
+        return (x[j] - x[i]) * (py - y[i]) - (y[j] - y[i]) * (px - x[i]);
+    }
+    // The alpha at pixel (px, py), or −1 when its centre is outside.
+    int AlphaAt(int px, int py) const {
+        if (area == 0) return -1;
+        const long long cx = 2LL * px + 1, cy = 2LL * py + 1, sign = area > 0 ? 1 : -1;
+        const long long w0 = sign * Cross(1, 2, cx, cy), w1 = sign * Cross(2, 0, cx, cy),
+                        w2 = sign * Cross(0, 1, cx, cy);
+        if (w0 < 0 || w1 < 0 || w2 < 0) return -1;
+        return static_cast<int>((w0 * alpha[0] + w1 * alpha[1] + w2 * alpha[2]) / (sign * area));
+    }
+};
+
+// The integer blend of the software renderer's blitter, one pixel at a time: each channel becomes
+// (source × alpha) / 256 + (destination × (255 − alpha)) / 256, alpha's own source term being
+// (alpha × 255) / 256. `add` holds the four source terms packed as a pixel; no channel carries over.
+inline Uint32 Blend(Uint32 d, Uint32 keep, Uint32 add) {
+    const Uint32 even = ((d & 0x00FF00FFu) * keep >> 8) & 0x00FF00FFu;
+    const Uint32 odd = (((d >> 8) & 0x00FF00FFu) * keep) & 0xFF00FF00u;
+    return (even | odd) + add;
+}
+
+struct Source {
+    const SDL_PixelFormat* format;
+    SDL_Color color;
+    // The pixel that alpha a adds to whatever lies under it.
+    Uint32 Add(Uint32 a) const {
+        const auto term = [a](Uint32 c) { return (c * a) >> 8; };
+        return term(color.r) << format->Rshift | term(color.g) << format->Gshift |
+               term(color.b) << format->Bshift | term(255) << format->Ashift;
+    }
+    Uint32 Opaque() const {
+        return Uint32{color.r} << format->Rshift | Uint32{color.g} << format->Gshift |
+               Uint32{color.b} << format->Bshift | 255u << format->Ashift;
+    }
+};
+
+void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
+    if (count <= 0 || alpha == 0) return;
+    if (alpha >= 255) {
+        std::fill(pixels, pixels + count, source.Opaque());
+        return;
+    }
+    const Uint32 keep = 255 - alpha, add = source.Add(alpha);
+    for (int i = 0; i < count; ++i) pixels[i] = Blend(pixels[i], keep, add);
+}
+
+}  // namespace
+
+bool CanSpanFill(const SDL_Surface* surface) {
+    if (!surface || !surface->format || surface->format->BytesPerPixel != 4 || !surface->format->Amask)
+        return false;
+    const SDL_PixelFormat& f = *surface->format;
+    return f.Rshift % 8 == 0 && f.Gshift % 8 == 0 && f.Bshift % 8 == 0 && f.Ashift % 8 == 0;
+}
+
+void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color) {
+    if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&area, &clip, &area)) return;
+    std::vector<SDL_Point> in, out;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        in.push_back(Snap(inner[i]));
+        out.push_back(Snap(outer[i]));
+    }
+    // The rim: a quad between each pair of neighbouring points, cut as the mesh cuts it.
+    std::vector<RimTriangle> rim;
+    int top = out[0].y, bottom = out[0].y;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const std::size_t j = (i + 1) % in.size();
+        rim.emplace_back(in[i], color.a, out[i], 0, out[j], 0);
+        rim.emplace_back(in[i], color.a, out[j], 0, in[j], color.a);
+        top = std::min(top, out[i].y);
+        bottom = std::max(bottom, out[i].y);
+    }
+    const Source source{surface->format, color};
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+
+    const int left = area.x, right = area.x + area.w;
+    const int first = std::max(area.y, top), end = std::min(area.y + area.h, bottom);
+    const Crossings outRows(out, first, end), inRows(in, first, end);
+    std::vector<const RimTriangle*> near;
+    for (int y = first; y < end; ++y) {
+        int outFirst = 0, outEnd = 0, inFirst = 0, inEnd = 0;
+        if (!outRows.Span(y, outFirst, outEnd)) continue;
+        if (!inRows.Span(y, inFirst, inEnd)) inFirst = inEnd = outEnd;
+        inFirst = std::clamp(inFirst, outFirst, outEnd);
+        inEnd = std::clamp(inEnd, inFirst, outEnd);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+
+        const int solidFirst = std::max(inFirst, left), solidEnd = std::min(inEnd, right);
+        BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
+
+        near.clear();
+        for (const RimTriangle& t : rim)
+            if (t.top <= y && y < t.bottom) near.push_back(&t);
+        const auto fade = [&](int first, int end) {
+            for (int x = std::max(first, left); x < std::min(end, right); ++x) {
+                for (const RimTriangle* t : near) {
+                    const int a = t->AlphaAt(x, y);
+                    if (a < 0) continue;
+                    BlendRun(row + x, 1, source, static_cast<Uint32>(a));
+                    break;
+                }
+            }
+        };
+        fade(outFirst, inFirst);
+        fade(inEnd, outEnd);
+    }
+    if (locked) SDL_UnlockSurface(surface);
+}
+
+bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* picture,
+                  const SDL_FPoint (&corners)[4], SDL_Color tint) {
+    if (!CanSpanFill(surface) || !picture || picture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture->w <= 0 || picture->h <= 0 || SDL_MUSTLOCK(picture))
+        return false;
+    const SDL_Point a = Snap(corners[0]), b = Snap(corners[1]), d = Snap(corners[2]), e = Snap(corners[3]);
+    if (a.y != b.y || d.y != e.y || a.x != d.x || b.x != e.x || a.x >= b.x || a.y >= d.y) return false;
+    if (tint.a == 0) return true;
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    const int left = std::max(area.x, a.x), right = std::min(area.x + area.w, b.x);
+    const int top = std::max(area.y, a.y), bottom = std::min(area.y + area.h, d.y);
+    if (left >= right || top >= bottom) return true;
+
+    // The texel under a pixel centre (in half pixels), the corners holding the picture's first and last
+    // texel; the fraction dropped.
+    const auto texel = [](int pixel, int from, int to, int last) {
+        const long long centre = 2LL * pixel + 1, start = 2LL * from, span = 2LL * (to - from);
+        return static_cast<int>(last * (centre - start) / span);
+    };
+    std::vector<int> columns(static_cast<std::size_t>(right - left));
+    for (int x = left; x < right; ++x)
+        columns[static_cast<std::size_t>(x - left)] = texel(x, a.x, b.x, picture->w - 1);
+
+    const SDL_PixelFormat& f = *surface->format;
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    for (int y = top; y < bottom; ++y) {
+        const auto* source = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(picture->pixels) + texel(y, a.y, d.y, picture->h - 1) * picture->pitch);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = left; x < right; ++x) {
+            const Uint32 s = source[columns[static_cast<std::size_t>(x - left)]];
+            // The blitter's steps: tint, alpha, then premultiply, each divided by 255 and truncated.
+            const Uint32 alpha = (s >> 24) * tint.a / 255;
+            if (alpha == 0) continue;
+            const Uint32 keep = 255 - alpha, dst = row[x];
+            const auto channel = [&](Uint32 picked, Uint8 by, int shift) {
+                const Uint32 c = picked * by / 255 * alpha / 255;
+                return (c + keep * ((dst >> shift) & 0xFF) / 255) << shift;
+            };
+            row[x] = channel((s >> 16) & 0xFF, tint.r, f.Rshift) |
+                     channel((s >> 8) & 0xFF, tint.g, f.Gshift) | channel(s & 0xFF, tint.b, f.Bshift) |
+                     channel(255, 255, f.Ashift);
+        }
+    }
+    if (locked) SDL_UnlockSurface(surface);
+    return true;
+}
+
+}  // namespace Platform

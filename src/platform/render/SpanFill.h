@@ -1,0 +1,29 @@
+// SpanFill: a flat-coloured convex shape with a soft one-pixel rim, or a tinted picture such as a
+// line of text, blended row by row straight into a 32-bit surface. It draws what the software renderer makes
+// of the same shape as triangles (an inner polygon at full colour, a band out to the outer polygon fading to
+// nothing): vertices land on whole pixels the way that rasteriser puts them, the inside uses the same integer
+// blend, and the rim fades with the distance between the two outlines. It skips the rasteriser's per-triangle
+// scratch surface and bounding-box walk, which cost several times the blending itself on large shapes.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace Platform {
+
+// Whether FillSoftShape can draw into this surface (32 bits a pixel, byte-aligned channels).
+bool CanSpanFill(const SDL_Surface* surface);
+
+// Blends `color` over `surface` inside `clip`: full strength inside `inner`, fading to nothing at
+// `outer`. Both are convex outlines in pixels, with `outer` around `inner`.
+void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color);
+
+// Blends a 32-bit ARGB picture, tinted, over `surface` inside `clip` on the upright rectangle with
+// corners top-left, top-right, bottom-left and bottom-right, sampled as the rasteriser samples a
+// textured quad; transparent pixels are skipped. False, drawing nothing, for any other shape or format.
+bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* picture,
+                  const SDL_FPoint (&corners)[4], SDL_Color tint);
+
+}  // namespace Platform
