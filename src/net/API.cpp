@@ -193,7 +193,8 @@ void API::OnMessageReceived(const std::string& text) {
         return;
     }
     if (Log::Enabled(Platform::LogLevel::Info)) Log::Info("Recieved Message: {}", TokenMasker::Mask(text));
-    Platform::MainThreadQueue::Instance().Post([this, text] { Dispatch(ParseResponse(text)); });
+    Platform::MainThreadQueue::Instance().Post(
+        [this, text]() mutable { Dispatch(ParseResponse(std::move(text))); });
 }
 
 void API::OnAuthorized(bool authorized) {
@@ -234,11 +235,11 @@ void API::HeartbeatTick(std::uint64_t beat) {
     Reconnect();
 }
 
-void API::SendFrame(const std::string& text) {
+void API::SendFrame(std::string text) {
     {
         std::lock_guard guard(connectionLock);
         if (connected && server) {
-            server->Send(text);
+            server->Send(std::move(text));
             return;
         }
     }

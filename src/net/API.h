@@ -69,7 +69,7 @@ class API {
     // Closes the socket. With `retry` the heartbeat keeps running (a reconnection follows).
     void Disconnect(bool retry);
 
-    static APIResponse ParseResponse(const std::string& message) { return APIResponse::Parse(message); }
+    static APIResponse ParseResponse(std::string message) { return APIResponse::Parse(std::move(message)); }
 
     bool IsConnected() const { return connected; }
     int ReconnectAttempts() const { return reconnectAttempts; }
@@ -88,7 +88,7 @@ class API {
     void Register(const APIMessage& message);
     void SetCallback(std::int32_t id, Handler callback);
     // Sends one text frame, or, while not connected, reconnects and sends it after authorization.
-    void SendFrame(const std::string& text);
+    void SendFrame(std::string text);
 
     void ReleaseSocket();  // under connectionLock
     bool IsCurrent(std::uint64_t generation) const { return generation == socketGeneration; }

@@ -34,10 +34,10 @@ void APIMessage::Send() {
         Platform::Log::Warning("Refused to send a request that has no message type");
         return;
     }
-    const std::string frame = message.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string frame = message.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (Platform::Log::Enabled(Platform::LogLevel::Info))
         Platform::Log::Info("Sending Message: {}", TokenMasker::Mask(frame));
-    Send(frame);
+    API::Instance().SendFrame(std::move(frame));
 }
 
 void APIMessage::Send(const std::string& frame) {

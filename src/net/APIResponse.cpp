@@ -57,12 +57,13 @@ std::optional<std::int32_t> ReadId(const Json& value) {
 
 }  // namespace
 
-APIResponse APIResponse::Parse(const std::string& text) {
+APIResponse APIResponse::Parse(std::string text) {
     APIResponse response;
-    response.raw = text;
-    Json parsed = Json::parse(text, nullptr, false);
+    response.raw = std::move(text);
+    Json parsed = Json::parse(response.raw, nullptr, false);
     if (parsed.is_discarded()) {
-        Platform::Log::Warning("Dropped a frame from the server that is not JSON ({} bytes)", text.size());
+        Platform::Log::Warning("Dropped a frame from the server that is not JSON ({} bytes)",
+                               response.raw.size());
         return response;
     }
     response.json = std::move(parsed);
@@ -102,7 +103,7 @@ APIResponse APIResponse::Parse(const std::string& text) {
         if (data->is_object()) {
             response.hasData = true;
             for (const auto& [key, value] : data->items())
-                if (auto textValue = ScalarText(value)) response.data[key] = std::move(*textValue);
+                if (auto textValue = ScalarText(value)) response.data.try_emplace(key, std::move(*textValue));
         } else if (!data->is_null()) {
             Platform::Log::Warning("Message member \"data\" is {} instead of an object; read as absent",
                                    data->type_name());

@@ -24,7 +24,7 @@ struct APIResponse {
 
     // Never throws: a frame that is not a JSON object, or an envelope member of the wrong JSON type,
     // is logged and read as absent.
-    static APIResponse Parse(const std::string& text);
+    static APIResponse Parse(std::string text);
 };
 
 }  // namespace Quarvel::API

@@ -51,3 +51,16 @@ TEST(MainThreadQueue, PostsFromManyThreadsAllArriveAndKeepEachThreadsOrder) {
         for (int i = 0; i < perThread; ++i) EXPECT_EQ(seen[t][i], i);
     }
 }
+
+TEST(MainThreadQueue, APostAfterAnEmptyDrainRunsOnTheNextOne) {
+    MainThreadQueue queue;
+    int ran = 0;
+    EXPECT_EQ(queue.Drain(), 0u);
+    queue.Post([&] { ++ran; });
+    EXPECT_EQ(queue.Pending(), 1u);
+    EXPECT_EQ(queue.Drain(), 1u);
+    EXPECT_EQ(queue.Drain(), 0u);
+    queue.Post([&] { ++ran; });
+    EXPECT_EQ(queue.Drain(), 1u);
+    EXPECT_EQ(ran, 2);
+}

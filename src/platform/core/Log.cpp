@@ -4,6 +4,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,9 @@ struct LogState {
     std::map<int, Log::Observer> observers;
     int nextId = 1;
     std::shared_ptr<spdlog::logger> logger;
-    LogLevel consoleLevel = LogLevel::Info;
+    // Written under the lock, read without it by Enabled, which runs for every frame of the server link.
+    std::atomic<LogLevel> consoleLevel{LogLevel::Info};
+    std::atomic<bool> observed{false};
 
     LogState() { logger = MakeLogger(""); }
 
@@ -61,9 +64,8 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 bool Log::Enabled(LogLevel level) {
-    auto& state = State();
-    std::lock_guard guard(state.lock);
-    return level >= state.consoleLevel || !state.observers.empty();
+    const auto& state = State();
+    return level >= state.consoleLevel.load() || state.observed.load();
 }
 
 int Log::AddObserver(Observer observer) {
@@ -71,6 +73,7 @@ int Log::AddObserver(Observer observer) {
     std::lock_guard guard(state.lock);
     const int id = state.nextId++;
     state.observers.emplace(id, std::move(observer));
+    state.observed = true;
     return id;
 }
 
@@ -78,6 +81,7 @@ void Log::RemoveObserver(int id) {
     auto& state = State();
     std::lock_guard guard(state.lock);
     state.observers.erase(id);
+    state.observed = !state.observers.empty();
 }
 
 void Log::SetFile(const std::string& path) {

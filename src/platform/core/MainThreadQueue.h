@@ -2,6 +2,7 @@
 // frame loop drains the queue once per frame, in posting order.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,9 @@ public:
 private:
     std::mutex lock;  // guards pending
     std::vector<Task> pending;
+    // Set under the lock whenever `pending` is not empty, so that a frame with nothing posted returns
+    // without touching the lock and a posting thread never waits for an empty drain.
+    std::atomic<bool> posted{false};
     std::vector<Task> running;  // only touched by the draining thread
 };
 
