@@ -1,6 +1,8 @@
 // AccountRules: the checks, written out by hand so nothing depends on the locale.
 #include "AccountRules.h"
 
+#include "SocialText.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -64,7 +66,13 @@ bool AccountRules::LooksLikeEmail(std::string_view email) {
 }
 
 bool AccountRules::PasswordAcceptable(std::string_view password) {
-    return password.size() >= kMinPassword;
+    return password.size() >= kMinPassword && password.size() <= kMaxPassword;
+}
+
+std::optional<std::string> AccountRules::Name(std::string_view text) {
+    std::string name = Trim(text);
+    if (SocialText::Check(name, kMaxName) != SocialText::Verdict::Ok) return std::nullopt;
+    return name;
 }
 
 bool AccountRules::DateOfBirth(std::string_view text) {
