@@ -130,5 +130,19 @@ TEST_F(TeamQueueTest, TheTeamPlaysOneMatchOnOneSide) {
     EXPECT_EQ(started["data"].value("tickets", 0), 4);
 }
 
+// The same fixture serves the lobbies: a closed lobby must not leave its idle check behind, or
+// creating lobbies over and over grows the scheduler without bound.
+TEST_F(TeamQueueTest, LobbiesClosedEarlyLeaveNoIdleCheckBehind) {
+    const std::size_t before = scheduler.Pending();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(Ask(ids[3], "game/create", {{"mode", 1}}).value("type", ""), "game/created");
+    EXPECT_EQ(scheduler.Pending(), before + 1);  // only the open lobby's check
+
+    const Json created = Ask(ids[3], "game/create", {{"mode", 1}});
+    EXPECT_EQ(Ask(ids[3], "game/leave", {{"game", created["data"]["gameId"]}}).value("type", ""),
+              "game/left");
+    EXPECT_EQ(scheduler.Pending(), before);
+}
+
 }  // namespace
 }  // namespace ServerTesting
