@@ -142,6 +142,22 @@ TEST_F(TeamQueueTest, LobbiesClosedEarlyLeaveNoIdleCheckBehind) {
     EXPECT_EQ(Ask(ids[3], "game/leave", {{"game", created["data"]["gameId"]}}).value("type", ""),
               "game/left");
     EXPECT_EQ(scheduler.Pending(), before);
+
+    // A lobby left alone still closes once it has been idle long enough, after a change moved its
+    // close further out.
+    const Json idle = Ask(ids[3], "game/create", {{"mode", 1}});
+    time->Advance(std::chrono::milliseconds(timings.lobbyIdle / 2));
+    ASSERT_EQ(
+        Ask(ids[3], "game/invite", {{"game", idle["data"]["gameId"]}, {"player", ids[2]}}).value("type", ""),
+        "game/invite/sent");
+    time->Advance(std::chrono::milliseconds(timings.lobbyIdle / 2));
+    scheduler.RunDue(time->UnixMillis());
+    EXPECT_EQ(scheduler.Pending(), before + 1);  // checked again later
+    time->Advance(std::chrono::milliseconds(timings.lobbyIdle / 2));
+    scheduler.RunDue(time->UnixMillis());
+    EXPECT_EQ(scheduler.Pending(), before);
+    EXPECT_EQ(Pushes(ids[3]).back(),
+              Json({{"type", "game/kicked"}, {"data", {{"game", idle["data"]["gameId"]}}}}));
 }
 
 }  // namespace
