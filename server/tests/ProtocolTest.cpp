@@ -289,6 +289,8 @@ TEST_F(ProtocolTest, HostileInputFromASignedInPlayerIsBoundedAndTheServerGoesOn)
          400},
         {"advertisement offer nested too deeply",
          HttpsPost(base + "/ad/rewarded", server.CaFile(), deepOffer), 400},
+        {"request line over the header limit",
+         HttpsGet(base + "/image/avatar/" + std::string(9000, '1'), server.CaFile()), 431},
     };
     for (const auto& c : http) EXPECT_EQ(c.result.status, c.status) << c.what << " " << c.result.error;
 
