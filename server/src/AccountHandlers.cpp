@@ -85,7 +85,7 @@ Reply AccountHandlers::Register(const Request& request, const Caller& caller) {
     if (account->Registered()) return Reply::Error("error/registered");
     if (!AccountRules::LooksLikeEmail(registration.email)) return Reply::Error("email/invalid");
     if (!AccountRules::PasswordAcceptable(password)) return Reply::Error("password/invalid");
-    if (!AccountRules::DateOfBirth(registration.dob)) return Reply::Error("dob/invalid");
+    if (!AccountRules::DateOfBirth(registration.dob, Now())) return Reply::Error("dob/invalid");
     if (!firstName || !lastName) return Reply::Error("name/invalid");
     if (accounts.EmailTaken(registration.email)) return Reply::Error("email/exists");
 

@@ -75,7 +75,7 @@ std::optional<std::string> AccountRules::Name(std::string_view text) {
     return name;
 }
 
-bool AccountRules::DateOfBirth(std::string_view text) {
+bool AccountRules::DateOfBirth(std::string_view text, std::int64_t nowMillis) {
     // yyyy-MM-dd HH:mm:ss
     static constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
     if (text.size() != kPattern.size()) return false;
@@ -86,8 +86,13 @@ bool AccountRules::DateOfBirth(std::string_view text) {
         std::chrono::year(Number(text.substr(0, 4))),
         std::chrono::month(static_cast<unsigned>(Number(text.substr(5, 2)))),
         std::chrono::day(static_cast<unsigned>(Number(text.substr(8, 2))))};
-    return date.ok() && Number(text.substr(11, 2)) < 24 && Number(text.substr(14, 2)) < 60 &&
-           Number(text.substr(17, 2)) < 60;
+    if (!date.ok() || date.year() < std::chrono::year(1900) || Number(text.substr(11, 2)) >= 24 ||
+        Number(text.substr(14, 2)) >= 60 || Number(text.substr(17, 2)) >= 60)
+        return false;
+    // Nobody is born after today (the whole day counts, whatever the player's time zone).
+    const auto today = std::chrono::floor<std::chrono::days>(
+        std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(nowMillis)));
+    return std::chrono::sys_days(date) <= today + std::chrono::days(1);
 }
 
 }  // namespace Server

@@ -2,6 +2,7 @@
 // date of birth.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,8 @@ class AccountRules {
     // The trimmed first or last name when it is 1 to 50 characters of UTF-8 without control
     // characters, else nothing.
     static std::optional<std::string> Name(std::string_view text);
-    // "yyyy-MM-dd HH:mm:ss" naming a real calendar date and time.
-    static bool DateOfBirth(std::string_view text);
+    // "yyyy-MM-dd HH:mm:ss" naming a real calendar date and time from 1900 up to nowMillis.
+    static bool DateOfBirth(std::string_view text, std::int64_t nowMillis);
 };
 
 }  // namespace Server

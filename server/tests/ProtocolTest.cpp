@@ -246,6 +246,8 @@ TEST_F(ProtocolTest, HostileInputFromASignedInPlayerIsBoundedAndTheServerGoesOn)
          "name/invalid"},
         {"line break in a name", "account/register", {{"firstName", "In\na"}}, "name/invalid"},
         {"blank name", "account/register", {{"lastName", "   "}}, "name/invalid"},
+        {"born before 1900", "account/register", {{"dob", "1899-12-31 00:00:00"}}, "dob/invalid"},
+        {"born in the future", "account/register", {{"dob", "2999-01-01 00:00:00"}}, "dob/invalid"},
         {"password over 128 bytes",
          "account/register",
          {{"password", std::string(129, 'p')}},
