@@ -56,6 +56,8 @@ Reply AccountHandlers::Create(const Request& request, const Caller& caller) {
 Reply AccountHandlers::Login(const Request& request, const Caller& caller) {
     const std::string email = AccountRules::Trim(request.String("email"));
     const std::string password = request.String("password");
+    // No stored password is longer than a registration accepts: a longer one is not hashed at all.
+    if (password.size() > AccountRules::kMaxPassword) return Reply::Error("account/credentials");
     const auto account = accounts.FindByEmail(email);
     if (!account || !Credentials::VerifyPassword(account->passwordHash, password))
         return Reply::Error("account/credentials");
@@ -69,8 +71,10 @@ Reply AccountHandlers::Login(const Request& request, const Caller& caller) {
 }
 
 Reply AccountHandlers::Register(const Request& request, const Caller& caller) {
-    Registration registration{request.String("firstName"),
-                              request.String("lastName"),
+    const auto firstName = AccountRules::Name(request.String("firstName"));
+    const auto lastName = AccountRules::Name(request.String("lastName"));
+    Registration registration{firstName.value_or(""),
+                              lastName.value_or(""),
                               AccountRules::Trim(request.String("email")),
                               {},
                               request.String("dob")};
@@ -81,7 +85,8 @@ Reply AccountHandlers::Register(const Request& request, const Caller& caller) {
     if (account->Registered()) return Reply::Error("error/registered");
     if (!AccountRules::LooksLikeEmail(registration.email)) return Reply::Error("email/invalid");
     if (!AccountRules::PasswordAcceptable(password)) return Reply::Error("password/invalid");
-    if (!AccountRules::DateOfBirth(registration.dob)) return Reply::Error("dob/invalid");
+    if (!AccountRules::DateOfBirth(registration.dob, Now())) return Reply::Error("dob/invalid");
+    if (!firstName || !lastName) return Reply::Error("name/invalid");
     if (accounts.EmailTaken(registration.email)) return Reply::Error("email/exists");
 
     registration.passwordHash = Credentials::HashPassword(password);
@@ -92,7 +97,9 @@ Reply AccountHandlers::Register(const Request& request, const Caller& caller) {
 
 Reply AccountHandlers::Auth(const Request& request, const Caller& caller) {
     const std::int64_t userId = request.Integer("userId");
-    const std::string hash = Credentials::TokenHash(request.String("token"));
+    const std::string token = request.String("token");
+    if (token.size() > AccountRules::kMaxToken) return Reply::Error("account/token");
+    const std::string hash = Credentials::TokenHash(token);
     const auto owner = accounts.TokenOwner(hash);
     if (!owner || *owner != userId) return Reply::Error("account/token");
     const auto account = accounts.Find(userId);

@@ -1,6 +1,8 @@
 // AccountRules: the checks, written out by hand so nothing depends on the locale.
 #include "AccountRules.h"
 
+#include "SocialText.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -64,10 +66,16 @@ bool AccountRules::LooksLikeEmail(std::string_view email) {
 }
 
 bool AccountRules::PasswordAcceptable(std::string_view password) {
-    return password.size() >= kMinPassword;
+    return password.size() >= kMinPassword && password.size() <= kMaxPassword;
 }
 
-bool AccountRules::DateOfBirth(std::string_view text) {
+std::optional<std::string> AccountRules::Name(std::string_view text) {
+    std::string name = Trim(text);
+    if (SocialText::Check(name, kMaxName) != SocialText::Verdict::Ok) return std::nullopt;
+    return name;
+}
+
+bool AccountRules::DateOfBirth(std::string_view text, std::int64_t nowMillis) {
     // yyyy-MM-dd HH:mm:ss
     static constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
     if (text.size() != kPattern.size()) return false;
@@ -78,8 +86,13 @@ bool AccountRules::DateOfBirth(std::string_view text) {
         std::chrono::year(Number(text.substr(0, 4))),
         std::chrono::month(static_cast<unsigned>(Number(text.substr(5, 2)))),
         std::chrono::day(static_cast<unsigned>(Number(text.substr(8, 2))))};
-    return date.ok() && Number(text.substr(11, 2)) < 24 && Number(text.substr(14, 2)) < 60 &&
-           Number(text.substr(17, 2)) < 60;
+    if (!date.ok() || date.year() < std::chrono::year(1900) || Number(text.substr(11, 2)) >= 24 ||
+        Number(text.substr(14, 2)) >= 60 || Number(text.substr(17, 2)) >= 60)
+        return false;
+    // Nobody is born after today (the whole day counts, whatever the player's time zone).
+    const auto today = std::chrono::floor<std::chrono::days>(
+        std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(nowMillis)));
+    return std::chrono::sys_days(date) <= today + std::chrono::days(1);
 }
 
 }  // namespace Server

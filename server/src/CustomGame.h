@@ -44,6 +44,7 @@ class CustomGame {
     Json Load() const;
 
     std::int64_t lastChange = 0;  // Unix ms of the last change, for closing idle lobbies
+    std::uint64_t idleWatch = 0;  // the scheduled idle check, cancelled when the lobby closes sooner
 
   private:
     const std::int64_t id;

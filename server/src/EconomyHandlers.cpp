@@ -94,18 +94,20 @@ bool EconomyHandlers::CountAdView(std::uint32_t userId, std::int64_t now) {
 
 HttpResponse EconomyHandlers::AdRewarded(const HttpRequest& request) {
     if (request.method != "POST") return HttpResponse::Text(405, "Method Not Allowed");
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = ParsePeerJson(request.body);
     if (!body.is_object() || !body.contains("user") || !body["user"].is_number_unsigned() ||
         !body.contains("token") || !body["token"].is_string() || !body.contains("data"))
         return HttpResponse::Text(400, "Expected {\"user\", \"token\", \"data\"}");
     const auto user = body["user"].get<std::uint64_t>();
     const std::string token = body["token"].get<std::string>();
-    if (user == 0 || user > 0xFFFFFFFFu || token.size() > 128 ||
+    if (user == 0 || user > 0xFFFFFFFFu || token.size() > AccountRules::kMaxToken ||
         !accounts.HoldsToken(static_cast<std::uint32_t>(user), token))
         return HttpResponse::Text(403, "Forbidden");
     const auto userId = static_cast<std::uint32_t>(user);
     const Json& data = body["data"];
-    const Json offer = data.is_string() ? Json::parse(data.get<std::string>(), nullptr, false) : data;
+    // The offer data arrives as JSON text or as the object itself; either way it is read in place.
+    const Json parsedOffer = data.is_string() ? ParsePeerJson(data.get_ref<const std::string&>()) : Json();
+    const Json& offer = data.is_string() ? parsedOffer : data;
     const std::string kind = offer.is_object() && offer.contains("offer") && offer["offer"].is_string()
                                  ? offer["offer"].get<std::string>()
                                  : std::string();

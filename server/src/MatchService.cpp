@@ -448,6 +448,7 @@ void MatchService::RemoveFromLobby(CustomGame& lobby, std::uint32_t userId, cons
     if (!lobby.Remove(userId)) {
         // Nobody joined is left: open invitations lapse with the lobby.
         Platform::Log::Info("Custom game {} closed: nobody is left", id);
+        scheduler.Cancel(lobby.idleWatch);
         lobbies.erase(id);
         return;
     }
@@ -456,7 +457,9 @@ void MatchService::RemoveFromLobby(CustomGame& lobby, std::uint32_t userId, cons
 }
 
 void MatchService::WatchIdle(std::int64_t lobbyId, std::int64_t at) {
-    scheduler.At(at, [this, lobbyId] {
+    const auto lobby = lobbies.find(lobbyId);
+    if (lobby == lobbies.end()) return;
+    lobby->second.idleWatch = scheduler.At(at, [this, lobbyId] {
         const auto found = lobbies.find(lobbyId);
         if (found == lobbies.end()) return;
         const std::int64_t due = found->second.lastChange + timings.lobbyIdle;
@@ -567,6 +570,7 @@ Reply MatchService::Start(const Request& request, const Caller& caller) {
         matchOf[player] = id;
         lobbyOf.erase(player);
     }
+    scheduler.Cancel(lobby->idleWatch);
     lobbies.erase(id);  // open invitations lapse with it
     matches.emplace(id, match);
     Platform::Log::Info("Custom game {} started", id);

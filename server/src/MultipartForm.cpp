@@ -52,9 +52,10 @@ std::optional<std::map<std::string, FormPart, std::less<>>> MultipartForm::Parse
     std::map<std::string, FormPart, std::less<>> parts;
     std::size_t at = body.find(delimiter);
     if (at == std::string_view::npos) return std::nullopt;
-    while (true) {
+    for (std::size_t count = 0;; ++count) {
         at += delimiter.size();
         if (body.substr(at, 2) == "--") return parts;  // the closing delimiter
+        if (count == kMaxParts) return std::nullopt;
         if (body.substr(at, 2) != "\r\n") return std::nullopt;
         at += 2;
         const std::size_t headersEnd = body.find("\r\n\r\n", at);

@@ -249,6 +249,12 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     void OnHeader(beast::error_code ec, std::size_t) {
         if (ec == http::error::end_of_stream) return Shutdown();
         if (ec == http::error::body_limit) return TooLarge();  // its length is over the limit
+        if (ec == http::error::header_limit) {
+            // The request line may be unread: answer in HTTP/1.1 and close.
+            keepAlive = false;
+            version = 11;
+            return Respond({431, "text/plain", "Request header too large"});
+        }
         if (ec) return Log(ec, "read");
         const auto& request = parser->get();
         keepAlive = request.keep_alive();

@@ -1,6 +1,7 @@
 // PictureService: avatars, shipped pictures and avatar uploads.
 #include "PictureService.h"
 
+#include "AccountRules.h"
 #include "AccountStore.h"
 #include "AvatarPainter.h"
 #include "Database.h"
@@ -134,7 +135,8 @@ HttpResponse PictureService::Upload(const HttpRequest& request) {
     const std::string& digits = user->second.data;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), userId);
     if (error != std::errc() || end != digits.data() + digits.size() || userId == 0 ||
-        token->second.data.size() > 128 || !accounts.HoldsToken(userId, token->second.data))
+        token->second.data.size() > AccountRules::kMaxToken ||
+        !accounts.HoldsToken(userId, token->second.data))
         return HttpResponse::Text(403, "Forbidden");
     const std::string& png = avatar->second.data;
     if (png.size() > kMaxAvatarBytes) return HttpResponse::Text(413, "Avatar over 2 MiB");

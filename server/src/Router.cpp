@@ -33,10 +33,12 @@ void Router::Add(std::string type, Access access, Handler handler) {
 
 std::string Router::Handle(std::string_view frame, const Caller& caller, std::int64_t* requestId) const {
     if (requestId) *requestId = kNoId;
-    Json envelope = Json::parse(frame, nullptr, false);
+    Json envelope = ParsePeerJson(frame);
     if (envelope.is_discarded() || !envelope.is_object()) {
-        Platform::Log::Warning("Refused a frame that is not a JSON object from connection {}",
-                               caller.connection);
+        Platform::Log::Warning(
+            "Refused a frame that is not a JSON object (or nests too deeply) from "
+            "connection {}",
+            caller.connection);
         return Reply::Error("request/invalid").Frame(kNoId);
     }
     const auto id = ReadId(envelope);

@@ -1,5 +1,6 @@
 // Protocol tests: the real vorlo-server process, spoken to over real TLS by scripted clients.
 #include "HttpsFetch.h"
+#include "PngEncoder.h"
 #include "ServerLauncher.h"
 #include "TestClient.h"
 
@@ -197,6 +198,10 @@ TEST_F(ProtocolTest, HostileFramesAreAnsweredWhileOthersAreServed) {
          R"({"id":10,"error":"request/invalid"})"},
         {R"({"id":11,"type":"no/such/thing"})", R"({"id":11,"error":"request/unknown"})"},
         {std::string(30000, '[') + std::string(30000, ']'), R"({"id":-1,"error":"request/invalid"})"},
+        // Nested deeper than any request goes: refused before it is built, so its id is not read.
+        {R"({"id":13,"type":"account/create","data":{"handle":)" + std::string(20, '[') +
+             std::string(20, ']') + "}}",
+         R"({"id":-1,"error":"request/invalid"})"},
     };
     for (const auto& c : cases) {
         hostile->SendText(c.frame);
@@ -209,6 +214,93 @@ TEST_F(ProtocolTest, HostileFramesAreAnsweredWhileOthersAreServed) {
     EXPECT_TRUE(hostile->WaitClosed());
     EXPECT_EQ(hostile->CloseCode(), 1009);
     bystanderStillServed();
+}
+
+TEST_F(ProtocolTest, HostileInputFromASignedInPlayerIsBoundedAndTheServerGoesOn) {
+    auto player = Connect();
+    const Json account = CreateGuest(*player, "Intruder");
+    const std::string userId = std::to_string(account["userId"].get<std::int64_t>());
+    const std::string token = account["token"];
+
+    const Json registration = {{"firstName", "Ina"},
+                               {"lastName", "Truder"},
+                               {"email", "ina@example.com"},
+                               {"password", "secret1"},
+                               {"dob", "1999-09-09 00:00:00"}};
+    struct Case {
+        std::string what;
+        std::string type;
+        Json change;  // merged into the base data of the type
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"first name over 50 characters",
+         "account/register",
+         {{"firstName", std::string(51, 'n')}},
+         "name/invalid"},
+        {"control character in a name",
+         "account/register",
+         {{"lastName",
+           "Tru\x07"
+           "der"}},
+         "name/invalid"},
+        {"line break in a name", "account/register", {{"firstName", "In\na"}}, "name/invalid"},
+        {"blank name", "account/register", {{"lastName", "   "}}, "name/invalid"},
+        {"born before 1900", "account/register", {{"dob", "1899-12-31 00:00:00"}}, "dob/invalid"},
+        {"born in the future", "account/register", {{"dob", "2999-01-01 00:00:00"}}, "dob/invalid"},
+        {"password over 128 bytes",
+         "account/register",
+         {{"password", std::string(129, 'p')}},
+         "password/invalid"},
+        {"login password over 128 bytes",
+         "account/login",
+         {{"email", "ina@example.com"}, {"password", std::string(129, 'p')}},
+         "account/credentials"},
+        {"token over 128 bytes",
+         "account/auth",
+         {{"userId", account["userId"]}, {"token", token + std::string(128, 'x')}},
+         "account/token"},
+    };
+    for (const auto& c : cases) {
+        Json data = c.type == "account/register" ? registration : Json::object();
+        data.update(c.change);
+        EXPECT_EQ(player->Request(c.type, data).value("error", ""), c.error) << c.what;
+    }
+    // Names are counted in characters: fifty two-byte letters fit, trimmed of surrounding spaces.
+    Json longest = registration;
+    std::string fifty;
+    for (int i = 0; i < 50; ++i) fifty += "\u00e9";
+    longest["firstName"] = " " + fifty + " ";
+    EXPECT_EQ(player->Request("account/register", longest).value("type", ""), "account/registered");
+
+    const std::string base = "https://127.0.0.1:" + std::to_string(server.ImagePort());
+    const std::string png = Server::PngEncoder::Encode(4, 4, std::vector<std::uint8_t>(64, 0x40));
+    std::vector<FormField> crowded = {
+        {"user", userId, "", ""}, {"token", token, "", ""}, {"avatar", png, "a.png", "image/png"}};
+    for (int i = 0; i < 14; ++i) crowded.push_back({"extra" + std::to_string(i), "x", "", ""});
+    // Offer data nested a million levels deep, from the player's own token: refused, not walked.
+    const std::string deepOffer = R"({"user":)" + userId + R"(,"token":")" + token + R"(","data":)" +
+                                  std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
+    struct HttpCase {
+        std::string what;
+        FetchResult result;
+        long status;
+    };
+    const std::vector<HttpCase> http = {
+        {"upload of over 16 parts", HttpsPostForm(base + "/image/avatar/upload", server.CaFile(), crowded),
+         400},
+        {"advertisement offer nested too deeply",
+         HttpsPost(base + "/ad/rewarded", server.CaFile(), deepOffer), 400},
+        {"request line over the header limit",
+         HttpsGet(base + "/image/avatar/" + std::string(9000, '1'), server.CaFile()), 431},
+    };
+    for (const auto& c : http) EXPECT_EQ(c.result.status, c.status) << c.what << " " << c.result.error;
+
+    // The server goes on, and the well-formed upload still works.
+    crowded.resize(3);
+    EXPECT_EQ(HttpsPostForm(base + "/image/avatar/upload", server.CaFile(), crowded).status, 200);
+    player->SendText("ping");
+    EXPECT_EQ(player->Next(), "pong");
 }
 
 TEST_F(ProtocolTest, ConsoleMessageAndByeReachEveryConnection) {

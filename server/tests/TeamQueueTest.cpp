@@ -130,5 +130,35 @@ TEST_F(TeamQueueTest, TheTeamPlaysOneMatchOnOneSide) {
     EXPECT_EQ(started["data"].value("tickets", 0), 4);
 }
 
+// The same fixture serves the lobbies: a closed lobby must not leave its idle check behind, or
+// creating lobbies over and over grows the scheduler without bound.
+TEST_F(TeamQueueTest, LobbiesClosedEarlyLeaveNoIdleCheckBehind) {
+    const std::size_t before = scheduler.Pending();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(Ask(ids[3], "game/create", {{"mode", 1}}).value("type", ""), "game/created");
+    EXPECT_EQ(scheduler.Pending(), before + 1);  // only the open lobby's check
+
+    const Json created = Ask(ids[3], "game/create", {{"mode", 1}});
+    EXPECT_EQ(Ask(ids[3], "game/leave", {{"game", created["data"]["gameId"]}}).value("type", ""),
+              "game/left");
+    EXPECT_EQ(scheduler.Pending(), before);
+
+    // A lobby left alone still closes once it has been idle long enough, after a change moved its
+    // close further out.
+    const Json idle = Ask(ids[3], "game/create", {{"mode", 1}});
+    time->Advance(std::chrono::milliseconds(timings.lobbyIdle / 2));
+    ASSERT_EQ(
+        Ask(ids[3], "game/invite", {{"game", idle["data"]["gameId"]}, {"player", ids[2]}}).value("type", ""),
+        "game/invite/sent");
+    time->Advance(std::chrono::milliseconds(timings.lobbyIdle / 2));
+    scheduler.RunDue(time->UnixMillis());
+    EXPECT_EQ(scheduler.Pending(), before + 1);  // checked again later
+    time->Advance(std::chrono::milliseconds(timings.lobbyIdle / 2));
+    scheduler.RunDue(time->UnixMillis());
+    EXPECT_EQ(scheduler.Pending(), before);
+    EXPECT_EQ(Pushes(ids[3]).back(),
+              Json({{"type", "game/kicked"}, {"data", {{"game", idle["data"]["gameId"]}}}}));
+}
+
 }  // namespace
 }  // namespace ServerTesting
