@@ -156,6 +156,8 @@ void Match::StartRound() {
     const std::int64_t shown = Now() + context.timings.roundIntro;
     const std::int64_t deadline = shown + context.timings.answerTime;
     const std::int64_t question = questions[static_cast<std::size_t>(round - 1) % questions.size()];
+    // Everyone gets the same question with the same deadline: one frame serves them all.
+    std::string questionFrame;
     for (auto& contestant : contestants) {
         if (contestant.out) continue;
         contestant.question = question;
@@ -163,7 +165,8 @@ void Match::StartRound() {
         contestant.deadline = deadline;
         contestant.answered = false;
         if (!contestant.bot) {
-            Send(contestant, "game/question", QuestionPush(contestant));
+            if (questionFrame.empty()) questionFrame = Frame("game/question", QuestionPush(contestant));
+            context.sessions.SendToUser(contestant.id, questionFrame);
             continue;
         }
         const std::int64_t delay = std::uniform_int_distribution<std::int64_t>(
@@ -414,16 +417,20 @@ Reply Match::Load(std::uint32_t userId) const {
     if (!self || self->bot || phase == Phase::Over) return Reply::Error("game/invalid");
     Json data = {{"mode", static_cast<int>(mode)}};
     if (mode == GameMode::Category) data["category"] = category;
+    // Every player polls the standings between rounds: the members are set one by one, which costs
+    // far less than building each object from an initialiser list.
     Json players = Json::array();
+    players.get_ref<Json::array_t&>().reserve(contestants.size());
     int left = 0;
     for (const auto& contestant : contestants) {
         if (!contestant.out) ++left;
-        players.push_back({{"id", contestant.id},
-                           {"handle", contestant.handle},
-                           {"host", false},
-                           {"joined", contestant.bot || contestant.joined},
-                           {"score", contestant.score},
-                           {"bot", contestant.bot}});
+        Json& player = players.emplace_back(Json::object());
+        player["id"] = contestant.id;
+        player["handle"] = contestant.handle;
+        player["host"] = false;
+        player["joined"] = contestant.bot || contestant.joined;
+        player["score"] = contestant.score;
+        player["bot"] = contestant.bot;
     }
     data["players"] = std::move(players);
     data["playerCount"] = left;

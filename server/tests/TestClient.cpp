@@ -13,6 +13,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace ServerTesting {
@@ -32,7 +33,12 @@ struct TestClient::Impl {
 
     mutable std::mutex lock;  // guards everything below
     std::condition_variable changed;
-    std::deque<std::string> inbox;
+    // A frame that came in, with the reply id read from it once a ReplyTo has looked at it.
+    struct Inbound {
+        std::string text;
+        std::optional<std::int64_t> id;
+    };
+    std::deque<Inbound> inbox;
     bool connected = false;
     bool closed = false;
     std::string failure;
@@ -51,7 +57,7 @@ struct TestClient::Impl {
             if (ec) return Fail("read", ec);
             {
                 std::lock_guard guard(lock);
-                inbox.push_back(beast::buffers_to_string(buffer.data()));
+                inbox.push_back({beast::buffers_to_string(buffer.data()), std::nullopt});
                 changed.notify_all();
             }
             buffer.consume(buffer.size());
@@ -130,7 +136,7 @@ void TestClient::SendText(const std::string& frame) {
 std::optional<std::string> TestClient::Next(std::chrono::milliseconds timeout) {
     std::unique_lock guard(impl->lock);
     if (!impl->changed.wait_for(guard, timeout, [&] { return !impl->inbox.empty(); })) return std::nullopt;
-    std::string frame = std::move(impl->inbox.front());
+    std::string frame = std::move(impl->inbox.front().text);
     impl->inbox.pop_front();
     return frame;
 }
@@ -146,10 +152,13 @@ Json TestClient::Request(const std::string& type, const Json& data, std::chrono:
 Json TestClient::ReplyTo(std::int64_t id, std::chrono::milliseconds timeout) {
     std::unique_lock guard(impl->lock);
     Json reply;
+    // Every wake-up looks at the whole inbox; each frame is parsed only the first time.
     impl->changed.wait_for(guard, timeout, [&] {
         for (auto frame = impl->inbox.begin(); frame != impl->inbox.end(); ++frame) {
-            Json parsed = Json::parse(*frame, nullptr, false);
-            if (parsed.is_object() && parsed.value("id", std::int64_t{-2}) == id) {
+            if (frame->id && *frame->id != id) continue;
+            Json parsed = Json::parse(frame->text, nullptr, false);
+            frame->id = parsed.is_object() ? parsed.value("id", std::int64_t{-2}) : std::int64_t{-2};
+            if (*frame->id == id) {
                 reply = std::move(parsed);
                 impl->inbox.erase(frame);
                 return true;
