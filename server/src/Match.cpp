@@ -2,6 +2,7 @@
 #include "Match.h"
 
 #include "AccountStore.h"
+#include "Database.h"
 #include "QuestionBank.h"
 #include "Rewards.h"
 #include "SessionRegistry.h"
@@ -340,6 +341,7 @@ Reply Match::Revive(std::uint32_t userId) {
 }
 
 void Match::EliminateDowned() {
+    Transaction settling(context.accounts.Db());
     for (auto& contestant : contestants) {
         if (contestant.out || !contestant.down) continue;
         if (contestant.bot)
@@ -347,6 +349,7 @@ void Match::EliminateDowned() {
         else
             Settle(contestant, false, "game/left");
     }
+    settling.Commit();
 }
 
 bool Match::Finished() const {
@@ -364,12 +367,15 @@ void Match::Finish() {
     for (auto& contestant : contestants)
         if (!contestant.out && (!winner || contestant.score > winner->score)) winner = &contestant;
     phase = Phase::Over;
+    // Every player's rewards in one commit.
+    Transaction settling(context.accounts.Db());
     if (winner && !winner->bot) {
         winner->score += Rewards::kVictoryPoints;
         Settle(*winner, true, "game/victory");
     }
     for (auto& contestant : contestants)
         if (!contestant.bot && !contestant.out) Settle(contestant, false, "game/finished");
+    settling.Commit();
     Platform::Log::Info("Match {} is over; {} won", id, winner ? winner->handle : std::string("nobody"));
     context.scheduler.Cancel(phaseTimer);
     context.scheduler.At(Now(), [onOver = context.onOver, id = id] { onOver(id); });
