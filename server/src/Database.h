@@ -1,5 +1,5 @@
 // Database: the server's SQLite file. Statements are prepared once per SQL text and reused; every
-// value is bound, never pasted into SQL. Used from the game strand only.
+// value is bound, never pasted into SQL. Used from the game thread only.
 #pragma once
 
 #include "Statement.h"
