@@ -34,6 +34,20 @@ const char* ModeName(GameMode mode) {
     return "?";
 }
 
+// Runs steps that write for several players in one commit. A write that fails keeps the ones made
+// before it, as commits of their own would have.
+template <typename Steps>
+void InOneCommit(Database& db, Steps&& steps) {
+    Transaction writes(db);
+    try {
+        steps();
+    } catch (...) {
+        writes.Commit();
+        throw;
+    }
+    writes.Commit();
+}
+
 }  // namespace
 
 Match::Match(MatchContext& context, std::int64_t id, GameMode mode, std::int64_t category,
@@ -341,15 +355,14 @@ Reply Match::Revive(std::uint32_t userId) {
 }
 
 void Match::EliminateDowned() {
-    Transaction settling(context.accounts.Db());
-    for (auto& contestant : contestants) {
-        if (contestant.out || !contestant.down) continue;
-        if (contestant.bot)
-            contestant.out = true;
-        else
-            Settle(contestant, false, "game/left");
-    }
-    settling.Commit();
+    for (auto& contestant : contestants)
+        if (!contestant.out && contestant.down && contestant.bot) contestant.out = true;
+    if (std::none_of(contestants.begin(), contestants.end(), [](const auto& c) { return !c.out && c.down; }))
+        return;
+    InOneCommit(context.accounts.Db(), [this] {
+        for (auto& contestant : contestants)
+            if (!contestant.out && contestant.down) Settle(contestant, false, "game/left");
+    });
 }
 
 bool Match::Finished() const {
@@ -367,15 +380,14 @@ void Match::Finish() {
     for (auto& contestant : contestants)
         if (!contestant.out && (!winner || contestant.score > winner->score)) winner = &contestant;
     phase = Phase::Over;
-    // Every player's rewards in one commit.
-    Transaction settling(context.accounts.Db());
-    if (winner && !winner->bot) {
-        winner->score += Rewards::kVictoryPoints;
-        Settle(*winner, true, "game/victory");
-    }
-    for (auto& contestant : contestants)
-        if (!contestant.bot && !contestant.out) Settle(contestant, false, "game/finished");
-    settling.Commit();
+    InOneCommit(context.accounts.Db(), [this, winner] {
+        if (winner && !winner->bot) {
+            winner->score += Rewards::kVictoryPoints;
+            Settle(*winner, true, "game/victory");
+        }
+        for (auto& contestant : contestants)
+            if (!contestant.bot && !contestant.out) Settle(contestant, false, "game/finished");
+    });
     Platform::Log::Info("Match {} is over; {} won", id, winner ? winner->handle : std::string("nobody"));
     context.scheduler.Cancel(phaseTimer);
     context.scheduler.At(Now(), [onOver = context.onOver, id = id] { onOver(id); });
