@@ -24,11 +24,15 @@
 
 namespace {
 
+using ServerTesting::ClientPool;
 using ServerTesting::Json;
 using ServerTesting::TestClient;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kWindow = std::chrono::seconds(8);
+// The clients' connections share a few I/O threads, so the figures are the server's, not the
+// scheduling of a thousand client I/O threads on top of the players' own.
+constexpr int kClientIoThreads = 4;
 
 // Each connection costs the bench a socket and its I/O loop's descriptors, and the server (a child
 // process, which inherits the limit) one socket more.
@@ -115,6 +119,7 @@ void Play(TestClient& client, int index, int level, const std::atomic<bool>& mea
 
 Level Run(const Testing::ServerProcess& server, int connections) {
     Level level;
+    ClientPool pool(kClientIoThreads);
     std::vector<std::unique_ptr<TestClient>> clients(static_cast<std::size_t>(connections));
     {
         std::vector<std::thread> openers;
@@ -122,7 +127,7 @@ Level Run(const Testing::ServerProcess& server, int connections) {
             openers.emplace_back([&, t] {
                 for (int i = t; i < connections; i += 8)
                     clients[static_cast<std::size_t>(i)] =
-                        std::make_unique<TestClient>(server.GamePort(), server.CaFile());
+                        std::make_unique<TestClient>(server.GamePort(), server.CaFile(), "localhost", &pool);
             });
         for (auto& opener : openers) opener.join();
     }

@@ -55,6 +55,7 @@ class AccountStore {
     static constexpr std::int64_t kStartBoosters = 3;
 
     explicit AccountStore(Database& db);
+    Database& Db() { return db; }
 
     std::optional<Account> Find(std::int64_t id);
     std::optional<Account> FindByEmail(std::string_view email);

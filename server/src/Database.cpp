@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+
 namespace Server {
 
 Database::Database(const std::string& path) {
@@ -58,6 +60,10 @@ int Database::Changes() const {
     return sqlite3_changes(db);
 }
 
+bool Database::InTransaction() const {
+    return sqlite3_get_autocommit(db) == 0;
+}
+
 int Database::UserVersion() {
     Statement& statement = Query("PRAGMA user_version");
     return statement.Step() ? static_cast<int>(statement.Integer(0)) : 0;
@@ -66,6 +72,27 @@ int Database::UserVersion() {
 void Database::SetUserVersion(int version) {
     // PRAGMA takes no parameters; the value is our own integer, never outside input.
     Script("PRAGMA user_version = " + std::to_string(version));
+}
+
+Transaction::Transaction(Database& db) : db(db) {
+    if (db.InTransaction()) return;
+    db.Script("BEGIN IMMEDIATE");
+    open = true;
+}
+
+Transaction::~Transaction() {
+    if (!open) return;
+    try {
+        db.Script("ROLLBACK");
+    } catch (const std::exception&) {
+        // A failed rollback leaves SQLite to end the transaction itself.
+    }
+}
+
+void Transaction::Commit() {
+    if (!open) return;
+    db.Script("COMMIT");
+    open = false;
 }
 
 }  // namespace Server

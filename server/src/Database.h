@@ -1,5 +1,5 @@
 // Database: the server's SQLite file. Statements are prepared once per SQL text and reused; every
-// value is bound, never pasted into SQL. Used from the game strand only.
+// value is bound, never pasted into SQL. Used from the game thread only.
 #pragma once
 
 #include "Statement.h"
@@ -42,6 +42,9 @@ class Database {
     std::int64_t LastInsertId() const;
     int Changes() const;
 
+    // True while a transaction is open (BEGIN without its COMMIT or ROLLBACK yet).
+    bool InTransaction() const;
+
     int UserVersion();
     void SetUserVersion(int version);
 
@@ -60,6 +63,22 @@ class Database {
 
     sqlite3* db = nullptr;
     std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements;
+};
+
+// Several writes in one commit: each commit appends to the log, and a match's end writes for every
+// player at once. Inside a transaction that is open already it adds nothing. Rolled back when it
+// ends without Commit (an exception on the way).
+class Transaction {
+  public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+  private:
+    Database& db;
+    bool open = false;
 };
 
 }  // namespace Server

@@ -1,5 +1,5 @@
 // GameEvents: what the network layer reports to the game logic. Every call arrives on the one game
-// strand, so the implementation needs no locks.
+// thread, so the implementation needs no locks.
 #pragma once
 
 #include "HttpResponse.h"

@@ -2,6 +2,7 @@
 #include "Match.h"
 
 #include "AccountStore.h"
+#include "Database.h"
 #include "QuestionBank.h"
 #include "Rewards.h"
 #include "SessionRegistry.h"
@@ -31,6 +32,20 @@ const char* ModeName(GameMode mode) {
             return "Category";
     }
     return "?";
+}
+
+// Runs steps that write for several players in one commit. A write that fails keeps the ones made
+// before it, as commits of their own would have.
+template <typename Steps>
+void InOneCommit(Database& db, Steps&& steps) {
+    Transaction writes(db);
+    try {
+        steps();
+    } catch (...) {
+        writes.Commit();
+        throw;
+    }
+    writes.Commit();
 }
 
 }  // namespace
@@ -156,6 +171,8 @@ void Match::StartRound() {
     const std::int64_t shown = Now() + context.timings.roundIntro;
     const std::int64_t deadline = shown + context.timings.answerTime;
     const std::int64_t question = questions[static_cast<std::size_t>(round - 1) % questions.size()];
+    // Everyone gets the same question with the same deadline: one frame serves them all.
+    std::string questionFrame;
     for (auto& contestant : contestants) {
         if (contestant.out) continue;
         contestant.question = question;
@@ -163,7 +180,8 @@ void Match::StartRound() {
         contestant.deadline = deadline;
         contestant.answered = false;
         if (!contestant.bot) {
-            Send(contestant, "game/question", QuestionPush(contestant));
+            if (questionFrame.empty()) questionFrame = Frame("game/question", QuestionPush(contestant));
+            context.sessions.SendToUser(contestant.id, questionFrame);
             continue;
         }
         const std::int64_t delay = std::uniform_int_distribution<std::int64_t>(
@@ -337,13 +355,14 @@ Reply Match::Revive(std::uint32_t userId) {
 }
 
 void Match::EliminateDowned() {
-    for (auto& contestant : contestants) {
-        if (contestant.out || !contestant.down) continue;
-        if (contestant.bot)
-            contestant.out = true;
-        else
-            Settle(contestant, false, "game/left");
-    }
+    for (auto& contestant : contestants)
+        if (!contestant.out && contestant.down && contestant.bot) contestant.out = true;
+    if (std::none_of(contestants.begin(), contestants.end(), [](const auto& c) { return !c.out && c.down; }))
+        return;
+    InOneCommit(context.accounts.Db(), [this] {
+        for (auto& contestant : contestants)
+            if (!contestant.out && contestant.down) Settle(contestant, false, "game/left");
+    });
 }
 
 bool Match::Finished() const {
@@ -361,12 +380,14 @@ void Match::Finish() {
     for (auto& contestant : contestants)
         if (!contestant.out && (!winner || contestant.score > winner->score)) winner = &contestant;
     phase = Phase::Over;
-    if (winner && !winner->bot) {
-        winner->score += Rewards::kVictoryPoints;
-        Settle(*winner, true, "game/victory");
-    }
-    for (auto& contestant : contestants)
-        if (!contestant.bot && !contestant.out) Settle(contestant, false, "game/finished");
+    InOneCommit(context.accounts.Db(), [this, winner] {
+        if (winner && !winner->bot) {
+            winner->score += Rewards::kVictoryPoints;
+            Settle(*winner, true, "game/victory");
+        }
+        for (auto& contestant : contestants)
+            if (!contestant.bot && !contestant.out) Settle(contestant, false, "game/finished");
+    });
     Platform::Log::Info("Match {} is over; {} won", id, winner ? winner->handle : std::string("nobody"));
     context.scheduler.Cancel(phaseTimer);
     context.scheduler.At(Now(), [onOver = context.onOver, id = id] { onOver(id); });
@@ -414,16 +435,20 @@ Reply Match::Load(std::uint32_t userId) const {
     if (!self || self->bot || phase == Phase::Over) return Reply::Error("game/invalid");
     Json data = {{"mode", static_cast<int>(mode)}};
     if (mode == GameMode::Category) data["category"] = category;
+    // Every player polls the standings between rounds: the members are set one by one, which costs
+    // far less than building each object from an initialiser list.
     Json players = Json::array();
+    players.get_ref<Json::array_t&>().reserve(contestants.size());
     int left = 0;
     for (const auto& contestant : contestants) {
         if (!contestant.out) ++left;
-        players.push_back({{"id", contestant.id},
-                           {"handle", contestant.handle},
-                           {"host", false},
-                           {"joined", contestant.bot || contestant.joined},
-                           {"score", contestant.score},
-                           {"bot", contestant.bot}});
+        Json& player = players.emplace_back(Json::object());
+        player["id"] = contestant.id;
+        player["handle"] = contestant.handle;
+        player["host"] = false;
+        player["joined"] = contestant.bot || contestant.joined;
+        player["score"] = contestant.score;
+        player["bot"] = contestant.bot;
     }
     data["players"] = std::move(players);
     data["playerCount"] = left;

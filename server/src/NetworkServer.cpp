@@ -1,13 +1,15 @@
 // NetworkServer: listeners, TLS WebSocket sessions and HTTPS picture sessions on Beast.
 //
-// Threading: every socket has a strand of its own on the shared io_context; the game logic has one
-// more strand. Sessions post frames and events to the game strand; the game strand posts sends back
-// to a session's strand through a Peer that holds the session only weakly.
+// Threading: every socket has a strand of its own on the shared I/O context; the game logic runs on
+// a thread of its own (its own context), so it never waits behind TLS work in the I/O pool. Sessions
+// post frames and events to the game thread; the game thread posts sends back to a session's strand
+// through a Peer that holds the session only weakly.
 #include "NetworkServer.h"
 
 #include "platform/core/Log.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -59,7 +61,9 @@ struct ServerContext {
     NetworkServer::Options options;
     GameEvents& game;
     net::io_context io;
-    net::strand<net::io_context::executor_type> gameStrand{net::make_strand(io)};
+    // The game logic: one thread runs this context, so its handlers run one after the other.
+    net::io_context gameIo{1};
+    net::strand<net::io_context::executor_type> gameStrand{net::make_strand(gameIo)};
     ssl::context tls{ssl::context::tls_server};
 
     ServerContext(NetworkServer::Options options, GameEvents& game)
@@ -342,6 +346,8 @@ struct NetworkServer::Impl : ServerContext {
     tcp::acceptor imageAcceptor{io};
     net::signal_set signals{io, SIGINT, SIGTERM};
     net::steady_timer ticker{gameStrand};
+    // Keeps the game thread running while it has nothing to do.
+    net::executor_work_guard<net::io_context::executor_type> gameWork{gameIo.get_executor()};
 
     void Tick();
     std::atomic<ConnectionId> nextConnection{1};
@@ -448,10 +454,22 @@ void NetworkServer::Run() {
             }
         }
     };
+    std::thread game([this] {
+        for (;;) {
+            try {
+                impl->gameIo.run();
+                return;
+            } catch (const std::exception& failure) {
+                Platform::Log::Error("Game thread caught: {}", failure.what());
+            }
+        }
+    });
     std::vector<std::thread> pool;
     for (int i = 1; i < impl->options.threads; ++i) pool.emplace_back(serve);
     serve();
     for (auto& thread : pool) thread.join();
+    impl->gameIo.stop();
+    game.join();
 }
 
 void NetworkServer::Stop() {

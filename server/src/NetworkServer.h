@@ -1,6 +1,6 @@
 // NetworkServer: the sockets of the development server — the wss:// game listener and the HTTPS
 // picture listener, both on 127.0.0.1 only — served by a small pool of I/O threads. Every event
-// reaches the game logic on one strand. Beast and Asio stay inside NetworkServer.cpp.
+// reaches the game logic on a thread of its own. Beast and Asio stay inside NetworkServer.cpp.
 #pragma once
 
 #include "GameEvents.h"
@@ -38,7 +38,7 @@ class NetworkServer {
     void Run();
     // Safe from any thread.
     void Stop();
-    // Runs task on the game strand. Safe from any thread.
+    // Runs task on the game thread. Safe from any thread.
     void Post(std::function<void()> task);
 
   private:

@@ -17,23 +17,53 @@ Reply Reply::Error(std::string code, Json data) {
     return reply;
 }
 
+namespace {
+
+// Compact, with invalid UTF-8 replaced rather than thrown on: a handler may echo text a client sent.
+void Dump(std::string& out, const Json& value) {
+    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void DumpText(std::string& out, std::string_view text) {
+    Dump(out, Json(text));
+}
+
+}  // namespace
+
+// The envelope is written member by member, as a dump of the whole object would give it, so the
+// data is dumped in place instead of being copied into an envelope first.
 std::string Reply::Frame(std::int64_t id) const {
-    Json envelope = Json::object();
-    envelope["id"] = id;
+    std::string out = "{\"id\":" + std::to_string(id);
     if (IsError()) {
-        envelope["error"] = error;
-        if (!data.is_null()) envelope["data"] = data;
+        out += ",\"error\":";
+        DumpText(out, error);
+        if (!data.is_null()) {
+            out += ",\"data\":";
+            Dump(out, data);
+        }
     } else {
-        envelope["type"] = type;
-        envelope["data"] = data.is_null() ? Json::object() : data;
+        out += ",\"type\":";
+        DumpText(out, type);
+        out += ",\"data\":";
+        if (data.is_null())
+            out += "{}";
+        else
+            Dump(out, data);
     }
-    // Replace invalid UTF-8 rather than throw: a handler may echo text a client sent.
-    return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    out += '}';
+    return out;
 }
 
 std::string PushFrame(std::string_view type, const Json& data) {
-    const Json push = {{"type", type}, {"data", data.is_null() ? Json::object() : data}};
-    return push.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string out = "{\"type\":";
+    DumpText(out, type);
+    out += ",\"data\":";
+    if (data.is_null())
+        out += "{}";
+    else
+        Dump(out, data);
+    out += '}';
+    return out;
 }
 
 }  // namespace Server

@@ -47,6 +47,21 @@ TEST_F(RouterTest, RepliesKeepTheRequestIdAndEnvelopeOrder) {
               R"({"id":5,"error":"answer/incorrect","data":{"score":-5}})");
 }
 
+// Frames are written member by member; they must read exactly as a dump of the whole envelope.
+TEST(ReplyFrameTest, FramesMatchADumpOfTheWholeEnvelope) {
+    const Json data = {{"n", 5}, {"s", "caf\xc3\xa9 \"quoted\""}, {"list", {1, 2}}, {"bad", "\xff"}};
+    const auto dump = [](const Json& envelope) {
+        return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    EXPECT_EQ(Reply::Ok("a/b", data).Frame(7), dump({{"id", 7}, {"type", "a/b"}, {"data", data}}));
+    EXPECT_EQ(Reply::Ok("a/b", nullptr).Frame(-1),
+              dump({{"id", -1}, {"type", "a/b"}, {"data", Json::object()}}));
+    EXPECT_EQ(Reply::Error("x/y").Frame(3), dump({{"id", 3}, {"error", "x/y"}}));
+    EXPECT_EQ(Reply::Error("x/y", data).Frame(3), dump({{"id", 3}, {"error", "x/y"}, {"data", data}}));
+    EXPECT_EQ(Server::PushFrame("p/q", data), dump({{"type", "p/q"}, {"data", data}}));
+    EXPECT_EQ(Server::PushFrame("p/q", nullptr), R"({"type":"p/q","data":{}})");
+}
+
 TEST_F(RouterTest, MemberReadsRefuseMissingAndMistypedMembers) {
     for (const char* data :
          {R"({"s":"x"})", R"({"n":"5","s":"x"})", R"({"n":5.5,"s":"x"})", R"({"n":true,"s":"x"})",

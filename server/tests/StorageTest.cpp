@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace ServerTesting {
 namespace {
@@ -51,6 +52,39 @@ TEST(StorageTest, SchemaMigratesOnceAndDataSurvivesReopening) {
     accounts.RemoveToken("tokenhash");
     EXPECT_FALSE(accounts.TokenOwner("tokenhash"));
     EXPECT_FALSE(accounts.SetBanned(id + 1, true));
+}
+
+TEST(StorageTest, TransactionsCommitTogetherRollBackOnTheWayOutAndNest) {
+    Server::Database db(":memory:");
+    Server::Schema::Migrate(db);
+    Server::AccountStore accounts(db);
+    const std::uint32_t id = accounts.CreateGuest("Settler", 1000);
+    const auto gems = [&] { return accounts.Find(id)->gems; };
+    const std::int64_t start = gems();
+    {
+        Server::Transaction kept(db);
+        accounts.Credit(id, {.gems = 5});
+        kept.Commit();
+    }
+    EXPECT_EQ(gems(), start + 5);
+    EXPECT_THROW(
+        {
+            Server::Transaction failed(db);
+            accounts.Credit(id, {.gems = 7});
+            throw std::runtime_error("settling failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(gems(), start + 5);
+    EXPECT_FALSE(db.InTransaction());
+    // Inside an open transaction an inner one neither commits nor rolls back: the outer decides.
+    db.Script("BEGIN IMMEDIATE");
+    {
+        Server::Transaction inner(db);
+        accounts.Credit(id, {.gems = 11});
+    }
+    EXPECT_TRUE(db.InTransaction());
+    db.Script("ROLLBACK");
+    EXPECT_EQ(gems(), start + 5);
 }
 
 TEST(StorageTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {

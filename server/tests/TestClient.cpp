@@ -1,6 +1,7 @@
 // TestClient: Beast over OpenSSL on one I/O thread; frames arrive in an inbox the test waits on.
 #include "TestClient.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
@@ -13,7 +14,9 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace ServerTesting {
 
@@ -23,16 +26,42 @@ namespace net = boost::asio;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 
-struct TestClient::Impl {
+struct ClientPool::Impl {
     net::io_context io;
+    net::executor_work_guard<net::io_context::executor_type> work{io.get_executor()};
+    std::vector<std::thread> threads;
+};
+
+ClientPool::ClientPool(int threads) : impl(std::make_unique<Impl>()) {
+    for (int i = 0; i < threads; ++i) impl->threads.emplace_back([this] { impl->io.run(); });
+}
+
+ClientPool::~ClientPool() {
+    impl->work.reset();
+    impl->io.stop();
+    for (auto& thread : impl->threads) thread.join();
+}
+
+struct TestClient::Impl {
+    // Its own context, unless the client runs on a pool's.
+    std::unique_ptr<net::io_context> ownIo;
+    net::io_context& io;
     ssl::context tls{ssl::context::tlsv12_client};
     websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws{net::make_strand(io), tls};
     beast::flat_buffer buffer;
     std::thread thread;
 
+    explicit Impl(ClientPool* pool)
+        : ownIo(pool ? nullptr : std::make_unique<net::io_context>()), io(pool ? pool->impl->io : *ownIo) {}
+
     mutable std::mutex lock;  // guards everything below
     std::condition_variable changed;
-    std::deque<std::string> inbox;
+    // A frame that came in, with the reply id read from it once a ReplyTo has looked at it.
+    struct Inbound {
+        std::string text;
+        std::optional<std::int64_t> id;
+    };
+    std::deque<Inbound> inbox;
     bool connected = false;
     bool closed = false;
     std::string failure;
@@ -51,7 +80,7 @@ struct TestClient::Impl {
             if (ec) return Fail("read", ec);
             {
                 std::lock_guard guard(lock);
-                inbox.push_back(beast::buffers_to_string(buffer.data()));
+                inbox.push_back({beast::buffers_to_string(buffer.data()), std::nullopt});
                 changed.notify_all();
             }
             buffer.consume(buffer.size());
@@ -86,22 +115,38 @@ struct TestClient::Impl {
     }
 };
 
-TestClient::TestClient(int port, const std::string& caFile, const std::string& host)
-    : impl(std::make_unique<Impl>()) {
+TestClient::TestClient(int port, const std::string& caFile, const std::string& host, ClientPool* pool)
+    : impl(std::make_unique<Impl>(pool)) {
     // The stream's SSL object exists already, so verification is switched on for it, not the context.
     impl->tls.load_verify_file(caFile);
     impl->ws.next_layer().set_verify_mode(ssl::verify_peer);
     impl->ws.next_layer().set_verify_callback(ssl::host_name_verification(host));
     SSL_set_tlsext_host_name(impl->ws.next_layer().native_handle(), host.c_str());
     impl->Connect(port, host);
-    impl->thread = std::thread([this] { impl->io.run(); });
+    if (impl->ownIo) impl->thread = std::thread([this] { impl->io.run(); });
     std::unique_lock guard(impl->lock);
     impl->changed.wait_for(guard, 15s, [&] { return impl->connected || impl->closed; });
 }
 
 TestClient::~TestClient() {
-    impl->io.stop();
-    impl->thread.join();
+    if (impl->ownIo) {
+        impl->io.stop();
+        impl->thread.join();
+        return;
+    }
+    // On a shared pool: close the socket on the connection's strand, wait until its pending
+    // operations have ended, then let one more handler through the strand so none still runs.
+    net::post(impl->ws.get_executor(), [this] {
+        beast::error_code ignored;
+        beast::get_lowest_layer(impl->ws).socket().close(ignored);
+    });
+    {
+        std::unique_lock guard(impl->lock);
+        impl->changed.wait_for(guard, 10s, [&] { return impl->closed; });
+    }
+    std::promise<void> drained;
+    net::post(impl->ws.get_executor(), [&drained] { drained.set_value(); });
+    drained.get_future().wait_for(10s);
 }
 
 bool TestClient::Connected() const {
@@ -130,7 +175,7 @@ void TestClient::SendText(const std::string& frame) {
 std::optional<std::string> TestClient::Next(std::chrono::milliseconds timeout) {
     std::unique_lock guard(impl->lock);
     if (!impl->changed.wait_for(guard, timeout, [&] { return !impl->inbox.empty(); })) return std::nullopt;
-    std::string frame = std::move(impl->inbox.front());
+    std::string frame = std::move(impl->inbox.front().text);
     impl->inbox.pop_front();
     return frame;
 }
@@ -146,10 +191,13 @@ Json TestClient::Request(const std::string& type, const Json& data, std::chrono:
 Json TestClient::ReplyTo(std::int64_t id, std::chrono::milliseconds timeout) {
     std::unique_lock guard(impl->lock);
     Json reply;
+    // Every wake-up looks at the whole inbox; each frame is parsed only the first time.
     impl->changed.wait_for(guard, timeout, [&] {
         for (auto frame = impl->inbox.begin(); frame != impl->inbox.end(); ++frame) {
-            Json parsed = Json::parse(*frame, nullptr, false);
-            if (parsed.is_object() && parsed.value("id", std::int64_t{-2}) == id) {
+            if (frame->id && *frame->id != id) continue;
+            Json parsed = Json::parse(frame->text, nullptr, false);
+            frame->id = parsed.is_object() ? parsed.value("id", std::int64_t{-2}) : std::int64_t{-2};
+            if (*frame->id == id) {
                 reply = std::move(parsed);
                 impl->inbox.erase(frame);
                 return true;

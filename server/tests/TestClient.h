@@ -14,10 +14,27 @@ namespace ServerTesting {
 using Server::Json;
 using namespace std::chrono_literals;
 
+// I/O threads that many clients share: a load test opens a thousand connections, and a thread
+// each would measure the scheduling of its own threads more than the server. Outlives its clients.
+class ClientPool {
+  public:
+    explicit ClientPool(int threads);
+    ~ClientPool();
+    ClientPool(const ClientPool&) = delete;
+    ClientPool& operator=(const ClientPool&) = delete;
+
+  private:
+    friend class TestClient;
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
 class TestClient {
   public:
-    // Connects to 127.0.0.1:port, checking the certificate for host.
-    TestClient(int port, const std::string& caFile, const std::string& host = "localhost");
+    // Connects to 127.0.0.1:port, checking the certificate for host; on a thread of its own, or on
+    // the pool's threads when one is given.
+    TestClient(int port, const std::string& caFile, const std::string& host = "localhost",
+               ClientPool* pool = nullptr);
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
