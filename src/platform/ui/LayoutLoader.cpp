@@ -61,28 +61,28 @@ std::optional<json> LayoutLoader::ReadJson(const std::string& path, std::vector<
     return document;
 }
 
-std::unique_ptr<Node> LayoutLoader::BuildNode(const json& spec, LoadContext& context,
+std::unique_ptr<Node> LayoutLoader::BuildNode(const json& layout, LoadContext& context,
                                               const std::string& where) {
-    if (!spec.is_object()) {
+    if (!layout.is_object()) {
         context.Error(where, "expected a node object");
         return nullptr;
     }
     std::string name = "Node";
-    Read(spec, "name", name, context, where);
+    Read(layout, "name", name, context, where);
     const std::string at = where.empty() ? name : where + "/" + name;
     auto node = std::make_unique<Node>(name);
     if (!context.windowRoot) context.windowRoot = node.get();
 
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : layout.items()) {
         if (!nodeKeys.contains(key)) context.Error(at, "unknown node member \"" + key + "\"");
     }
     bool active = true;
-    Read(spec, "active", active, context, at);
+    Read(layout, "active", active, context, at);
     node->SetActive(active);
 
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
-    if (spec.contains("anchors")) {
-        const json& a = spec["anchors"];
+    if (layout.contains("anchors")) {
+        const json& a = layout["anchors"];
         bool found = false;
         for (const auto& p : presets) {
             if (a == p.name) {
@@ -93,35 +93,35 @@ std::unique_ptr<Node> LayoutLoader::BuildNode(const json& spec, LoadContext& con
         }
         if (!found) context.Error(at + ".anchors", "unknown anchor preset");
     }
-    Read(spec, "anchorMin", anchorMin, context, at);
-    Read(spec, "anchorMax", anchorMax, context, at);
+    Read(layout, "anchorMin", anchorMin, context, at);
+    Read(layout, "anchorMax", anchorMax, context, at);
     Vec2 pivot{0.5f, 0.5f};
-    Read(spec, "pivot", pivot, context, at);
+    Read(layout, "pivot", pivot, context, at);
     node->SetAnchors(anchorMin, anchorMax);
     node->SetPivot(pivot);
-    if (spec.contains("offsetMin") || spec.contains("offsetMax")) {
+    if (layout.contains("offsetMin") || layout.contains("offsetMax")) {
         Vec2 offsetMin, offsetMax;
-        Read(spec, "offsetMin", offsetMin, context, at);
-        Read(spec, "offsetMax", offsetMax, context, at);
+        Read(layout, "offsetMin", offsetMin, context, at);
+        Read(layout, "offsetMax", offsetMax, context, at);
         node->SetOffsets(offsetMin, offsetMax);
     } else {
         // A stretched axis fills its anchors by default; a fixed one is 100 wide.
         Vec2 size{anchorMin.x == anchorMax.x ? 100.0f : 0.0f, anchorMin.y == anchorMax.y ? 100.0f : 0.0f};
         Vec2 position;
-        Read(spec, "size", size, context, at);
-        Read(spec, "position", position, context, at);
+        Read(layout, "size", size, context, at);
+        Read(layout, "position", position, context, at);
         const Vec2 min = position - size * pivot;
         node->SetOffsets(min, min + size);
     }
     Vec2 scale{1, 1};
     float rotation = 0;
-    Read(spec, "scale", scale, context, at);
-    Read(spec, "rotation", rotation, context, at);
+    Read(layout, "scale", scale, context, at);
+    Read(layout, "rotation", rotation, context, at);
     node->SetScale(scale);
     node->SetRotation(rotation);
 
-    if (spec.contains("components")) {
-        const json& list = spec["components"];
+    if (layout.contains("components")) {
+        const json& list = layout["components"];
         if (!list.is_array()) context.Error(at + ".components", "expected a list");
         for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
             const json& c = list[i];
@@ -150,8 +150,8 @@ std::unique_ptr<Node> LayoutLoader::BuildNode(const json& spec, LoadContext& con
             }
         }
     }
-    if (spec.contains("children")) {
-        const json& list = spec["children"];
+    if (layout.contains("children")) {
+        const json& list = layout["children"];
         if (!list.is_array()) context.Error(at + ".children", "expected a list");
         for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
             if (auto child = BuildNode(list[i], context, at)) node->AddChild(std::move(child));
