@@ -2,7 +2,7 @@
 // the durations a test gives them, a throw-away asset folder for the tables, and the log.
 #pragma once
 
-#include "locale/LogCapture.h"
+#include "support/LogCapture.h"
 #include "locale/TempAssets.h"
 #include "platform/audio/SilentAudioBackend.h"
 #include "platform/core/MainThreadQueue.h"

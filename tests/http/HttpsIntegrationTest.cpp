@@ -6,7 +6,7 @@
 #include "platform/net/HttpsCurlClient.h"
 #include "platform/storage/MemorySecretStore.h"
 #include "social/ProfileManager.h"
-#include "storage/LogCapture.h"
+#include "support/LogCapture.h"
 #include "storage/TempFolder.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // format survives locale changes.
 #include "locale/LabelText.h"
 #include "locale/Localization.h"
-#include "locale/LogCapture.h"
+#include "support/LogCapture.h"
 #include "locale/TempAssets.h"
 #include "locale/TextFormat.h"
 

@@ -1,6 +1,6 @@
 // Tests of the text table: loading, locale changes with their fallback, and text lookup.
 #include "locale/Localization.h"
-#include "locale/LogCapture.h"
+#include "support/LogCapture.h"
 #include "locale/TempAssets.h"
 
 #include <gtest/gtest.h>

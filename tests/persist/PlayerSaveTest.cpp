@@ -2,7 +2,7 @@
 // the account token kept in the secret store instead of the file.
 #include "persist/Player.h"
 #include "persist/SaveFixture.h"
-#include "storage/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

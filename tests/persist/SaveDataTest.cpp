@@ -3,7 +3,7 @@
 #include "persist/Player.h"
 #include "persist/SaveDataJson.h"
 #include "persist/SaveFixture.h"
-#include "storage/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "platform/core/Settings.h"
 #include "platform/storage/MemorySecretStore.h"
 #include "social/ProfileManager.h"
-#include "storage/LogCapture.h"
+#include "support/LogCapture.h"
 #include "storage/TempFolder.h"
 #include "support/FakeTime.h"
 

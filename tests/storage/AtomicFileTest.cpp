@@ -1,6 +1,6 @@
 // Tests of whole-file reads and of writes that never leave a half-written file behind.
 #include "platform/storage/AtomicFile.h"
-#include "storage/LogCapture.h"
+#include "support/LogCapture.h"
 #include "storage/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/storage/FileSecretStore.h"
 #include "platform/storage/KeyringSecretStore.h"
 #include "platform/storage/MemorySecretStore.h"
-#include "storage/LogCapture.h"
+#include "support/LogCapture.h"
 #include "storage/TempFolder.h"
 
 #include <gtest/gtest.h>

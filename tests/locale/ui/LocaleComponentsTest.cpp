@@ -2,7 +2,7 @@
 // with their values, the texts of unknown keys, copies made from templates, the finder, the
 // language drop-down and the version line's colour markup.
 #include "locale/Localization.h"
-#include "locale/LogCapture.h"
+#include "support/LogCapture.h"
 #include "locale/TempAssets.h"
 #include "locale/ui/LanguageSelector.h"
 #include "locale/ui/LocaleComponents.h"

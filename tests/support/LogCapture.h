@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -22,21 +23,25 @@ class LogCapture {
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    // Whether a line at this level contains text.
+    // Whether a line at that level contains the text.
     bool Has(Platform::LogLevel level, const std::string& text) const {
         std::lock_guard guard(lock);
-        for (const auto& [lineLevel, line] : lines) {
-            if (lineLevel == level && line.find(text) != std::string::npos) return true;
-        }
-        return false;
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& entry) {
+            return entry.first == level && entry.second.find(text) != std::string::npos;
+        });
     }
-    // Whether any line at any level contains text.
-    bool Mentions(const std::string& text) const {
+    // Whether any line at any level contains the text.
+    bool Mentions(const std::string& text) const { return Count(text) > 0; }
+    // How many lines, at any level, contain the text.
+    int Count(const std::string& text) const {
         std::lock_guard guard(lock);
-        for (const auto& entry : lines) {
-            if (entry.second.find(text) != std::string::npos) return true;
-        }
-        return false;
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& entry) {
+            return entry.second.find(text) != std::string::npos;
+        }));
+    }
+    void Clear() {
+        std::lock_guard guard(lock);
+        lines.clear();
     }
 
   private:
