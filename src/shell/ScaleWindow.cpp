@@ -2,7 +2,6 @@
 #include "shell/ScaleWindow.h"
 
 #include "platform/core/Log.h"
-#include "platform/tween/TweenScheduler.h"
 
 namespace Quarvel::UI {
 
@@ -26,22 +25,7 @@ void ScaleWindow::ExitAnimation(float fadeTime, std::function<void()> onDone) {
 void ScaleWindow::ScaleBetween(Platform::Vec2 from, Platform::Vec2 to, float time,
                                std::function<void()> onDone) {
     Setup();
-    Platform::Node* box = rt.Get();
-    if (!box) {
-        if (onDone) onDone();
-        return;
-    }
-    box->SetScale(from);
-    auto tween = Platform::TweenScheduler::Instance()
-                     .To(from, to, time,
-                         [target = rt](const Platform::Vec2& s) {
-                             if (auto* n = target.Get()) n->SetScale(s);
-                         })
-                     .SetEase(easeType)
-                     .SetTimeMode(Platform::TimeMode::Real)
-                     .Link(Lifetime());
-    if (onDone) tween.OnComplete(std::move(onDone));
-    animation.Replace(tween);
+    AnimateBox(rt, &Platform::Node::SetScale, from, to, time, easeType, animation, std::move(onDone));
 }
 
 }  // namespace Quarvel::UI

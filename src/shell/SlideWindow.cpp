@@ -2,7 +2,6 @@
 #include "shell/SlideWindow.h"
 
 #include "platform/core/Log.h"
-#include "platform/tween/TweenScheduler.h"
 #include "platform/ui/Canvas.h"
 
 namespace Quarvel::UI {
@@ -44,22 +43,7 @@ void SlideWindow::ExitAnimation(float fadeTime, std::function<void()> onDone) {
 
 void SlideWindow::SlideBetween(Platform::Vec2 from, Platform::Vec2 to, float time,
                                std::function<void()> onDone) {
-    Platform::Node* box = rt.Get();
-    if (!box) {
-        if (onDone) onDone();
-        return;
-    }
-    box->SetAnchoredPosition(from);
-    auto tween = Platform::TweenScheduler::Instance()
-                     .To(from, to, time,
-                         [target = rt](const Platform::Vec2& p) {
-                             if (auto* n = target.Get()) n->SetAnchoredPosition(p);
-                         })
-                     .SetEase(easeType)
-                     .SetTimeMode(Platform::TimeMode::Real)
-                     .Link(Lifetime());
-    if (onDone) tween.OnComplete(std::move(onDone));
-    animation.Replace(tween);
+    AnimateBox(rt, &Platform::Node::SetAnchoredPosition, from, to, time, easeType, animation, std::move(onDone));
 }
 
 }  // namespace Quarvel::UI

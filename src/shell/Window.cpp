@@ -133,4 +133,25 @@ void Window::Update(double /*seconds*/) {
     UIUpdate();
 }
 
+void Window::AnimateBox(const Platform::WeakRef<Platform::Node>& box, void (Platform::Node::*set)(Platform::Vec2),
+                        Platform::Vec2 from, Platform::Vec2 to, float time, Platform::Ease ease, TweenSlot& slot,
+                        std::function<void()> onDone) {
+    Platform::Node* node = box.Get();
+    if (!node) {
+        if (onDone) onDone();
+        return;
+    }
+    (node->*set)(from);
+    auto tween = Platform::TweenScheduler::Instance()
+                     .To(from, to, time,
+                         [box, set](const Platform::Vec2& value) {
+                             if (auto* n = box.Get()) (n->*set)(value);
+                         })
+                     .SetEase(ease)
+                     .SetTimeMode(Platform::TimeMode::Real)
+                     .Link(Lifetime());
+    if (onDone) tween.OnComplete(std::move(onDone));
+    slot.Replace(tween);
+}
+
 }  // namespace Quarvel::UI

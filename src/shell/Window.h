@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effects/TweenSlot.h"
+#include "platform/tween/Ease.h"
 #include "platform/ui/Behaviour.h"
 #include "platform/ui/OpacityGroup.h"
 #include "platform/ui/WeakRef.h"
@@ -70,6 +71,14 @@ class Window : public Platform::Component<Window> {
     float lastFadeTime = 0;
     TweenSlot fadeTweener;
     bool setup = false;
+
+  protected:
+    // The opening and closing animations of the zooming and sliding windows: one property of the box
+    // (scale or position) from `from` to `to` on real time, one run at a time in `slot`, ended with the
+    // window. onDone runs at the end, or at once when there is no box.
+    void AnimateBox(const Platform::WeakRef<Platform::Node>& box, void (Platform::Node::*set)(Platform::Vec2),
+                    Platform::Vec2 from, Platform::Vec2 to, float time, Platform::Ease ease, TweenSlot& slot,
+                    std::function<void()> onDone);
 };
 
 }  // namespace Quarvel::UI
