@@ -28,6 +28,15 @@ void DumpText(std::string& out, std::string_view text) {
     Dump(out, Json(text));
 }
 
+// The "data" member of a frame: an empty object stands for no data.
+void DumpData(std::string& out, const Json& data) {
+    out += ",\"data\":";
+    if (data.is_null())
+        out += "{}";
+    else
+        Dump(out, data);
+}
+
 }  // namespace
 
 // The envelope is written member by member, as a dump of the whole object would give it, so the
@@ -37,18 +46,11 @@ std::string Reply::Frame(std::int64_t id) const {
     if (IsError()) {
         out += ",\"error\":";
         DumpText(out, error);
-        if (!data.is_null()) {
-            out += ",\"data\":";
-            Dump(out, data);
-        }
+        if (!data.is_null()) DumpData(out, data);
     } else {
         out += ",\"type\":";
         DumpText(out, type);
-        out += ",\"data\":";
-        if (data.is_null())
-            out += "{}";
-        else
-            Dump(out, data);
+        DumpData(out, data);
     }
     out += '}';
     return out;
@@ -57,11 +59,7 @@ std::string Reply::Frame(std::int64_t id) const {
 std::string PushFrame(std::string_view type, const Json& data) {
     std::string out = "{\"type\":";
     DumpText(out, type);
-    out += ",\"data\":";
-    if (data.is_null())
-        out += "{}";
-    else
-        Dump(out, data);
+    DumpData(out, data);
     out += '}';
     return out;
 }
