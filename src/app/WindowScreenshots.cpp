@@ -1,6 +1,7 @@
 // WindowScreenshots: every window opened alone and drawn.
 #include "app/WindowScreenshots.h"
 
+#include "match/screens/RoundScreenSamples.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/MainMenuWindow.h"
@@ -44,6 +45,7 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
                 menu->ShowRegisterButton(true);
             }
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
+            ShowRoundScreenSample(id);
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();
