@@ -101,6 +101,8 @@ TEST(Theme, PieceNodesAreThePieceWithTheNodesOwnMembersMergedOver) {
         {"piece": "Button", "name": "Play", "anchors": "bottomStretch", "pivot": [0.5, 0], "position": [0, 48],
          "size": [-96, 140], "text": "Play"},
         {"piece": "Button", "position": [10, 20]},
+        {"piece": "Button", "name": "Fill", "anchors": "stretch"},
+        {"piece": "Button", "name": "Strip", "anchorMin": [0, 0], "anchorMax": [1, 0]},
         {"piece": "Secondary", "name": "Back", "offsetMin": [1, 2], "offsetMax": [3, 4],
          "components": [{"type": "Image", "cornerRadius": 8}, {"type": "OpacityGroup", "alpha": 0.5}],
          "children": [{"name": "Extra"}],
@@ -127,6 +129,10 @@ TEST(Theme, PieceNodesAreThePieceWithTheNodesOwnMembersMergedOver) {
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(unnamed->SizeDelta(), (Vec2{600, 140}));
     EXPECT_EQ(unnamed->AnchoredPosition(), (Vec2{10, 20}));
+
+    // Along an axis the node's anchors stretch, the piece's size gives way to filling them.
+    EXPECT_EQ(w.root->Find("Fill")->SizeDelta(), (Vec2{0, 0}));
+    EXPECT_EQ(w.root->Find("Strip")->SizeDelta(), (Vec2{0, 140}));
 
     Node* back = w.root->Find("Back");  // a piece made from a piece
     ASSERT_NE(back, nullptr);
