@@ -214,6 +214,7 @@ json ExpandPiece(const json& layout, LoadContext& context, const std::string& wh
 
     const std::string shown = "piece \"" + pieceName.get<std::string>() + "\"";
     json* text = FindChildDescription(result, "Text");
+    if (!text) text = &result;  // a piece that is a label itself
     if (layout.contains("text") && !(text && SetText(*text, layout["text"]))) {
         context.Error(at + ".text", shown + " has no \"Text\" label");
     }
