@@ -17,7 +17,7 @@ using namespace Platform;
 namespace {
 
 std::string Fixtures() {
-    return (std::filesystem::path(__FILE__).parent_path() / "fixtures").string();
+    return (std::filesystem::path(VORLO_SOURCE_DIR) / "tests/ui/fixtures").string();
 }
 
 bool Mentions(const std::vector<std::string>& errors, const std::string& a, const std::string& b) {
