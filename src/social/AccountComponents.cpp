@@ -2,6 +2,7 @@
 #include "social/AccountComponents.h"
 
 #include "social/AccountShellWindow.h"
+#include "social/BusySpinner.h"
 #include "social/CreateWindow.h"
 #include "social/LoginWindow.h"
 #include "social/MainMenuWindow.h"
@@ -41,6 +42,7 @@ void RegisterAccountComponents() {
         .Field("avatar", &MainMenuWindow::avatar, Need::Required)
         .Field("friendsOnline", &MainMenuWindow::friendsOnline, Need::Required)
         .Field("registerButton", &MainMenuWindow::registerButton, Need::Required);
+    r.Register<BusySpinner>("BusySpinner").Field("degreesPerSecond", &BusySpinner::degreesPerSecond);
     AccountScreen(r.Register<AccountShellWindow>("AccountShellWindow"));
     AccountScreen(r.Register<LoginWindow>("LoginWindow"))
         .Field("emailInput", &LoginWindow::emailInput, Need::Required)
