@@ -252,6 +252,10 @@ TEST(Theme, TheShippedThemeHasTheSharedNamesAndItsPiecesBuildCleanly) {
         {"textSecondary", "#B9B6E8"}, {"shadow", "#0A08224D"},
     };
     for (const auto& [name, hex] : colours) EXPECT_EQ(theme->FindColor(name), Color::FromHex(hex)) << name;
+    Color read;
+    std::string problem;
+    EXPECT_TRUE(ReadValue(json("@correct"), read, problem)) << problem;  // outside a layout too
+    EXPECT_EQ(read, Color::FromHex("#2FBF71"));
     const std::pair<const char*, float> sizes[] = {{"title", 72},   {"header", 56}, {"body", 40},
                                                    {"caption", 30}, {"badge", 26},  {"button", 44}};
     for (const auto& [name, size] : sizes) {
