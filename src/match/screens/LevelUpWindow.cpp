@@ -2,7 +2,90 @@
 #include "match/screens/LevelUpWindow.h"
 
 #include "match/LevelReward.h"
+#include "match/screens/ScreenText.h"
 
-void RewardComponent::Render(const LevelReward&) {}
-void LevelUpWindow::OnInitialized() {}
-void LevelUpWindow::Render(std::int32_t, const std::vector<LevelReward>&) {}
+#include "platform/core/Log.h"
+
+namespace {
+
+const char* KindName(LevelRewardType type) {
+    switch (type) {
+        case LevelRewardType::Logic:
+            return "Logic";
+        case LevelRewardType::Gem:
+            return "Gems";
+        case LevelRewardType::Ticket:
+            return "Tickets";
+        case LevelRewardType::Skip:
+            return "Skips";
+        case LevelRewardType::Survey:
+            return "Surveys";
+        case LevelRewardType::Reduce:
+            return "Reduces";
+        case LevelRewardType::Retries:
+            return "Refreshes";
+        case LevelRewardType::Unknown:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+void RewardComponent::Render(const LevelReward& reward) {
+    if (auto* label = amountLabel.Get()) label->SetText("x" + ScreenText::WholeNumber(reward.amount));
+    if (auto* label = nameLabel.Get()) label->SetText(KindName(reward.type));
+    const std::string* picture = nullptr;
+    switch (reward.type) {
+        case LevelRewardType::Logic:
+            picture = &logicIcon;
+            break;
+        case LevelRewardType::Gem:
+            picture = &gemIcon;
+            break;
+        case LevelRewardType::Ticket:
+            picture = &ticketIcon;
+            break;
+        case LevelRewardType::Skip:
+            picture = &skipIcon;
+            break;
+        case LevelRewardType::Survey:
+            picture = &surveyIcon;
+            break;
+        case LevelRewardType::Reduce:
+            picture = &reduceIcon;
+            break;
+        case LevelRewardType::Retries:
+            picture = &retryIcon;
+            break;
+        case LevelRewardType::Unknown:
+            break;  // the template's icon stays
+    }
+    if (auto* image = icon.Get(); image && picture) image->SetPictureName(*picture);
+}
+
+void LevelUpWindow::OnInitialized() {
+    ScaleWindow::OnInitialized();
+    if (auto* button = closeButton.Get()) {
+        Platform::WeakRef<LevelUpWindow> self(this);
+        button->onClick.RemoveAll();
+        button->onClick.Add([self] {
+            if (auto* window = self.Get()) window->CloseWindow();
+        });
+    }
+}
+
+void LevelUpWindow::Render(std::int32_t level, const std::vector<LevelReward>& rewards) {
+    if (auto* label = levelLabel.Get()) label->SetText(ScreenText::WholeNumber(level));
+    Platform::Log::Info("Rewards: {}", rewards.size());
+    auto* parent = rewardParent.Get();
+    auto* templ = rewardTemplate.Get();
+    if (!parent || !templ) return;
+    for (const auto& child : parent->Children()) {
+        if (child.get() != &templ->GetNode()) child->Destroy();
+    }
+    for (const auto& reward : rewards) {
+        if (auto* entry = templ->GetNode().Instantiate(*parent).GetComponent<RewardComponent>())
+            entry->Render(reward);
+    }
+}
