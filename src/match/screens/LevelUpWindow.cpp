@@ -34,34 +34,38 @@ const char* KindName(LevelRewardType type) {
 
 void RewardComponent::Render(const LevelReward& reward) {
     if (auto* label = amountLabel.Get()) label->SetText("x" + ScreenText::WholeNumber(reward.amount));
-    if (auto* label = nameLabel.Get()) label->SetText(KindName(reward.type));
-    const std::string* picture = nullptr;
+    const Platform::WeakRef<Platform::Node>* shown = nullptr;
     switch (reward.type) {
         case LevelRewardType::Logic:
-            picture = &logicIcon;
+            shown = &logicIcon;
             break;
         case LevelRewardType::Gem:
-            picture = &gemIcon;
+            shown = &gemIcon;
             break;
         case LevelRewardType::Ticket:
-            picture = &ticketIcon;
+            shown = &ticketIcon;
             break;
         case LevelRewardType::Skip:
-            picture = &skipIcon;
+            shown = &skipIcon;
             break;
         case LevelRewardType::Survey:
-            picture = &surveyIcon;
+            shown = &surveyIcon;
             break;
         case LevelRewardType::Reduce:
-            picture = &reduceIcon;
+            shown = &reduceIcon;
             break;
         case LevelRewardType::Retries:
-            picture = &retryIcon;
+            shown = &retryIcon;
             break;
         case LevelRewardType::Unknown:
-            break;  // the template's icon stays
+            break;
     }
-    if (auto* image = icon.Get(); image && picture) image->SetPictureName(*picture);
+    if (!shown) return;  // an unknown kind keeps the template's icon and name
+    if (auto* label = nameLabel.Get()) label->SetText(KindName(reward.type));
+    for (const auto* icon :
+         {&logicIcon, &gemIcon, &ticketIcon, &skipIcon, &surveyIcon, &reduceIcon, &retryIcon, &unknownIcon}) {
+        if (auto* node = icon->Get()) node->SetActive(icon == shown);
+    }
 }
 
 void LevelUpWindow::OnInitialized() {

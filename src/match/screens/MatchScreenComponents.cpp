@@ -120,7 +120,7 @@ void RegisterMatchScreenComponents() {
     ScoreEffectFields(player);
 
     r.Register<LifelineObject>("LifelineObject")
-        .Enum("type", &LifelineObject::type,
+        .Enum("lifeline", &LifelineObject::type,
               {{"reduce", LifelineType::Reduce},
                {"survey", LifelineType::Survey},
                {"answer", LifelineType::Answer},
@@ -176,15 +176,15 @@ void RegisterMatchScreenComponents() {
 
     r.Register<RewardComponent>("RewardComponent")
         .Field("amountLabel", &RewardComponent::amountLabel, Need::Required)
-        .Field("icon", &RewardComponent::icon, Need::Required)
         .Field("nameLabel", &RewardComponent::nameLabel)
-        .Field("logicIcon", &RewardComponent::logicIcon)
-        .Field("gemIcon", &RewardComponent::gemIcon)
-        .Field("ticketIcon", &RewardComponent::ticketIcon)
-        .Field("skipIcon", &RewardComponent::skipIcon)
-        .Field("surveyIcon", &RewardComponent::surveyIcon)
-        .Field("reduceIcon", &RewardComponent::reduceIcon)
-        .Field("retryIcon", &RewardComponent::retryIcon);
+        .Field("logicIcon", &RewardComponent::logicIcon, Need::Required)
+        .Field("gemIcon", &RewardComponent::gemIcon, Need::Required)
+        .Field("ticketIcon", &RewardComponent::ticketIcon, Need::Required)
+        .Field("skipIcon", &RewardComponent::skipIcon, Need::Required)
+        .Field("surveyIcon", &RewardComponent::surveyIcon, Need::Required)
+        .Field("reduceIcon", &RewardComponent::reduceIcon, Need::Required)
+        .Field("retryIcon", &RewardComponent::retryIcon, Need::Required)
+        .Field("unknownIcon", &RewardComponent::unknownIcon);
     r.Register<LevelUpWindow>("LevelUpWindow")
         .Field("id", &Quarvel::UI::Window::id)
         .Field("animTarget", &Quarvel::UI::ScaleWindow::animTarget)
