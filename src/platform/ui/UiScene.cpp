@@ -6,6 +6,8 @@
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/Theme.h"
 
+#include <algorithm>
+
 namespace Platform {
 
 using nlohmann::json;
@@ -72,7 +74,9 @@ bool UiScene::Load(const std::string& sceneFile, std::string uiFolder) {
             errors.push_back(where + ": window " + window.id + ": parent \"" + parentPath + "\" not found");
             continue;
         }
-        if (Window(window.id)) errors.push_back(where + ": window " + window.id + ": id used twice");
+        // Only another window counts: a button inside a window may share a window's name ("Register").
+        if (std::find(ids.begin(), ids.end(), window.id) != ids.end() || mainNode.Name() == window.id)
+            errors.push_back(where + ": window " + window.id + ": id used twice");
         Node& added = parent->AddChild(std::move(window.root));
         windows.emplace_back(window.id, added);
         ids.push_back(window.id);
