@@ -31,7 +31,7 @@ struct Fixture {
                         }};
 
     Fixture() {
-        const std::string fixtures = (std::filesystem::path(VORLO_SOURCE_DIR) / "tests/ui/fixtures").string();
+        const std::string fixtures = std::string(VORLO_SOURCE_DIR) + "/tests/ui/fixtures";
         EXPECT_TRUE(scene.Load(fixtures + "/scenes/mobile.json", fixtures));
         scene.GetCanvas().SetScreenSize(540, 960);
         // The Battle button opens Login with a fade, as a window framework would.
