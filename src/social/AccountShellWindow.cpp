@@ -1,11 +1,24 @@
 // AccountShellWindow: the way back, and the small form helpers the account screens share.
 #include "social/AccountShellWindow.h"
 
+#include "platform/core/Time.h"
 #include "shell/UIManager.h"
 
 void AccountShellWindow::OnInitialized() {
     SlideWindow::OnInitialized();
     OnClick(backButton, [this] { Back(); });
+}
+
+void AccountShellWindow::UIUpdate() {
+    if (waitingSince < 0) return;
+    if (Platform::Time::Instance().UnixMillis() - waitingSince < answerTimeoutMillis) return;
+    waitingSince = -1;
+    OnNoAnswer();
+}
+
+std::uint64_t AccountShellWindow::Await() {
+    waitingSince = Platform::Time::Instance().UnixMillis();
+    return ++requests;
 }
 
 void AccountShellWindow::Back() {

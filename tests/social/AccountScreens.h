@@ -114,11 +114,11 @@ class AccountScreens : public ::testing::Test {
         }
         return found;
     }
-    // Answers the last request of this type.
-    void Answer(const std::string& type, json reply) {
+    // Answers the request of this type sent `which`-th (the last one by default).
+    void Answer(const std::string& type, json reply, int which = -1) {
         const auto sent = Sent(type);
         ASSERT_FALSE(sent.empty()) << "no " << type << " was sent";
-        reply["id"] = sent.back()["id"];
+        reply["id"] = sent.at(which < 0 ? sent.size() - 1 : static_cast<std::size_t>(which))["id"];
         sockets->Last()->Receive(reply.dump());
         Frames(1);
     }

@@ -131,6 +131,39 @@ TEST_F(AccountScreens, ALoginWhoseProfileIsRefusedLeavesNoAccountBehind) {
     EXPECT_TRUE(secrets->Entries().empty()) << "the token left the secret store too";
 }
 
+TEST_F(AccountScreens, AnUnansweredLoginIsGivenUpAndItsLateAnswerIgnoredOnceANewerOneIsSent) {
+    OpenLogin();
+    LogIn("ada@example.com", "secret1");
+    Frames(17);
+    EXPECT_TRUE(driver.IsVisible("Login/Panel/Busy")) << "still waiting";
+    Frames(3);
+    EXPECT_EQ(Text("Login/Panel/Response"), AccountChecks::noAnswer);
+    EXPECT_FALSE(driver.IsVisible("Login/Panel/Busy"));
+    ASSERT_TRUE(Usable("Login/Panel/LoginButton"));
+
+    LogIn("ada@example.com", "secret2");
+    ASSERT_EQ(Sent("account/login").size(), 2u);
+    Answer("account/login",
+           {{"type", "account/loggedin"}, {"data", {{"name", "Ada"}, {"token", "old"}, {"userId", 41}}}}, 0);
+    EXPECT_TRUE(Sent("account/load").empty()) << "the first login's late answer is ignored";
+    EXPECT_FALSE(Player::Instance().database.online.loggedIn());
+    Answer("account/login", {{"error", "account/credentials"}}, 1);
+    EXPECT_EQ(Text("Login/Panel/Response"), AccountChecks::loginRefused);
+}
+
+TEST_F(AccountScreens, AnUnansweredCreationIsGivenUpButItsLateAccountStillCounts) {
+    OpenCreate();
+    Fill("Create/Panel/Handle", "Kestrel");
+    Click("Create/Panel/CreateButton");
+    Frames(21);
+    EXPECT_EQ(Text("Create/Panel/Response"), AccountChecks::noAnswer);
+    EXPECT_TRUE(Usable("Create/Panel/CreateButton"));
+    Answer("account/create",
+           {{"type", "account/created"}, {"data", {{"name", "Kestrel"}, {"token", "k3y"}, {"userId", 77}}}});
+    EXPECT_EQ(SavedAccount().userId, 77u) << "the server made the account: the device keeps it";
+    EXPECT_TRUE(driver.IsVisible("RegisterPrompt"));
+}
+
 TEST_F(AccountScreens, ACreatedAccountIsStoredAndThePromptShowsWhileTheMainMenuFills) {
     OpenCreate();
     Fill("Create/Panel/Handle", "Kestrel");

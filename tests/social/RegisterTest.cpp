@@ -124,6 +124,15 @@ TEST_F(Registering, AGoodFormRegistersEntersTheMainMenuAndTheRegisterButtonGoes)
     EXPECT_EQ(Text("Register/Panel/Password"), "") << "no password stays on the form";
 }
 
+TEST_F(Registering, AnUnansweredRegistrationIsGivenUp) {
+    OpenRegister();
+    FillForm(Good());
+    Click("Register/Panel/RegisterButton");
+    Frames(21);
+    EXPECT_EQ(Text("Register/Panel/Response"), AccountChecks::noAnswer);
+    EXPECT_TRUE(Usable("Register/Panel/RegisterButton"));
+}
+
 TEST_F(Registering, BackLeadsToThePrompt) {
     OpenRegister();
     Click("Register/Panel/Back");
