@@ -2,6 +2,7 @@
 #include "social/AccountShellWindow.h"
 
 #include "platform/core/Time.h"
+#include "platform/ui/Canvas.h"
 #include "shell/UIManager.h"
 
 void AccountShellWindow::OnInitialized() {
@@ -40,6 +41,15 @@ void AccountShellWindow::OnSubmit(const Platform::WeakRef<Platform::TextInput>& 
         i->onSubmit.RemoveAll();
         i->onSubmit.Add([action = std::move(action)](const std::string&) { action(); });
     }
+}
+
+void AccountShellWindow::OnSubmitFocus(const Platform::WeakRef<Platform::TextInput>& from,
+                                       const Platform::WeakRef<Platform::TextInput>& to) {
+    OnSubmit(from, [to] {
+        auto* next = to.Get();
+        if (!next || !next->IsInteractable()) return;
+        if (auto* canvas = next->GetNode().GetCanvas()) canvas->Events().SetFocus(next);
+    });
 }
 
 std::string AccountShellWindow::TextOf(const Platform::WeakRef<Platform::TextInput>& input) {

@@ -42,6 +42,9 @@ class AccountShellWindow : public Platform::Component<AccountShellWindow, Quarve
     static void OnClick(const Platform::WeakRef<Platform::Button>& button, std::function<void()> action);
     // Return in this input runs the action too.
     static void OnSubmit(const Platform::WeakRef<Platform::TextInput>& input, std::function<void()> action);
+    // Return in `from` moves on to `to`, as a keyboard's next key does.
+    static void OnSubmitFocus(const Platform::WeakRef<Platform::TextInput>& from,
+                              const Platform::WeakRef<Platform::TextInput>& to);
     static std::string TextOf(const Platform::WeakRef<Platform::TextInput>& input);
     static void SetUsable(const Platform::WeakRef<Platform::TextInput>& input, bool usable);
     static void SetUsable(const Platform::WeakRef<Platform::Button>& button, bool usable);

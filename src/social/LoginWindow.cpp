@@ -17,6 +17,7 @@ using Quarvel::API::APIResponse;
 void LoginWindow::OnInitialized() {
     AccountShellWindow::OnInitialized();
     OnClick(loginButton, [this] { Login(); });
+    OnSubmitFocus(emailInput, passwordInput);
     OnSubmit(passwordInput, [this] { Login(); });
     SetBusy(false);
 }

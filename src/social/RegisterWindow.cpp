@@ -26,6 +26,10 @@ int CurrentYear() {
 void RegisterWindow::OnInitialized() {
     AccountShellWindow::OnInitialized();
     OnClick(registerButton, [this] { Register(); });
+    const Platform::WeakRef<Platform::TextInput> order[] = {firstNameInput, lastNameInput,      emailInput,
+                                                            passwordInput,  passwordAgainInput, monthInput,
+                                                            dayInput,       yearInput};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) OnSubmitFocus(order[i], order[i + 1]);
     OnSubmit(yearInput, [this] { Register(); });
 }
 

@@ -47,6 +47,19 @@ TEST_F(AccountScreens, ALoginStoresTheAccountLoadsTheProfileAndEntersTheMainMenu
     EXPECT_TRUE(Usable("Login/Panel/LoginButton"));
 }
 
+TEST_F(AccountScreens, ReturnMovesFromTheAddressToThePasswordAndThereLogsIn) {
+    OpenLogin();
+    ASSERT_EQ(driver.Type("Login/Panel/Email", "ada@example.com"), "");
+    driver.PressKey("Return");
+    ASSERT_EQ(driver.TypeFocused("secret1"), "") << "the password has the focus";
+    EXPECT_TRUE(Sent("account/login").empty());
+    driver.PressKey("Return");
+    Frames(1);
+    const auto login = Sent("account/login");
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(login[0]["data"], json({{"email", "ada@example.com"}, {"password", "secret1"}}));
+}
+
 TEST_F(AccountScreens, ARegisteredLoginHidesTheRegisterButton) {
     OpenLogin();
     LogIn("ada@example.com", "secret1");
