@@ -6,7 +6,8 @@ namespace ScreenText {
 std::string WholeNumber(std::int64_t value) {
     // The magnitude as unsigned, so the lowest int64 has one too.
     const bool negative = value < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::string digits = std::to_string(magnitude);
     std::string grouped;
     grouped.reserve(digits.size() + digits.size() / 3 + 1);
