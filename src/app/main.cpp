@@ -22,6 +22,7 @@
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
+#include "setup/SetupComponents.h"
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterSetupComponents();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();

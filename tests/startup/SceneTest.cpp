@@ -7,6 +7,7 @@
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/UiScene.h"
+#include "setup/SetupComponents.h"
 #include "shell/BaseStartup.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellComponents.h"
@@ -87,6 +88,7 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterSetupComponents();
 }
 
 // Loads a scene at one screen size and runs its first frame (where the behaviours wake up and the

@@ -11,6 +11,7 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/UiScene.h"
+#include "setup/SetupComponents.h"
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
@@ -43,6 +44,7 @@ TEST_P(Screenshots, EveryWindowOfTheSceneIsDrawn) {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterSetupComponents();
 
     auto renderer = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
     ASSERT_TRUE(renderer) << "no off-screen surface";

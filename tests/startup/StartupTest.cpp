@@ -16,6 +16,7 @@
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/UiDriver.h"
+#include "setup/SetupComponents.h"
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "shell/UIManager.h"
@@ -47,6 +48,7 @@ class StartupTest : public ::testing::Test {
         Quarvel::UI::RegisterShellComponents();
         Quarvel::UI::RegisterStartupComponents();
         RegisterAccountComponents();
+        RegisterSetupComponents();
         scene.GetCanvas().SetScreenSize(1080, 2340);
         loader.Install();
         startup.api = "wss://127.0.0.1:9443";

@@ -1,0 +1,50 @@
+// ModeGameWindow: the family of mode windows ("Battle", "Versus", "TimeTrial"), each offering two ways
+// into a match of its mode: the matchmaking queue and playing with a friend. BattleGameWindow,
+// VersusGameWindow and TimeTrialGameWindow only name their mode.
+#pragma once
+
+#include "shell/SlideWindow.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/WeakRef.h"
+
+#include <cstdint>
+#include <string>
+
+class ModeGameWindow : public Quarvel::UI::SlideWindow {
+  public:
+    static constexpr float fadeTime = 0.5f;
+
+    // The game mode the queue asks for: Battle 1, Versus 2, Time Trial 3.
+    virtual std::int32_t Mode() const = 0;
+
+    void OnInitialized() override;
+    void OnWindowOpened() override { Render(); }
+    // Labels, enabled states and click handlers, set afresh on every opening.
+    void Render();
+
+    Platform::WeakRef<Platform::Button> queueButton;
+    Platform::WeakRef<Platform::Label> queueLabel;
+    // "teamButton" in Battle, "friendButton" in the others.
+    Platform::WeakRef<Platform::Button> friendButton;
+    Platform::WeakRef<Platform::Button> backButton;
+};
+
+// Tells the player that a way to play is not open yet, through the message box.
+void ShowComingSoon(const std::string& header, const std::string& text);
+
+class BattleGameWindow : public Platform::Component<BattleGameWindow, ModeGameWindow> {
+  public:
+    std::int32_t Mode() const override { return 1; }
+};
+
+class VersusGameWindow : public Platform::Component<VersusGameWindow, ModeGameWindow> {
+  public:
+    std::int32_t Mode() const override { return 2; }
+};
+
+class TimeTrialGameWindow : public Platform::Component<TimeTrialGameWindow, ModeGameWindow> {
+  public:
+    std::int32_t Mode() const override { return 3; }
+};
