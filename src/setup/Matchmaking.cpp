@@ -14,13 +14,13 @@ using Quarvel::API::APIMessage;
 using Quarvel::API::APIResponse;
 using Quarvel::API::DataReader;
 
-void Matchmaking::Queue(std::int32_t mode, std::optional<std::int32_t> category) {
-    nlohmann::ordered_json data{{"mode", mode}};
+void Matchmaking::Queue(GameMode mode, std::optional<std::int32_t> category) {
+    nlohmann::ordered_json data{{"mode", static_cast<std::int32_t>(mode)}};
     if (category) data["category"] = *category;
     APIMessage(Quarvel::API::Messages::MatchmakingQueue, std::move(data))
         .Send([mode](const APIResponse& reply) {
             if (reply.isError || reply.type != Quarvel::API::Replies::MatchmakingQueued) {
-                Platform::Log::Info("Queue refused for mode {}: {}", mode,
+                Platform::Log::Info("Queue refused for {}: {}", GameModeName(mode),
                                     reply.isError ? reply.error : reply.type);
                 return;
             }

@@ -3,6 +3,7 @@
 // server's: the client only copies what its confirmations say into the local profile.
 #pragma once
 
+#include "match/GameMember.h"
 #include "net/APIResponse.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class Matchmaking {
     // Sends "matchmaking/queue" for the mode (with the category in category games). Once the server
     // confirms, the tickets go into the local profile and "Queue" opens over the other windows. A
     // refusal (no ticket left, already queued, in a match) is logged and changes nothing.
-    static void Queue(std::int32_t mode, std::optional<std::int32_t> category = std::nullopt);
+    static void Queue(GameMode mode, std::optional<std::int32_t> category = std::nullopt);
 
     // Copies "tickets" and "lastTicket" of a confirmation into the local profile; a member that is
     // missing or unreadable keeps what the profile held.

@@ -5,19 +5,20 @@
 
 #include "shell/SlideWindow.h"
 
+#include "match/GameMember.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WeakRef.h"
 
-#include <cstdint>
 #include <string>
 
 class ModeGameWindow : public Quarvel::UI::SlideWindow {
   public:
     static constexpr float fadeTime = 0.5f;
 
-    // The game mode the queue asks for: Battle 1, Versus 2, Time Trial 3.
-    virtual std::int32_t Mode() const = 0;
+    // The game mode the queue asks for.
+    virtual GameMode Mode() const = 0;
 
     void OnInitialized() override;
     void OnWindowOpened() override { Render(); }
@@ -36,15 +37,15 @@ void ShowComingSoon(const std::string& header, const std::string& text);
 
 class BattleGameWindow : public Platform::Component<BattleGameWindow, ModeGameWindow> {
   public:
-    std::int32_t Mode() const override { return 1; }
+    GameMode Mode() const override { return GameMode::Battle; }
 };
 
 class VersusGameWindow : public Platform::Component<VersusGameWindow, ModeGameWindow> {
   public:
-    std::int32_t Mode() const override { return 2; }
+    GameMode Mode() const override { return GameMode::Versus; }
 };
 
 class TimeTrialGameWindow : public Platform::Component<TimeTrialGameWindow, ModeGameWindow> {
   public:
-    std::int32_t Mode() const override { return 3; }
+    GameMode Mode() const override { return GameMode::TimeTrial; }
 };

@@ -1,6 +1,9 @@
 // SetupComponents: the binding tables of the mode windows, the queue, category games and events.
 #include "setup/SetupComponents.h"
 
+#include "setup/CategoryGameWindow.h"
+#include "setup/CategoryObject.h"
+#include "setup/CategoryWindow.h"
 #include "setup/EventsWindow.h"
 #include "setup/ModeGameWindow.h"
 #include "setup/QueueWindow.h"
@@ -52,6 +55,27 @@ void RegisterSetupComponents() {
         .Field("gameFound", &QueueWindow::gameFound)
         .Field("playerCount", &QueueWindow::playerCount, Need::Required)
         .Field("leaveButton", &QueueWindow::leaveButton, Need::Required);
+    SlideFields(r.Register<CategoryWindow>("CategoryWindow"))
+        .Field("categoryTemplate", &CategoryWindow::categoryTemplate, Need::Required)
+        .Field("categoryParent", &CategoryWindow::categoryParent, Need::Required)
+        .Field("backButton", &CategoryWindow::backButton, Need::Required)
+        .Field("emptyNotice", &CategoryWindow::emptyNotice);
+    r.Register<CategoryObject>("CategoryObject")
+        .Field("label", &CategoryObject::label, Need::Required)
+        .Field("image", &CategoryObject::image, Need::Required)
+        .Field("button", &CategoryObject::button, Need::Required)
+        .Field("plusIcon", &CategoryObject::plusIcon, Need::Required)
+        .Field("featureIcon", &CategoryObject::featureIcon, Need::Required)
+        .Field("featureLabel", &CategoryObject::featureLabel, Need::Required);
+    SlideFields(r.Register<CategoryGameWindow>("CategoryGameWindow"))
+        .Field("categoryLabel", &CategoryGameWindow::categoryLabel, Need::Required)
+        .Field("descriptionLabel", &CategoryGameWindow::descriptionLabel, Need::Required)
+        .Field("image", &CategoryGameWindow::image)
+        .Field("playGroup", &CategoryGameWindow::playGroup, Need::Required)
+        .Field("plusGroup", &CategoryGameWindow::plusGroup, Need::Required)
+        .Field("friendButton", &CategoryGameWindow::friendButton, Need::Required)
+        .Field("randomButton", &CategoryGameWindow::randomButton, Need::Required)
+        .Field("backButton", &CategoryGameWindow::backButton, Need::Required);
     SlideFields(r.Register<EventsWindow>("EventsWindow"))
         .Field("backButton", &EventsWindow::backButton, Need::Required);
 }

@@ -1,8 +1,9 @@
 // SetupFixture: a live window scene on the fake clock (with the shipped message box), the server link on
-// a fake socket, and a signed-in player (id 7) whose own profile has been loaded. Requests are read
-// off the socket and answered by the test.
+// a fake socket, HTTPS on a fake client, and a signed-in player (id 7) whose own profile has been loaded.
+// Requests are read off the socket and answered by the test.
 #pragma once
 
+#include "http/FakeHttpsClient.h"
 #include "net/API.h"
 #include "net/FakeSocketFactory.h"
 #include "persist/Player.h"
@@ -31,6 +32,7 @@ class SetupFixture : public ::testing::Test {
         Platform::Settings::Instance().Set("dataDir", folder.Path());
         Platform::SecretStore::SetInstance(std::make_shared<Platform::MemorySecretStore>());
         Player::Instance().database.online.userId = LocalId;
+        Platform::HttpsClient::Set(https);
         Quarvel::API::API::Instance().SetSocketFactory(sockets);
         Quarvel::API::API::Instance().Connect("wss://127.0.0.1:9443", true);
         sockets->Last()->Open();
@@ -43,7 +45,10 @@ class SetupFixture : public ::testing::Test {
             {{"id", LocalId}, {"name", "Kestrel"}, {"tickets", 5}, {"lastTicket", "2026-01-01T00:00:00Z"}});
         ASSERT_TRUE(Local()) << "the local profile loaded";
     }
-    void TearDown() override { Platform::SecretStore::SetInstance(nullptr); }
+    void TearDown() override {
+        Platform::HttpsClient::Set(nullptr);
+        Platform::SecretStore::SetInstance(nullptr);
+    }
 
     static std::shared_ptr<Profile> Local() { return ProfileManager::Instance().LocalProfile(); }
 
@@ -97,6 +102,7 @@ class SetupFixture : public ::testing::Test {
 
     TempFolder folder;
     WindowScene scene;
+    std::shared_ptr<FakeHttpsClient> https = std::make_shared<FakeHttpsClient>();
     std::shared_ptr<FakeSocketFactory> sockets = std::make_shared<FakeSocketFactory>();
     LogCapture log;
 };
