@@ -22,7 +22,8 @@ class CategoryGameWindow : public Platform::Component<CategoryGameWindow, Quarve
 
     Platform::WeakRef<Platform::Label> categoryLabel;
     Platform::WeakRef<Platform::Label> descriptionLabel;
-    Platform::WeakRef<Platform::Image> image;  // the category's picture, when the layout shows one
+    Platform::WeakRef<Platform::Image> image;        // the category's picture, when the layout shows one
+    Platform::WeakRef<Platform::Label> ticketLabel;  // what a game costs the player, when the layout shows it
     Platform::WeakRef<Platform::Node> playGroup;
     Platform::WeakRef<Platform::Node> plusGroup;
     Platform::WeakRef<Platform::Button> friendButton;

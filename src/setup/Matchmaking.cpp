@@ -10,6 +10,8 @@
 #include "shell/UIManager.h"
 #include "social/ProfileManager.h"
 
+#include <fmt/format.h>
+
 using Quarvel::API::APIMessage;
 using Quarvel::API::APIResponse;
 using Quarvel::API::DataReader;
@@ -45,4 +47,12 @@ void Matchmaking::CopyTickets(const APIResponse& reply) {
             Platform::Log::Warning("Member \"lastTicket\" is no date-time: \"{}\"; kept as it was", *text);
         }
     }
+}
+
+std::string Matchmaking::TicketText() {
+    const auto profile = ProfileManager::Instance().LocalProfile();
+    if (!profile) return "One ticket per game";
+    if (profile->Plus()) return "Sparq+: you play without tickets";
+    return fmt::format("You have {} {} \u2022 one per game", profile->tickets,
+                       profile->tickets == 1 ? "ticket" : "tickets");
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class Matchmaking {
   public:
@@ -21,4 +22,8 @@ class Matchmaking {
     // Copies "tickets" and "lastTicket" of a confirmation into the local profile; a member that is
     // missing or unreadable keeps what the profile held.
     static void CopyTickets(const Quarvel::API::APIResponse& reply);
+
+    // What a game costs the signed-in player: "You have 3 tickets · one per game", or that members
+    // play without tickets.
+    static std::string TicketText();
 };

@@ -31,6 +31,7 @@ void ModeGameWindow::Render() {
     Replace(friendButton.Get(),
             [] { ShowComingSoon("Play with Friends", "Playing with friends is coming soon"); });
     if (auto* label = queueLabel.Get()) label->SetText("Play with Random Player");
+    if (auto* label = ticketLabel.Get()) label->SetText(Matchmaking::TicketText());
     if (auto* button = queueButton.Get()) button->SetInteractable(true);
     Replace(queueButton.Get(), [this] { Matchmaking::Queue(Mode()); });
 }

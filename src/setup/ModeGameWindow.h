@@ -27,6 +27,7 @@ class ModeGameWindow : public Quarvel::UI::SlideWindow {
 
     Platform::WeakRef<Platform::Button> queueButton;
     Platform::WeakRef<Platform::Label> queueLabel;
+    Platform::WeakRef<Platform::Label> ticketLabel;  // what a game costs the player, when the layout shows it
     // "teamButton" in Battle, "friendButton" in the others.
     Platform::WeakRef<Platform::Button> friendButton;
     Platform::WeakRef<Platform::Button> backButton;

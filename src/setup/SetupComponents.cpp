@@ -36,6 +36,7 @@ void RegisterModeWindow(Platform::ComponentRegistry& r, const std::string& name,
     SlideFields(r.Register<T>(name))
         .Field("queueButton", &ModeGameWindow::queueButton, Need::Required)
         .Field("queueLabel", &ModeGameWindow::queueLabel, Need::Required)
+        .Field("ticketLabel", &ModeGameWindow::ticketLabel)
         .Field(friendField, &ModeGameWindow::friendButton, Need::Required)
         .Field("backButton", &ModeGameWindow::backButton, Need::Required);
 }
@@ -71,6 +72,7 @@ void RegisterSetupComponents() {
         .Field("categoryLabel", &CategoryGameWindow::categoryLabel, Need::Required)
         .Field("descriptionLabel", &CategoryGameWindow::descriptionLabel, Need::Required)
         .Field("image", &CategoryGameWindow::image)
+        .Field("ticketLabel", &CategoryGameWindow::ticketLabel)
         .Field("playGroup", &CategoryGameWindow::playGroup, Need::Required)
         .Field("plusGroup", &CategoryGameWindow::plusGroup, Need::Required)
         .Field("friendButton", &CategoryGameWindow::friendButton, Need::Required)

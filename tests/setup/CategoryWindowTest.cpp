@@ -178,7 +178,7 @@ TEST_F(CategoryWindowTest, AnEntryOpensItsGameWhichOffersPlayOnlyToTheFeaturedOr
         ASSERT_TRUE(IsOpen("CategoryGame"));
         const auto* category = Trivia().GetCategory(c.category).get();
         EXPECT_EQ(scene.driver.Text("CategoryGame/Panel/Header"), category->name);
-        EXPECT_EQ(scene.driver.Text("CategoryGame/Panel/Description"), category->desc);
+        EXPECT_EQ(scene.driver.Text("CategoryGame/Panel/Body/Description"), category->desc);
         EXPECT_EQ(scene.driver.IsVisible("CategoryGame/Panel/Play/Random"), c.plays);
         EXPECT_EQ(scene.driver.IsVisible("CategoryGame/Panel/Plus"), !c.plays);
         Close("CategoryGame");
