@@ -3,10 +3,9 @@
 // save file and secret store of the test's own.
 #pragma once
 
-#include "audio/ui/AudioComponents.h"
+#include "app/GameComponents.h"
 #include "http/FakeHttpsClient.h"
 #include "locale/Localization.h"
-#include "locale/ui/LocaleComponents.h"
 #include "net/API.h"
 #include "net/FakeSocketFactory.h"
 #include "persist/Player.h"
@@ -19,11 +18,8 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
 #include "shell/UIManager.h"
 #include "social/AccountChecks.h"
-#include "social/AccountComponents.h"
 #include "storage/TempFolder.h"
 #include "support/FakeTime.h"
 #include "support/LogCapture.h"
@@ -48,11 +44,7 @@ class AccountScreens : public ::testing::Test {
         Platform::Settings::Instance().Set("dataDir", folder.Path());
         Platform::SecretStore::SetInstance(secrets);
         Platform::HttpsClient::Set(https);
-        Quarvel::Language::RegisterLocaleComponents();
-        Quarvel::Audio::RegisterAudioComponents();
-        Quarvel::UI::RegisterShellComponents();
-        Quarvel::UI::RegisterStartupComponents();
-        RegisterAccountComponents();
+        RegisterGameComponents();
         Player::Instance();
 
         scene.GetCanvas().SetScreenSize(1080, 2340);

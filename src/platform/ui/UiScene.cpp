@@ -74,9 +74,10 @@ bool UiScene::Load(const std::string& sceneFile, std::string uiFolder) {
             errors.push_back(where + ": window " + window.id + ": parent \"" + parentPath + "\" not found");
             continue;
         }
-        // Only another window counts: a button inside a window may share a window's name ("Register").
-        if (std::find(ids.begin(), ids.end(), window.id) != ids.end() || mainNode.Name() == window.id)
-            errors.push_back(where + ": window " + window.id + ": id used twice");
+        // Only window ids count: a node inside another window may carry the same name.
+        const bool taken = std::any_of(windows.begin(), windows.end(),
+                                       [&](const auto& loaded) { return loaded.first == window.id; });
+        if (taken) errors.push_back(where + ": window " + window.id + ": id used twice");
         Node& added = parent->AddChild(std::move(window.root));
         windows.emplace_back(window.id, added);
         ids.push_back(window.id);
