@@ -3,9 +3,11 @@
 // in again by itself, without the run of failures that start-up reports as a lost connection.
 //
 // The heartbeat and the back-off run on the fake clock; the sockets are real. In the stopped case the
-// fake clock is moved through 20 s while the server stays stopped for about a second of real time,
-// less than the socket's own 10 s connection time-out, which a real 20 s stop also stays under for
-// the attempt that the heartbeat's time-out starts at about 12 s. Both tests take a few seconds.
+// fake clock is moved through 20 s while the server stays stopped for about a second of real time, so
+// the attempt that the heartbeat's time-out starts is still waiting in the stopped server's backlog
+// when it goes on. (In a real 20 s stop that attempt may reach its own 10 s time-out first and be
+// retried after the next back-off step; the outcome is the same.) Both tests take under a second.
+
 #include "integration/ServerLinkFixture.h"
 
 #include <csignal>
