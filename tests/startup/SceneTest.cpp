@@ -2,6 +2,8 @@
 // with all of the game's components.
 #include "audio/ui/AudioComponents.h"
 #include "locale/ui/LocaleComponents.h"
+#include "match/screens/MatchScreenComponents.h"
+#include "match/screens/RoundScreenComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/render/FrameLoop.h"
@@ -87,6 +89,8 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterMatchScreenComponents();
+    RegisterRoundScreenComponents();
 }
 
 // Loads a scene at one screen size and runs its first frame (where the behaviours wake up and the
@@ -106,8 +110,8 @@ std::vector<std::string> LoadProblems(const std::string& sceneFile, std::pair<in
         Platform::FrameLoop loop(scene.GetCanvas(), renderer);
         loop.RunFrame(0.016);
         // The windows the game's code opens by id must be there.
-        for (const char* window :
-             {"MainSafeArea", "MainMenu", "Start", "Login", "Create", "SplashScreen", "Loading", "Message"}) {
+        for (const char* window : {"MainSafeArea", "MainMenu", "StartGroup", "Start", "Login", "Create",
+                                   "SplashScreen", "Loading", "Message"}) {
             if (!scene.Window(window)) problems.push_back(fmt::format("{}: no window {}", sceneFile, window));
         }
     }
