@@ -1,10 +1,17 @@
 // A server frame through the client: the socket thread's path (masking tokens for the log), the main
-// thread's parse, and dispatch into the reply callbacks and push handlers the game registers. The
-// connection is open and signed in with a stored account, so the first request (id 1, the sign-in)
-// has its callback waiting; the clock stands still, so no heartbeat or retry interferes.
+// thread's parse, and dispatch into the reply callbacks and push handlers the game registers, with a
+// frame of the UI run after it. The real start-up runs first, on the shipped phone scene, so every
+// manager it creates has registered its handlers and every window is there; the connection is open
+// with a stored account, so the sign-in request (id 1) has its callback waiting. The clock stands
+// still: no heartbeat or retry interferes.
 //
-// Whoever adds a part that registers push handlers creates it in CreateHandlerOwners below.
+// The components registered are those of main(): keep the two lists alike.
+#include "app/SceneLoader.h"
 #include "app/Startup.h"
+#include "audio/ui/AudioComponents.h"
+#include "locale/ui/LocaleComponents.h"
+#include "match/screens/MatchScreenComponents.h"
+#include "match/screens/RoundScreenComponents.h"
 #include "net/API.h"
 #include "persist/Player.h"
 #include "platform/core/Log.h"
@@ -13,11 +20,18 @@
 #include "platform/core/Time.h"
 #include "platform/net/HttpsClient.h"
 #include "platform/net/WebSocketFactory.h"
+#include "platform/render/FrameLoop.h"
+#include "platform/render/HeadlessRenderer.h"
 #include "platform/storage/MemorySecretStore.h"
+#include "platform/ui/UiScene.h"
+#include "shell/ShellComponents.h"
+#include "shell/StartupComponents.h"
+#include "social/AccountComponents.h"
 
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -36,7 +50,8 @@ class StillTime final : public Platform::Time {
   public:
     std::int64_t UnixMillis() const override { return 1'767'225'600'000; }
     std::int64_t SteadyMillis() const override { return 1'000'000; }
-    std::unique_ptr<Platform::Timer> StartPeriodic(std::chrono::milliseconds, std::function<void()>) override {
+    std::unique_ptr<Platform::Timer> StartPeriodic(std::chrono::milliseconds,
+                                                   std::function<void()>) override {
         return std::make_unique<NoTimer>();
     }
     std::unique_ptr<Platform::Timer> StartOnce(std::chrono::milliseconds, std::function<void()>) override {
@@ -56,9 +71,12 @@ class OpenSocket final : public Platform::WebSocketClient {
 
 class OpenSockets final : public Platform::WebSocketFactory {
   public:
-    std::unique_ptr<Platform::WebSocketClient> Create(const std::string&, Platform::WebSocketEvents) override {
+    std::unique_ptr<Platform::WebSocketClient> Create(const std::string&,
+                                                      Platform::WebSocketEvents) override {
+        ++made;
         return std::make_unique<OpenSocket>();
     }
+    int made = 0;
 };
 
 // Picture downloads fail at once (on the main thread, as real ones complete).
@@ -71,22 +89,38 @@ class NoDownloads final : public Platform::HttpsClient {
     }
 };
 
-void Drain() {
-    while (Platform::MainThreadQueue::Instance().Drain() > 0) {
+// The client as main() builds it, headless on a phone-sized canvas.
+struct Client {
+    Client() {
+        Quarvel::Language::RegisterLocaleComponents();
+        Quarvel::Audio::RegisterAudioComponents();
+        Quarvel::UI::RegisterShellComponents();
+        Quarvel::UI::RegisterStartupComponents();
+        RegisterAccountComponents();
+        RegisterMatchScreenComponents();
+        RegisterRoundScreenComponents();
+        scene.GetCanvas().SetScreenSize(1080, 2340);
+        loader.Install();
+        startup.api = ServerUri;
+        startup.device = {Quarvel::Scenes::DevicePlatform::Android, 1080, 2340, 420};
+        startup.waitTime = 0;
+        loop.onFrame = [this](double seconds) { startup.Update(seconds); };
     }
-}
+    void Frame() { loop.RunFrame(0.1); }
+
+    Platform::UiScene scene;
+    SceneLoader loader{scene,
+                       {{"mobile", "mobile.json"}, {"tablet", "tablet.json"}, {"desktop", "desktop.json"}}};
+    Platform::HeadlessRenderer renderer{1080, 2340};
+    Platform::FrameLoop loop{scene.GetCanvas(), renderer};
+    Startup startup;
+};
+
+Client* client = nullptr;
 
 void OpenAndSignIn() {
-    auto& api = Quarvel::API::API::Instance();
-    api.OnSocketOpened();
-    Drain();  // start-up's connection callback, then its sign-in request
-}
-
-// The long-lived parts that register push handlers, created once as the game creates them.
-void CreateHandlerOwners() {
-    static Startup startup;
-    startup.api = ServerUri;
-    startup.OnStartup();  // "server/message", the sign-in hooks, and the connection
+    Quarvel::API::API::Instance().OnSocketOpened();
+    for (int i = 0; i < 3; ++i) client->Frame();  // start-up's connection callback, then its sign-in request
 }
 
 std::string dataFolder;
@@ -111,8 +145,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     account.userId = 5;
     account.token = "t0ken";
 
-    Quarvel::API::API::Instance().SetSocketFactory(std::make_shared<OpenSockets>());
-    CreateHandlerOwners();
+    auto sockets = std::make_shared<OpenSockets>();
+    Quarvel::API::API::Instance().SetSocketFactory(sockets);
+    client = new Client();  // lives as long as the process, like the game's
+    client->startup.Start();
+    for (int frame = 0; frame < 300 && sockets->made == 0; ++frame) client->Frame();
+    if (sockets->made == 0) {
+        std::fprintf(stderr, "start-up never connected\n");
+        std::abort();
+    }
     OpenAndSignIn();
     return 0;
 }
@@ -120,7 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& api = Quarvel::API::API::Instance();
     api.OnMessageReceived(std::string(reinterpret_cast<const char*>(data), size));
-    Drain();
+    client->Frame();
     // "bye" closes the connection: every input meets an open one.
     if (!api.IsConnected()) {
         api.Connect(ServerUri, false);
