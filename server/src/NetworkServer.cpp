@@ -56,6 +56,12 @@ bool Routine(const beast::error_code& ec) {
            ec == beast::error::timeout || ec == http::error::end_of_stream;
 }
 
+std::string RemoteAddress(const tcp::socket& socket) {
+    beast::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    return ec ? std::string("unknown") : endpoint.address().to_string();
+}
+
 // What every session shares: the I/O context, the TLS context, the game strand and the game logic.
 struct ServerContext {
     NetworkServer::Options options;
@@ -86,7 +92,7 @@ struct ServerContext {
 class GameSession : public std::enable_shared_from_this<GameSession> {
   public:
     GameSession(tcp::socket&& socket, ServerContext& server, ConnectionId id)
-        : ws(std::move(socket), server.tls), server(server), id(id) {}
+        : address(RemoteAddress(socket)), ws(std::move(socket), server.tls), server(server), id(id) {}
 
     void Start() {
         net::dispatch(ws.get_executor(),
@@ -129,9 +135,10 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     void OnAccept(beast::error_code ec) {
         if (ec) return Finish(ec, "WebSocket handshake");
         opened = true;
-        server.OnGame([&game = server.game, id = id, peer = std::make_shared<SessionPeer>(weak_from_this())] {
-            game.OnOpen(id, peer);
-        });
+        server.OnGame(
+            [&game = server.game, id = id, peer = std::make_shared<SessionPeer>(weak_from_this(), address)] {
+                game.OnOpen(id, peer);
+            });
         Read();
     }
 
@@ -196,18 +203,22 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     // The game logic's weak handle on this session.
     class SessionPeer final : public Peer {
       public:
-        explicit SessionPeer(std::weak_ptr<GameSession> session) : session(std::move(session)) {}
+        SessionPeer(std::weak_ptr<GameSession> session, std::string address)
+            : session(std::move(session)), address(std::move(address)) {}
         void Send(std::string frame) override {
             if (auto alive = session.lock()) alive->Send(std::move(frame));
         }
         void Close() override {
             if (auto alive = session.lock()) alive->Close();
         }
+        std::string Address() const override { return address; }
 
       private:
         std::weak_ptr<GameSession> session;
+        const std::string address;
     };
 
+    const std::string address;
     websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
     ServerContext& server;
     const ConnectionId id;
