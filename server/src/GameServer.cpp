@@ -45,7 +45,7 @@ GameServer::GameServer(Database& db, GameOptions gameOptions)
       chat(accounts, sessions, parties, matches),
       reports(db, accounts),
       economy(db, accounts, sessions, options.catalogue),
-      pictures(db, accounts, std::move(options.pictures)) {
+      pictures(db, accounts, workers, std::move(options.pictures)) {
     accountHandlers.Install(router);
     matches.Install(router);
     menu.Install(router);
@@ -125,14 +125,15 @@ void GameServer::OnClose(ConnectionId connection) {
     sessions.Close(connection);
 }
 
-HttpResponse GameServer::OnHttp(const HttpRequest& request) {
+void GameServer::OnHttp(HttpRequest request, HttpRespond respond) {
+    const std::string target = request.target;
     try {
-        if (request.target == "/ad/rewarded" || request.target.starts_with("/ad/rewarded?"))
-            return economy.AdRewarded(request);
-        return pictures.Handle(request);
+        if (target == "/ad/rewarded" || target.starts_with("/ad/rewarded?"))
+            return respond(economy.AdRewarded(request));
+        pictures.Handle(std::move(request), respond);
     } catch (const std::exception& failure) {
-        Platform::Log::Error("Picture request {} failed: {}", request.target, failure.what());
-        return {500, "text/plain", "Internal Server Error"};
+        Platform::Log::Error("Picture request {} failed: {}", target, failure.what());
+        respond({500, "text/plain", "Internal Server Error"});
     }
 }
 

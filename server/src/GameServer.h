@@ -53,7 +53,7 @@ class GameServer final : public GameEvents {
     void OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) override;
     void OnFrame(ConnectionId connection, std::string_view frame) override;
     void OnClose(ConnectionId connection) override;
-    HttpResponse OnHttp(const HttpRequest& request) override;
+    void OnHttp(HttpRequest request, HttpRespond respond) override;
     // Runs the scheduled work that is due.
     void OnTick() override;
 

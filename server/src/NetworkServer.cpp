@@ -404,10 +404,11 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
         const auto& request = parser->get();
         HttpRequest asked{std::string(request.method_string()), std::string(request.target()),
                           std::string(request[http::field::content_type]), std::move(parser->get().body())};
-        server.OnGame([self = shared_from_this(), asked = std::move(asked)] {
-            HttpResponse answer = self->server.game.OnHttp(asked);
-            net::post(self->stream.get_executor(),
-                      [self, answer = std::move(answer)]() mutable { self->Respond(std::move(answer)); });
+        server.OnGame([self = shared_from_this(), asked = std::move(asked)]() mutable {
+            self->server.game.OnHttp(std::move(asked), [self](HttpResponse answer) {
+                net::post(self->stream.get_executor(),
+                          [self, answer = std::move(answer)]() mutable { self->Respond(std::move(answer)); });
+            });
         });
     }
 

@@ -45,6 +45,15 @@ class GameServerTest : public ::testing::Test {
         return frames.size() > before ? Json::parse(frames.back()) : Json();
     }
 
+    // The answer to one picture port request, with the work it hands to workers done.
+    Server::HttpResponse Http(Server::HttpRequest request) {
+        std::optional<Server::HttpResponse> answer;
+        game.OnHttp(std::move(request), [&](Server::HttpResponse response) { answer = std::move(response); });
+        if (!answer) game.OnTick();
+        EXPECT_TRUE(answer);
+        return answer.value_or(Server::HttpResponse{0, "", ""});
+    }
+
     std::shared_ptr<Testing::FakeTime> time = Testing::FakeTime::Install();
     Server::Database db{":memory:"};
     Server::GameServer game;
@@ -199,14 +208,14 @@ TEST_F(GameServerTest, ClosedConnectionsGetNothingMore) {
 TEST_F(GameServerTest, PicturesAnswerOnlyAvatarsOfExistingAccounts) {
     Open(1);
     const int userId = Ask(1, "account/create", {{"handle", "Pictured"}})["data"]["userId"];
-    const auto avatar = game.OnHttp({"GET", "/image/avatar/" + std::to_string(userId) + "?v=2", "", ""});
+    const auto avatar = Http({"GET", "/image/avatar/" + std::to_string(userId) + "?v=2", "", ""});
     EXPECT_EQ(avatar.status, 200);
     EXPECT_EQ(avatar.contentType, "image/png");
-    EXPECT_EQ(game.OnHttp({"POST", "/image/avatar/" + std::to_string(userId), "", ""}).status, 405);
+    EXPECT_EQ(Http({"POST", "/image/avatar/" + std::to_string(userId), "", ""}).status, 405);
     for (const std::string& target : std::vector<std::string>{
              "/image/avatar/" + std::to_string(userId + 1), "/image/avatar/0", "/image/avatar/4294967296",
              "/image/avatar/-1", "/image/avatar/1/2", "/image/avatar/%31", "/image/avatarx/1"})
-        EXPECT_EQ(game.OnHttp({"GET", target, "", ""}).status, 404) << target;
+        EXPECT_EQ(Http({"GET", target, "", ""}).status, 404) << target;
 }
 
 // Tight limits, so that a few requests reach them.
