@@ -64,6 +64,8 @@ class MatchScreenFixture : public ::testing::Test {
         auto& game = Trivia::GameManager::Instance();
         game.gameId = GameId;
         game.gameMode = GameMode::Battle;
+        game.gameScore = 0;
+        game.pointEntries.clear();
         LoadLocalProfile(nlohmann::json::object());
     }
     void TearDown() override {
