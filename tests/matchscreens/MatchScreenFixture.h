@@ -42,8 +42,10 @@ class MatchScreenFixture : public ::testing::Test {
         Platform::AudioBackend::Set(std::make_shared<Platform::SilentAudioBackend>(
             [](const std::string&) -> std::optional<double> { return 0.5; }));
         scene = std::make_unique<WindowScene>();
-        scene->loop.onFrame = [](double seconds) {
+        scene->loop.onFrame = [this](double seconds) {
             Quarvel::Audio::Sounds::SoundManager::Instance().Update(seconds);
+            // The server answers the heartbeat, so long runs on the fake clock keep their connection.
+            if (sockets->Count() > 0) sockets->Last()->Receive("pong");
         };
         Platform::Settings::Instance().Set("dataDir", folder.Path());
         Platform::SecretStore::SetInstance(std::make_shared<Platform::MemorySecretStore>());
