@@ -176,6 +176,8 @@ void Startup::OnAuthorizationResult(bool authorized) {
     TriviaManager::Instance();  // its creation asks for the category list
     auto& ui = UIManager::Instance();
     if (authorized) {
+        // The start screens live in a group of their own, which the main group replaces.
+        ui.ToggleWindow("StartGroup", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainSafeArea", true, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainMenu", true, DisableMode::None, false, 0.5f);
         if (currentGame) {

@@ -2,6 +2,7 @@
 #include "app/WindowScreenshots.h"
 
 #include "match/screens/MatchScreenSamples.h"
+#include "match/screens/RoundScreenSamples.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/MainMenuWindow.h"
@@ -46,6 +47,7 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
             }
             MatchScreenSamples::Stage(id);
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
+            ShowRoundScreenSample(id);
             MatchScreenSamples::AfterOpen(id);
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end

@@ -82,7 +82,7 @@ void GamePreGameWindow::AddMessage(std::int64_t senderId, const std::string& sen
     const bool own = senderId == static_cast<std::int64_t>(Player::Instance().database.online.userId);
     if (auto* name = line.Find("Name"); name && name->GetComponent<Platform::Label>())
         name->GetComponent<Platform::Label>()->SetText(own ? senderName + " (you)" : senderName);
-    if (auto* text = line.Find("Message"); text && text->GetComponent<Platform::Label>())
+    if (auto* text = line.Find("Body"); text && text->GetComponent<Platform::Label>())
         text->GetComponent<Platform::Label>()->SetText(message);
 }
 

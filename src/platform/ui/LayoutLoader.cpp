@@ -214,6 +214,7 @@ json ExpandPiece(const json& layout, LoadContext& context, const std::string& wh
 
     const std::string shown = "piece \"" + pieceName.get<std::string>() + "\"";
     json* text = FindChildDescription(result, "Text");
+    if (!text) text = &result;  // a piece that is a label itself
     if (layout.contains("text") && !(text && SetText(*text, layout["text"]))) {
         context.Error(at + ".text", shown + " has no \"Text\" label");
     }
@@ -360,7 +361,10 @@ std::unique_ptr<Node> LayoutLoader::BuildNode(const json& description, LoadConte
         if (!list.is_array()) context.Error(at + ".components", "expected a list");
         for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
             const json& c = list[i];
-            const std::string typeName = c.is_object() ? c.value("type", "") : "";
+            // A "type" that is not a text names no component (value() would throw on it).
+            const std::string typeName = c.is_object() && c.contains("type") && c["type"].is_string()
+                                             ? c["type"].get<std::string>()
+                                             : "";
             const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
             if (!type) {
                 context.Error(at + ".components[" + std::to_string(i) + "]",
