@@ -113,9 +113,13 @@ TEST_F(PostGameTest, TheRewardsAreCreditedOnceWhetherTheCountersFinishOrAreSkipp
 }
 
 TEST_F(PostGameTest, TheExperienceCounterFollowsTheRunningTotalOnTheLevelBar) {
+    // Each post-game starts the bar from the player's experience of the moment.
+    LoadLocalProfile({{"exp", 350}});
+    Open({}, 0, 0, 0);
     LoadLocalProfile({{"exp", 150}});
     auto& post = Open({}, 0, 0, 40);
     auto& exp = *post.expReward;
+    EXPECT_EQ(exp.expLabel->Text(), "150 / 200");
     // Level 1 runs from 0 to 200 experience, level 2 from 200 to 500.
     const struct {
         float total;
