@@ -9,6 +9,8 @@
 #include "audio/SoundManager.h"
 #include "audio/ui/AudioComponents.h"
 #include "locale/ui/LocaleComponents.h"
+#include "match/screens/MatchScreenComponents.h"
+#include "match/screens/RoundScreenComponents.h"
 #include "persist/Player.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/Log.h"
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
     RegisterSetupComponents();
+    RegisterMatchScreenComponents();
+    RegisterRoundScreenComponents();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();

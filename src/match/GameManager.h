@@ -60,9 +60,10 @@ class GameManager {
     // The question screen of the current mode ("BattleQuestion" in Battle, else "VersusQuestion").
     std::string_view QuestionWindowId() const;
     GameQuestionWindow* QuestionScreen() const;
-    // Takes up a running match after a restart: the round the server's "game/load" reply holds, unless
-    // it is the question on screen already. Start-up calls it at the first sign-in.
-    void Resume(std::int32_t round, std::int64_t due, bool bonus, const nlohmann::ordered_json& data);
+    // Takes up a running match after a restart with the round of the server's "game/load" reply
+    // ("bonus" and the question content in `data`). Start-up calls it at the first sign-in, with the
+    // loading screen already covering and the bonus sound played.
+    void Resume(std::int32_t round, std::int64_t due, const nlohmann::ordered_json& data);
 
     // ---- Push handlers
     void OnGameUpdate(const Quarvel::API::APIResponse& push);
@@ -96,15 +97,21 @@ class GameManager {
     void AddPoints(ScoreType type, std::int32_t points);
     // False (and a log line) when the push names a match other than the running one.
     bool ForThisGame(const Quarvel::API::APIResponse& push, const char* what) const;
-    void PlayPreGameChain(std::vector<std::string> chain, std::size_t next);
+    void PlayPreGameChain(std::vector<std::string> sounds, std::size_t next, std::uint64_t mine);
     void PregameFinished();
-    void PlayRound(std::int32_t round, std::int64_t due, const TriviaData& content);
+    void Unduck();
+    // `covered`: the loading screen is up already (a resumption).
+    void PlayRound(std::int32_t round, std::int64_t due, const TriviaData& content, bool covered);
     void RefuseRound(const std::string& why);
-    void AfterVerdict(std::shared_ptr<TriviaQuestion> answered, bool correct, std::int32_t nextRound,
-                      std::int64_t nextDue, std::shared_ptr<TriviaData> next);
+    void AfterVerdict(bool correct, std::int32_t nextRound, std::int64_t nextDue,
+                      std::shared_ptr<TriviaData> next);
     void ShowPostGame(const MatchRewards& rewards);
     void BackToMenu();
     void StopStandings();
+
+    bool running = false;     // "game/started" came for gameId and the match has not ended
+    bool ducked = false;      // the pre-game ducked the music and has not undone it
+    std::uint64_t chain = 0;  // bumped when a pre-game introduction must stop
 };
 
 }  // namespace Trivia

@@ -2,6 +2,8 @@
 // with all of the game's components.
 #include "audio/ui/AudioComponents.h"
 #include "locale/ui/LocaleComponents.h"
+#include "match/screens/MatchScreenComponents.h"
+#include "match/screens/RoundScreenComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/render/FrameLoop.h"
@@ -89,6 +91,8 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
     RegisterSetupComponents();
+    RegisterMatchScreenComponents();
+    RegisterRoundScreenComponents();
 }
 
 // Loads a scene at one screen size and runs its first frame (where the behaviours wake up and the

@@ -5,6 +5,8 @@
 #include "app/WindowScreenshots.h"
 #include "audio/ui/AudioComponents.h"
 #include "locale/ui/LocaleComponents.h"
+#include "match/screens/MatchScreenComponents.h"
+#include "match/screens/RoundScreenComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/render/FrameLoop.h"
@@ -45,6 +47,8 @@ TEST_P(Screenshots, EveryWindowOfTheSceneIsDrawn) {
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
     RegisterSetupComponents();
+    RegisterMatchScreenComponents();
+    RegisterRoundScreenComponents();
 
     auto renderer = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
     ASSERT_TRUE(renderer) << "no off-screen surface";

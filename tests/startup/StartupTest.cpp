@@ -7,6 +7,8 @@
 #include "audio/ui/AudioComponents.h"
 #include "http/FakeHttpsClient.h"
 #include "locale/ui/LocaleComponents.h"
+#include "match/screens/MatchScreenComponents.h"
+#include "match/screens/RoundScreenComponents.h"
 #include "net/API.h"
 #include "net/FakeSocketFactory.h"
 #include "persist/Player.h"
@@ -50,6 +52,8 @@ class StartupTest : public ::testing::Test {
         Quarvel::UI::RegisterStartupComponents();
         RegisterAccountComponents();
         RegisterSetupComponents();
+        RegisterMatchScreenComponents();
+        RegisterRoundScreenComponents();
         scene.GetCanvas().SetScreenSize(1080, 2340);
         loader.Install();
         startup.api = "wss://127.0.0.1:9443";

@@ -49,6 +49,7 @@ std::shared_ptr<const Theme> TestTheme() {
                   "children": [{"name": "Text", "components": [{"type": "Label"}]},
                                {"name": "Hint", "components": [{"type": "Label"}]}]},
         "Bare": {"components": [{"type": "Image"}]},
+        "Heading": {"components": [{"type": "Label", "style": "caption"}]},
         "Loop": {"piece": "Loop"},
         "Ring": {"children": [{"name": "Inner", "piece": "Ring"}]}
       }})"),
@@ -101,11 +102,14 @@ TEST(Theme, PieceNodesAreThePieceWithTheNodesOwnMembersMergedOver) {
         {"piece": "Button", "name": "Play", "anchors": "bottomStretch", "pivot": [0.5, 0], "position": [0, 48],
          "size": [-96, 140], "text": "Play"},
         {"piece": "Button", "position": [10, 20]},
+        {"piece": "Button", "name": "Fill", "anchors": "stretch"},
+        {"piece": "Button", "name": "Strip", "anchorMin": [0, 0], "anchorMax": [1, 0]},
         {"piece": "Secondary", "name": "Back", "offsetMin": [1, 2], "offsetMax": [3, 4],
          "components": [{"type": "Image", "cornerRadius": 8}, {"type": "OpacityGroup", "alpha": 0.5}],
          "children": [{"name": "Extra"}],
          "overrides": {"Text": {"components": [{"type": "Label", "fontSize": 36}]}}},
-        {"name": "Box", "children": [{"piece": "Field", "name": "Name", "texts": {"Hint": "Your name"}}]}
+        {"name": "Box", "children": [{"piece": "Field", "name": "Name", "texts": {"Hint": "Your name"}}]},
+        {"piece": "Heading", "text": "Rules"}
       ]})"),
                                 *theme);
     ASSERT_TRUE(w.errors.empty()) << Joined(w.errors);
@@ -127,6 +131,10 @@ TEST(Theme, PieceNodesAreThePieceWithTheNodesOwnMembersMergedOver) {
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(unnamed->SizeDelta(), (Vec2{600, 140}));
     EXPECT_EQ(unnamed->AnchoredPosition(), (Vec2{10, 20}));
+
+    // Along an axis the node's anchors stretch, the piece's size gives way to filling them.
+    EXPECT_EQ(w.root->Find("Fill")->SizeDelta(), (Vec2{0, 0}));
+    EXPECT_EQ(w.root->Find("Strip")->SizeDelta(), (Vec2{0, 140}));
 
     Node* back = w.root->Find("Back");  // a piece made from a piece
     ASSERT_NE(back, nullptr);
@@ -151,6 +159,7 @@ TEST(Theme, PieceNodesAreThePieceWithTheNodesOwnMembersMergedOver) {
     EXPECT_EQ(input->textLabel.Get(), name->Find("Text")->GetComponent<Label>());
     EXPECT_EQ(input->placeholder.Get(), name->Find("Hint")->GetComponent<Label>());
     EXPECT_EQ(name->Find("Hint")->GetComponent<Label>()->text, "Your name");
+    EXPECT_EQ(w.root->Find("Heading")->GetComponent<Label>()->text, "Rules");  // a piece that is a label
 }
 
 TEST(Theme, UnknownNamesAreErrorsNamingFileWindowAndField) {
@@ -243,6 +252,10 @@ TEST(Theme, TheShippedThemeHasTheSharedNamesAndItsPiecesBuildCleanly) {
         {"textSecondary", "#B9B6E8"}, {"shadow", "#0A08224D"},
     };
     for (const auto& [name, hex] : colours) EXPECT_EQ(theme->FindColor(name), Color::FromHex(hex)) << name;
+    Color read;
+    std::string problem;
+    EXPECT_TRUE(ReadValue(json("@correct"), read, problem)) << problem;  // outside a layout too
+    EXPECT_EQ(read, Color::FromHex("#2FBF71"));
     const std::pair<const char*, float> sizes[] = {{"title", 72},   {"header", 56}, {"body", 40},
                                                    {"caption", 30}, {"badge", 26},  {"button", 44}};
     for (const auto& [name, size] : sizes) {
@@ -254,7 +267,8 @@ TEST(Theme, TheShippedThemeHasTheSharedNamesAndItsPiecesBuildCleanly) {
     // The documented children of each piece, and what a window reaches through them.
     const LoadedWindow w = LayoutLoader::ParseWindow(json::parse(R"({"window": "W", "root": {"children": [
         {"piece": "PrimaryButton", "text": "Play"}, {"piece": "SecondaryButton"}, {"piece": "Panel"},
-        {"piece": "AnswerButton", "texts": {"Letter/Text": "B"}}, {"piece": "PlayerRow"}]}})"),
+        {"piece": "AnswerButton", "texts": {"Letter/Text": "B"}}, {"piece": "PlayerRow"},
+        {"piece": "ScreenPanel", "texts": {"Header": "Log In"}}, {"piece": "Counter"}]}})"),
                                                      "W.json", theme.get());
     ASSERT_TRUE(w.errors.empty()) << Joined(w.errors);
     const Node& root = *w.root;
@@ -266,7 +280,9 @@ TEST(Theme, TheShippedThemeHasTheSharedNamesAndItsPiecesBuildCleanly) {
     EXPECT_EQ(root.Find("SecondaryButton/Text")->GetComponent<Label>()->color, white);
     EXPECT_NE(root.Find("Panel")->GetComponent<Outline>(), nullptr);
     EXPECT_EQ(root.Find("AnswerButton/Letter/Text")->GetComponent<Label>()->text, "B");
-    for (const char* path : {"AnswerButton/Text", "PlayerRow/Name", "PlayerRow/Score"}) {
+    EXPECT_NE(root.Find("ScreenPanel/Back")->GetComponent<Button>(), nullptr);
+    EXPECT_EQ(root.Find("ScreenPanel/Header")->GetComponent<Label>()->text, "Log In");
+    for (const char* path : {"AnswerButton/Text", "PlayerRow/Name", "PlayerRow/Score", "Counter/Count"}) {
         ASSERT_NE(root.Find(path), nullptr) << path;
         EXPECT_NE(root.Find(path)->GetComponent<Label>(), nullptr) << path;
     }

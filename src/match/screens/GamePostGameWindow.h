@@ -4,6 +4,7 @@
 // each animated phase and then leads on; its last press returns to the main menu.
 #pragma once
 
+#include "match/LevelReward.h"
 #include "match/screens/PostGameParts.h"
 #include "shell/Window.h"
 
@@ -16,8 +17,6 @@
 
 #include <cstdint>
 #include <vector>
-
-struct LevelReward;
 
 class GamePostGameWindow : public Platform::Component<GamePostGameWindow, Quarvel::UI::Window> {
   public:
@@ -65,6 +64,7 @@ class GamePostGameWindow : public Platform::Component<GamePostGameWindow, Quarve
     void CreditLogic();
     void CreditGems();
     void CreditExp();
+    void LevelUp();
     void Finish();
     void ReturnToMenu();
     void SetAction(bool skipping, std::function<void()> action);
@@ -72,6 +72,5 @@ class GamePostGameWindow : public Platform::Component<GamePostGameWindow, Quarve
 
     Phase phase = Phase::Opened;
     bool creditedLogic = false, creditedGems = false, creditedExp = false;
-    bool leveledUp = false;
     int generation = 0;  // bumped by a skip, so the rows of an earlier run stop chaining
 };

@@ -8,6 +8,7 @@
 // (VersusModeWindow, with every player's live score) in every other mode.
 #pragma once
 
+#include "effects/TweenSlot.h"
 #include "match/screens/QuestionAnswer.h"
 #include "match/screens/ScoreEffect.h"
 #include "match/screens/TimerSlot.h"
@@ -29,8 +30,12 @@
 
 class LifelineObject;
 class TriviaQuestion;
+namespace Quarvel::API {
+struct APIResponse;
+}
 
-class GameQuestionWindow : public Platform::Component<GameQuestionWindow, Quarvel::UI::Window> {
+class GameQuestionWindow : public Platform::Component<GameQuestionWindow, Quarvel::UI::Window>,
+                           public ScoreEffect {
   public:
     using AnsweredCallback = QuestionAnswer::AnsweredCallback;
 
@@ -67,6 +72,8 @@ class GameQuestionWindow : public Platform::Component<GameQuestionWindow, Quarve
     void LeaveGame();
     // After a submitted answer: no answer of this question can be chosen any more.
     void BlockAnswers();
+    // The way out after "Leave": the match is cleared and the menu screens return.
+    static void LeaveToMenu();
 
     std::int32_t Score() const { return score; }
     const std::shared_ptr<TriviaQuestion>& Question() const { return question; }
@@ -91,7 +98,6 @@ class GameQuestionWindow : public Platform::Component<GameQuestionWindow, Quarve
     Platform::WeakRef<Platform::Label> gemLabel;
     Platform::WeakRef<Platform::Label> scoreLabel;
     Platform::WeakRef<Platform::Label> scoreEffectLabel;
-    ScoreEffect scoreEffect;
     Platform::WeakRef<Platform::Node> textQuestionGroup;
     Platform::WeakRef<Platform::Node> imageQuestionGroup;
     Platform::WeakRef<Platform::Node> textAnswerParent;
@@ -120,9 +126,17 @@ class GameQuestionWindow : public Platform::Component<GameQuestionWindow, Quarve
 
   private:
     void SetLifelinesInteractable(bool value);
-    void ShowPicture(bool loaded);
+    // The question's picture, or the placeholder while it loads (and for good when it failed).
+    void ShowPicture(std::shared_ptr<const Platform::Picture> picture);
+    void ShowSurvey(const Quarvel::API::APIResponse& reply);
 
     std::shared_ptr<TriviaQuestion> question;
+    // Bumped by every render: late picture downloads and survey replies of an earlier question land
+    // nowhere.
+    int questionSerial = 0;
+    // The choice or the time-out has been reported for this question.
+    bool reported = false;
+    Quarvel::UI::TweenSlot popIn;
 };
 
 // "BattleQuestion": the question screen of Battle mode.

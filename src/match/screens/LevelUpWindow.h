@@ -16,15 +16,17 @@
 
 struct LevelReward;
 
-// One level reward: "x5" with the icon of its kind.
+// One level reward: "x5" with the icon of its kind. The icons are drawn nodes of the entry; the one of
+// the reward's kind shows, and a reward of an unknown kind keeps the icon the template showed.
 class RewardComponent : public Platform::Component<RewardComponent> {
   public:
     void Render(const LevelReward& reward);
 
     Platform::WeakRef<Platform::Label> amountLabel;
-    Platform::WeakRef<Platform::Image> icon;
     Platform::WeakRef<Platform::Label> nameLabel;  // the kind in words, so the icon is not alone
-    std::string logicIcon, gemIcon, ticketIcon, skipIcon, surveyIcon, reduceIcon, retryIcon;
+    Platform::WeakRef<Platform::Node> logicIcon, gemIcon, ticketIcon, skipIcon, surveyIcon, reduceIcon,
+        retryIcon;
+    Platform::WeakRef<Platform::Node> unknownIcon;  // the template's own icon, hidden for a known kind
 };
 
 class LevelUpWindow : public Platform::Component<LevelUpWindow, Quarvel::UI::ScaleWindow> {

@@ -14,6 +14,9 @@
 #include <string>
 
 class Profile;
+namespace Quarvel::API {
+struct APIResponse;
+}
 
 enum class LifelineType : std::int32_t { Reduce = 0, Survey = 1, Answer = 2, Refresh = 3 };
 enum class LifelineCurrency : std::int32_t { Logic = 0, Gems = 1 };
@@ -50,5 +53,7 @@ class LifelineObject : public Platform::Component<LifelineObject> {
 
   private:
     void Bind();
+    // The server's answer to a use: balances, stock, the effect on the question and its 100 points.
+    void Used(const Quarvel::API::APIResponse& reply);
     bool bound = false;
 };

@@ -16,7 +16,7 @@
 
 class Profile;
 
-class PlayerObject : public Platform::Component<PlayerObject> {
+class PlayerObject : public Platform::Component<PlayerObject>, public ScoreEffect {
   public:
     void Render(std::shared_ptr<Profile> player);  // a person
     void Render(const std::string& name);          // a bot
@@ -30,7 +30,6 @@ class PlayerObject : public Platform::Component<PlayerObject> {
     Platform::WeakRef<Platform::Label> playerName;
     Platform::WeakRef<Platform::Label> scoreLabel;
     Platform::WeakRef<Platform::Label> scoreEffectLabel;
-    ScoreEffect scoreEffect;
     std::int32_t score = 0;
 
   private:

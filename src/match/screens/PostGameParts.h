@@ -81,6 +81,8 @@ class RewardCounter : public Platform::Component<RewardCounter> {
     void ShowValue(std::int32_t value);
 
   private:
+    // The starting scale and opacity, taken the first time it is active or used.
+    void RecordStart();
     void StopSound();
     void KillTweens();
     Quarvel::UI::TweenSlot scaleIn, fadeIn, counting, scaleOut, fadeOut;

@@ -62,6 +62,8 @@ class QuestionAnswer : public Platform::Component<QuestionAnswer> {
     void ShowWrong();
     void RemoveClickHandlers();
     void RevealTeam();
+    // The reduce lifeline: no longer choosable, faded out over `time`.
+    void Hide(float time);
 
     const TriviaAnswer* Answer() const { return answer; }
     AnsweredCallback OnAnswered;
@@ -77,7 +79,8 @@ class QuestionAnswer : public Platform::Component<QuestionAnswer> {
     Platform::WeakRef<Platform::Button> button;
     Platform::WeakRef<Platform::Label> text;
     Platform::WeakRef<Platform::Label> letterLabel;  // "A" to "D"
-    Platform::WeakRef<Platform::Label> markLabel;    // tick or cross, hidden until marked
+    Platform::WeakRef<Platform::Node> correctMark;   // the tick, hidden until marked
+    Platform::WeakRef<Platform::Node> wrongMark;     // the cross
     Platform::WeakRef<Platform::Node> teamParent;
     Platform::WeakRef<TeamAnswer> avatarTemplate;
     Platform::WeakRef<Platform::Node> surveyGroup;
@@ -86,6 +89,7 @@ class QuestionAnswer : public Platform::Component<QuestionAnswer> {
   private:
     TeamAnswer* AddAvatar(std::int32_t score);
     void Paint(const Platform::Color& back, const Platform::Color& fore);
+    void ShowMark(bool tick, bool cross);
 
     std::shared_ptr<const TriviaQuestion> question;
     const TriviaAnswer* answer = nullptr;

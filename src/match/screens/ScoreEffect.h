@@ -1,5 +1,6 @@
 // ScoreEffect: the flying "+N" beside a score. The designer's colours, path and timing, shared by the
-// question screen's own score and each entry of the versus strip.
+// question screen's own score and each entry of the versus strip, which derive from it so the layout
+// files set these fields on them directly.
 #pragma once
 
 #include "platform/tween/Color.h"
@@ -13,7 +14,7 @@ struct ScoreEffect {
     // Shows points on the label ("+0" for zero, the minus sign for a loss) and flies it from its
     // starting position to the target, then fades it back to its starting colour. A new effect on a
     // label whose earlier one still runs adds its tweens beside the old ones.
-    void Play(Platform::Label& label, std::int32_t points) const;
+    void PlayScoreEffect(Platform::Label& label, std::int32_t points) const;
 
     Platform::Color correctStartingColor{0.184f, 0.749f, 0.443f, 0};
     Platform::Color correctTargetColor{0.184f, 0.749f, 0.443f, 1};
@@ -23,5 +24,5 @@ struct ScoreEffect {
     float animationTime = 0.35f;
     float animationHoldTime = 0.6f;
     Platform::Ease easeType = Platform::Ease::OutCubic;
-    Platform::Vec2 startingPosition{0, 0};  // recorded by the owner
+    Platform::Vec2 effectStartingPosition{0, 0};  // recorded by the owner
 };

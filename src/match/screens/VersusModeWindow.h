@@ -25,4 +25,6 @@ class VersusModeWindow : public Platform::Component<VersusModeWindow, GameQuesti
 
   private:
     PlayerObject* MakeEntry();
+    // Bumped by Clear: profiles that arrive for an earlier strip add no entry.
+    int stripSerial = 0;
 };

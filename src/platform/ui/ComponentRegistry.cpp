@@ -74,13 +74,15 @@ bool ReadValue(const json& j, Vec2& out, std::string& problem) {
 bool ReadValue(const json& j, Color& out, std::string& problem) {
     if (j.is_string() && j.get_ref<const std::string&>().starts_with('@')) {
         const std::string name = j.get<std::string>().substr(1);
+        // Outside a layout being read (a colour from code or data) the shipped theme's names hold.
+        std::shared_ptr<const Theme> shipped;
         const Theme* theme = Theme::Current();
-        if (auto c = theme ? theme->FindColor(name) : std::nullopt) {
+        if (!theme) theme = (shipped = Theme::Shipped()).get();
+        if (auto c = theme->FindColor(name)) {
             out = *c;
             return true;
         }
-        problem =
-            "unknown colour \"@" + name + "\"" + (theme ? " (not in " + theme->File() + ")" : " (no theme)");
+        problem = "unknown colour \"@" + name + "\" (not in " + theme->File() + ")";
         return false;
     }
     if (j.is_string()) {

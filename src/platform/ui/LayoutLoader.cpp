@@ -138,7 +138,24 @@ void Merge(json& base, const json& layout) {
     };
     // Members that stand for each other go together: anchors or anchorMin/Max, and position/size or
     // offsetMin/Max.
-    if (touches({"anchors", "anchorMin", "anchorMax"})) erase({"anchors", "anchorMin", "anchorMax"});
+    if (touches({"anchors", "anchorMin", "anchorMax"})) {
+        erase({"anchors", "anchorMin", "anchorMax"});
+        // An axis the new anchors stretch fills them, as it would without the piece's size.
+        Vec2 min{0.5f, 0.5f}, max{0.5f, 0.5f};
+        std::string ignored;
+        if (layout.contains("anchors")) {
+            for (const auto& p : presets) {
+                if (layout["anchors"] == p.name) min = p.min, max = p.max;
+            }
+        }
+        if (layout.contains("anchorMin")) ReadValue(layout["anchorMin"], min, ignored);
+        if (layout.contains("anchorMax")) ReadValue(layout["anchorMax"], max, ignored);
+        if (!layout.contains("size") && base.contains("size") && base["size"].is_array() &&
+            base["size"].size() == 2) {
+            if (min.x != max.x) base["size"][0] = 0;
+            if (min.y != max.y) base["size"][1] = 0;
+        }
+    }
     if (touches({"offsetMin", "offsetMax"})) erase({"position", "size", "offsetMin", "offsetMax"});
     if (touches({"position", "size"})) erase({"offsetMin", "offsetMax"});
 
@@ -197,6 +214,7 @@ json ExpandPiece(const json& layout, LoadContext& context, const std::string& wh
 
     const std::string shown = "piece \"" + pieceName.get<std::string>() + "\"";
     json* text = FindChildDescription(result, "Text");
+    if (!text) text = &result;  // a piece that is a label itself
     if (layout.contains("text") && !(text && SetText(*text, layout["text"]))) {
         context.Error(at + ".text", shown + " has no \"Text\" label");
     }
