@@ -2,7 +2,7 @@
 #include "setup/CategoryGameWindow.h"
 
 #include "setup/Matchmaking.h"
-#include "setup/ModeGameWindow.h"
+#include "setup/SetupWindows.h"
 
 #include "match/TriviaManager.h"
 #include "platform/core/Log.h"
@@ -55,6 +55,5 @@ void CategoryGameWindow::Render(std::shared_ptr<TriviaCategory> shown) {
 
     const std::int32_t id = category->id;
     Replace(randomButton.Get(), [id] { Matchmaking::Queue(GameMode::Category, id); });
-    Replace(friendButton.Get(),
-            [] { ShowComingSoon("Play with Friends", "Playing with friends is coming soon"); });
+    Replace(friendButton.Get(), [] { SetupWindows::ShowFriendsComingSoon(); });
 }

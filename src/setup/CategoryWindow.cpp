@@ -1,6 +1,7 @@
 // CategoryWindow: the featured category and the list.
 #include "setup/CategoryWindow.h"
 
+#include "setup/SetupWindows.h"
 #include "setup/UtcTime.h"
 
 #include "match/TriviaManager.h"
@@ -49,7 +50,7 @@ void CategoryWindow::OnInitialized() {
     SlideWindow::OnInitialized();
     if (auto* button = backButton.Get()) {
         button->onClick.RemoveAll();
-        button->onClick.Add([this] { CloseWindow(); });
+        button->onClick.Add([this] { SetupWindows::BackToMainMenu(*this); });
     }
 }
 
