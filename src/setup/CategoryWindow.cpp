@@ -48,10 +48,7 @@ void TakeFeatured(const APIResponse& reply) {
 
 void CategoryWindow::OnInitialized() {
     SlideWindow::OnInitialized();
-    if (auto* button = backButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([this] { SetupWindows::BackToMainMenu(*this); });
-    }
+    SetupWindows::SetAction(backButton.Get(), [this] { SetupWindows::BackToMainMenu(*this); });
 }
 
 void CategoryWindow::OnWindowOpened() {

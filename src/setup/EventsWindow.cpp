@@ -5,8 +5,5 @@
 
 void EventsWindow::OnInitialized() {
     SlideWindow::OnInitialized();
-    if (auto* button = backButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([this] { SetupWindows::BackToMainMenu(*this); });
-    }
+    SetupWindows::SetAction(backButton.Get(), [this] { SetupWindows::BackToMainMenu(*this); });
 }

@@ -1,4 +1,4 @@
-// SetupWindows: back to the main menu, and the coming-soon notice.
+// SetupWindows: back to the main menu, the coming-soon notice, a button's action.
 #include "setup/SetupWindows.h"
 
 #include "shell/MessageWindow.h"
@@ -16,4 +16,10 @@ void SetupWindows::BackToMainMenu(Quarvel::UI::Window& window) {
 void SetupWindows::ShowFriendsComingSoon() {
     if (auto* box = Quarvel::UI::UIManager::Instance().GetWindow<Quarvel::UI::MessageWindow>("Message"))
         box->ShowOkay("Play with Friends", "Playing with friends is coming soon", "OK");
+}
+
+void SetupWindows::SetAction(Platform::Button* button, std::function<void()> action) {
+    if (!button) return;
+    button->onClick.RemoveAll();
+    button->onClick.Add(std::move(action));
 }

@@ -1,10 +1,12 @@
-// SetupWindows: what the setup windows share: the way back to the main menu, and the notice for a way
-// to play that is not open yet.
+// SetupWindows: what the setup windows share: the way back to the main menu, the notice for a way to
+// play that is not open yet, and setting a button's one action.
 #pragma once
 
 #include "shell/Window.h"
 
-#include <string>
+#include "platform/ui/Button.h"
+
+#include <functional>
 
 class SetupWindows {
   public:
@@ -15,4 +17,6 @@ class SetupWindows {
     static void BackToMainMenu(Quarvel::UI::Window& window);
     // Tells the player through the message box that playing with friends is coming.
     static void ShowFriendsComingSoon();
+    // Removes every action of the button (when there is one) and adds the one given.
+    static void SetAction(Platform::Button* button, std::function<void()> action);
 };
