@@ -1,14 +1,11 @@
 // From the queue into the match, in the whole shipped phone scene against a real development server
 // (--fast): the match controller takes the server's "game/started", the match-found notice replaces
 // the queue and the mode window, and the pre-game follows.
+#include "app/GameComponents.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
 #include "match/GameManager.h"
 #include "match/TriviaManager.h"
-#include "match/screens/MatchScreenComponents.h"
-#include "match/screens/RoundScreenComponents.h"
 #include "net/API.h"
 #include "net/APIMessage.h"
 #include "net/DataReader.h"
@@ -21,11 +18,7 @@
 #include "platform/storage/MemorySecretStore.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
-#include "setup/SetupComponents.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
 #include "shell/UIManager.h"
-#include "social/AccountComponents.h"
 #include "social/ProfileManager.h"
 #include "storage/TempFolder.h"
 #include "support/FakeTime.h"
@@ -57,14 +50,7 @@ TEST(QueueToMatch, TheMatchFoundNoticeReplacesTheQueueAndThePreGameFollows) {
     settings.Set("caFile", server.CaFile());
     settings.Set("imagePort", server.ImagePort());
     Platform::SecretStore::SetInstance(std::make_shared<Platform::MemorySecretStore>());
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
-    RegisterAccountComponents();
-    RegisterSetupComponents();
-    RegisterMatchScreenComponents();
-    RegisterRoundScreenComponents();
+    RegisterGameComponents();
 
     Platform::UiScene scene;
     scene.GetCanvas().SetScreenSize(1080, 2340);

@@ -1,20 +1,13 @@
 // Scene catalogue and loading, the UI scene chosen by the device, and every shipped UI scene loading
 // with all of the game's components.
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
-#include "match/screens/MatchScreenComponents.h"
-#include "match/screens/RoundScreenComponents.h"
+#include "app/GameComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/UiScene.h"
-#include "setup/SetupComponents.h"
 #include "shell/BaseStartup.h"
 #include "shell/SceneManager.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -82,17 +75,6 @@ TEST(SceneManager, LoadsByNameAndCallsBackOnlyForTheSceneItAskedFor) {
     EXPECT_EQ(done, 2);
     manager.OnSceneLoaded(1);
     EXPECT_EQ(done, 2) << "the callback runs once";
-}
-
-void RegisterGameComponents() {
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
-    RegisterAccountComponents();
-    RegisterSetupComponents();
-    RegisterMatchScreenComponents();
-    RegisterRoundScreenComponents();
 }
 
 // Loads a scene at one screen size and runs its first frame (where the behaviours wake up and the
