@@ -47,8 +47,8 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
             }
             MatchScreenSamples::Stage(id);
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
-            ShowRoundScreenSample(id);
             MatchScreenSamples::AfterOpen(id);
+            ShowRoundScreenSample(id);
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();
