@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/render/SdlInput.h"
@@ -25,6 +26,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/MenuComponents.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterMenuComponents();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
     }
     if (!renderer) renderer = std::make_unique<Platform::HeadlessRenderer>(device.width, device.height);
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
+    // A windowed run hands links to the desktop; headless runs only log them.
+    if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
 
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();

@@ -1,8 +1,7 @@
-// AccountComponents: the binding tables of the account screens and the main menu.
+// AccountComponents: the binding tables of the account screens.
 #include "social/AccountComponents.h"
 
 #include "social/AccountShellWindow.h"
-#include "social/MainMenuWindow.h"
 
 #include "platform/ui/ComponentRegistry.h"
 
@@ -16,12 +15,6 @@ void RegisterAccountComponents() {
                                                                     {"left", Direction::Left},
                                                                     {"right", Direction::Right}};
     auto& r = Platform::ComponentRegistry::Instance();
-    r.Register<MainMenuWindow>("MainMenuWindow")
-        .Field("id", &Window::id)
-        .Field("userName", &MainMenuWindow::userName, Need::Required)
-        .Field("avatar", &MainMenuWindow::avatar, Need::Required)
-        .Field("friendsOnline", &MainMenuWindow::friendsOnline, Need::Required)
-        .Field("registerButton", &MainMenuWindow::registerButton, Need::Required);
     r.Register<AccountShellWindow>("AccountShellWindow")
         .Field("id", &Window::id)
         .Enum("originatingDirection", &SlideWindow::originatingDirection, directions)

@@ -14,6 +14,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/MenuComponents.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -43,6 +44,7 @@ TEST_P(Screenshots, EveryWindowOfTheSceneIsDrawn) {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterMenuComponents();
 
     auto renderer = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
     ASSERT_TRUE(renderer) << "no off-screen surface";
