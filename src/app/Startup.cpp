@@ -127,32 +127,38 @@ void Startup::OnAuthReply(const APIResponse& reply) {
     const bool isRegistered = registered != reply.data.end() && registered->second == "True";
     Log::Info("Loading profile!");
     const auto userId = static_cast<std::int64_t>(Player::Instance().database.online.userId);
-    ProfileManager::Instance().GetProfile(userId, [isRegistered](std::shared_ptr<Profile> profile) {
-        if (!profile) {
+    ProfileManager::Instance().GetProfile(
+        userId,
+        [isRegistered](std::shared_ptr<Profile> profile) {
+            if (!profile) {
+                API::Instance().OnAuthorized(false);
+                return;
+            }
+            // The friend list reloads here once friends exist.
+            if (auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu")) {
+                menu->SetUserName(profile->name);
+                menu->SetOnlineFriends(profile->onlineFriends);
+                menu->ShowRegisterButton(!isRegistered);
+                profile->GetImage([](std::shared_ptr<const Platform::Picture> picture) {
+                    if (auto* shown = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"))
+                        shown->SetAvatar(std::move(picture));
+                });
+            }
+            API::Instance().OnAuthorized(true);
+        },
+        false, false,
+        [] {
+            // A refused load must not leave the player on the loading screen.
             API::Instance().OnAuthorized(false);
-            return;
-        }
-        // The friend list reloads here once friends exist.
-        if (auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu")) {
-            menu->SetUserName(profile->name);
-            menu->SetOnlineFriends(profile->onlineFriends);
-            menu->ShowRegisterButton(!isRegistered);
-            profile->GetImage([](std::shared_ptr<const Platform::Picture> picture) {
-                if (auto* shown = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"))
-                    shown->SetAvatar(std::move(picture));
-            });
-        }
-        API::Instance().OnAuthorized(true);
-    }, false, false, [] {
-        // A refused load must not leave the player on the loading screen.
-        API::Instance().OnAuthorized(false);
-    });
+        });
 }
 
 void Startup::OnAuthorizationResult(bool authorized) {
     // The trivia content manager is made sure of here once it exists.
     auto& ui = UIManager::Instance();
     if (authorized) {
+        // The start screens live in a group of their own, which the main group replaces.
+        ui.ToggleWindow("StartGroup", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainSafeArea", true, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainMenu", true, DisableMode::None, false, 0.5f);
         if (currentGame) {

@@ -78,6 +78,14 @@ int main(int argc, char** argv) {
         renderer = std::move(offscreen);
     }
     if (!renderer) renderer = std::make_unique<Platform::HeadlessRenderer>(device.width, device.height);
+    const std::string scriptFile = settings.GetString("script");
+    // A headless script still takes screenshots: frames stay undrawn, but a "screenshot" line draws
+    // the screen once with the software renderer, whose fonts also measure the text for layout.
+    std::unique_ptr<Platform::SdlRenderer> scriptShots;
+    if (!sdl && !scriptFile.empty()) {
+        scriptShots = Platform::SdlRenderer::CreateOffscreen(renderer->Width(), renderer->Height());
+        sdl = scriptShots.get();
+    }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
@@ -108,7 +116,6 @@ int main(int argc, char** argv) {
         Log::Info("Subscribed to push topic {}", topic);
     };
 
-    const std::string scriptFile = settings.GetString("script");
     if (!screenshotDir.empty() && scriptFile.empty()) {
         // Pictures of every window of the UI scene this device gets, then exit.
         if (!scene.Load(Platform::Paths::Asset("ui/scenes/" + startup.ChooseUIScene() + ".json"))) {
@@ -128,7 +135,8 @@ int main(int argc, char** argv) {
                 const auto dir = std::filesystem::path(screenshotDir.empty() ? "." : screenshotDir);
                 std::error_code ignored;
                 std::filesystem::create_directories(dir, ignored);
-                if (renderer->Screenshot(canvas, nullptr, (dir / (name + ".png")).string())) return true;
+                Platform::Renderer& shooter = scriptShots ? *scriptShots : *renderer;
+                if (shooter.Screenshot(canvas, nullptr, (dir / (name + ".png")).string())) return true;
                 problem = "the renderer could not write it";
                 return false;
             });
@@ -138,7 +146,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (sdl && !headless) loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, sdl->Window()); };
+    if (sdl && !headless && !scriptShots)
+        loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, sdl->Window()); };
     const double exitAfter = settings.GetFloat("exitAfter", 0);
     double total = 0;
     loop.onFrame = [&](double seconds) {

@@ -1,0 +1,55 @@
+// CreateWindow: "account/create", then the registration prompt while the main menu fills behind it.
+#include "social/CreateWindow.h"
+
+#include "net/APIMessage.h"
+#include "net/MessageTypes.h"
+#include "social/AccountChecks.h"
+#include "social/AccountFlow.h"
+#include "social/ProfileManager.h"
+
+using Quarvel::API::APIResponse;
+
+void CreateWindow::OnInitialized() {
+    AccountShellWindow::OnInitialized();
+    OnClick(createButton, [this] { CreateAccount(); });
+    OnSubmit(handleInput, [this] { CreateAccount(); });
+}
+
+void CreateWindow::OnWindowOpened() {
+    if (!sending) Show(responseLabel, "");
+}
+
+void CreateWindow::CreateAccount() {
+    if (sending) return;
+    const std::string handle = TextOf(handleInput);
+    if (const std::string refused = AccountChecks::CheckHandle(handle); !refused.empty()) {
+        Show(responseLabel, refused);
+        return;
+    }
+    Show(responseLabel, "");
+    sending = true;
+    SetUsable(createButton, false);
+    Quarvel::API::APIMessage(Quarvel::API::Messages::AccountCreate, {{"handle", handle}})
+        .Send([self = Platform::WeakRef<CreateWindow>(this)](const APIResponse& reply) {
+            if (auto* window = self.Get()) window->OnReply(reply);
+        });
+}
+
+void CreateWindow::OnReply(const APIResponse& reply) {
+    sending = false;
+    SetUsable(createButton, true);
+    if (reply.isError) {
+        Show(responseLabel, AccountChecks::CreateErrorText(reply.error));
+        return;
+    }
+    const auto account = AccountChecks::AccountFromReply(reply);
+    if (!account) {
+        Show(responseLabel, AccountChecks::replyIncomplete);
+        return;
+    }
+    AccountFlow::StoreAccount(*account);
+    AccountFlow::Open("RegisterPrompt");
+    // A new account is never registered: the main menu offers registering.
+    ProfileManager::Instance().GetProfile(
+        account->userId, [](std::shared_ptr<Profile> profile) { AccountFlow::FillMainMenu(profile, true); });
+}
