@@ -119,7 +119,13 @@ void MainMenuWindow::OnInitialized() {
             button->onClick.RemoveAll();
             button->onClick.Add([this, target] {
                 ResetTimer();
-                if (!target.empty()) Open(target);
+                if (target == "ViewTicketAd") {
+                    ViewTicketAd();
+                } else if (target == "ViewGemAd") {
+                    ViewGemAd();
+                } else if (!target.empty()) {
+                    Open(target);
+                }
             });
         }
     }
@@ -138,11 +144,10 @@ void MainMenuWindow::OnInitialized() {
 
 void MainMenuWindow::OnWindowOpened() {
     auto profile = ProfileManager::Instance().LocalProfile();
-    Show(plusBadge, profile && profile->Plus());
+    Show(plusBadge, false);
     if (auto* carousel = featured.Get()) carousel->StartAutoArrange();
     timer = 0;
-    RenderBalances();
-    RenderTicketClock();
+    if (profile) ShowProfile(*profile);
     // Without a connection (a picture of the screen, say) there is no daily question to ask for.
     if (!Quarvel::API::API::Instance().IsConnected()) return;
     Platform::WeakRef<MainMenuWindow> self(this);
@@ -161,15 +166,21 @@ void MainMenuWindow::Update(double seconds) {
         }
         timer = 0;
     }
-    RenderBalances();
+    auto profile = ProfileManager::Instance().LocalProfile();
+    if (profile) RenderBalances(*profile);
     if (dailyExpiration)
         Write(dailyExpiry, Quarvel::QVUtil::PrettyTime(std::max(0.0, SecondsUntil(*dailyExpiration)), true));
-    RenderTicketClock();
+    if (profile) RenderTicketClock(*profile, true);
 }
 
-void MainMenuWindow::RenderBalances() {
-    auto profile = ProfileManager::Instance().LocalProfile();
-    if (!profile) return;
+void MainMenuWindow::ShowProfile(const Profile& profile) {
+    Show(plusBadge, profile.Plus());
+    RenderBalances(profile);
+    RenderTicketClock(profile, false);
+}
+
+void MainMenuWindow::RenderBalances(const Profile& shown) {
+    const Profile* profile = &shown;
     Write(gems, Grouped(profile->gems));
     Write(logic, Grouped(profile->logic));
     Write(surveys, Grouped(profile->surveys));
@@ -185,9 +196,8 @@ void MainMenuWindow::RenderBalances() {
     Fill(levelBar, span > 0 ? static_cast<float>(profile->exp - from) / static_cast<float>(span) : 0.0f);
 }
 
-void MainMenuWindow::RenderTicketClock() {
-    auto profile = ProfileManager::Instance().LocalProfile();
-    if (!profile) return;
+void MainMenuWindow::RenderTicketClock(const Profile& shown, bool mayCheck) {
+    const Profile* profile = &shown;
     if (profile->Plus()) {
         Write(ticketClock, "Unlimited!");
         Fill(ticketBar, 1);
@@ -209,7 +219,7 @@ void MainMenuWindow::RenderTicketClock() {
         return;
     }
     Write(ticketClock, Quarvel::QVUtil::PrettyTime(remaining, false));
-    if (remaining <= 0) RefreshTickets();
+    if (remaining <= 0 && mayCheck) RefreshTickets();
 }
 
 void MainMenuWindow::RefreshTickets() {
@@ -259,7 +269,6 @@ void MainMenuWindow::SetGameChatNotifications(std::int32_t amount) {
 
 void MainMenuWindow::SetFriendCount(std::int32_t count) {
     SetBadge(friendCount, count, friendBadge, friendBadgeCount);
-    Write(friendsOnline, fmt::format("{} online", Grouped(count)));
 }
 
 void MainMenuWindow::SetUserName(const std::string& name) {
@@ -317,26 +326,13 @@ void MainMenuWindow::SendFeedback() {
 }
 
 void MainMenuWindow::OnDailyReply(const APIResponse& reply) {
-    Platform::Button* button = dailyButton.Get();
-    if (!button) return;
     const auto& data = DataReader::Data(reply);
-    if (reply.isError || !reply.hasData || !DataReader::Object(data, "category")) {
-        button->GetNode().SetActive(false);
+    if (reply.isError || !reply.hasData) {
+        if (auto* button = dailyButton.Get()) button->GetNode().SetActive(false);
         return;
     }
-    button->GetNode().SetActive(true);
-    dailyData = data;
-    dailyExpiration.reset();
-    if (const auto text = DataReader::String(data, "expiration")) dailyExpiration = ParseUtc(*text);
-    const bool answered = DataReader::Bool(data, "answered", false);
-    Show(dailyAnswered, answered);
-    button->SetInteractable(!answered);
-    button->onClick.RemoveAll();
-    button->onClick.Add([this] { PlayDaily(); });
-    Write(dailyTopic, DailyQuestionFlow::TopicName(data));
-
-    const auto* category = DataReader::Object(data, "category");
-    const auto categoryId = DataReader::Int64(*category, "id");
+    if (!RenderDaily(data)) return;
+    const auto categoryId = DataReader::Int64(*DataReader::Object(data, "category"), "id");
     if (!categoryId) return;
     const auto& settings = Platform::Settings::Instance();
     const std::string url =
@@ -354,8 +350,32 @@ void MainMenuWindow::OnDailyReply(const APIResponse& reply) {
         if (auto* image = picture.Get()) {
             image->SetColor(Platform::Color::White());
             image->SetPicture(std::make_shared<const Platform::Picture>(std::move(*decoded)));
+            // The placeholder's mark gives way to the picture.
+            for (const auto& child : image->GetNode().Children()) child->SetActive(false);
         }
     });
+}
+
+bool MainMenuWindow::RenderDaily(const nlohmann::ordered_json& data) {
+    Platform::Button* button = dailyButton.Get();
+    if (!button) return false;
+    if (!DataReader::Object(data, "category")) {
+        button->GetNode().SetActive(false);
+        return false;
+    }
+    button->GetNode().SetActive(true);
+    dailyData = data;
+    dailyExpiration.reset();
+    if (const auto text = DataReader::String(data, "expiration")) dailyExpiration = ParseUtc(*text);
+    const bool answered = DataReader::Bool(data, "answered", false);
+    Show(dailyAnswered, answered);
+    button->SetInteractable(!answered);
+    button->onClick.RemoveAll();
+    button->onClick.Add([this] { PlayDaily(); });
+    Write(dailyTopic, DailyQuestionFlow::TopicName(data));
+    if (dailyExpiration)
+        Write(dailyExpiry, Quarvel::QVUtil::PrettyTime(std::max(0.0, SecondsUntil(*dailyExpiration)), true));
+    return true;
 }
 
 void MainMenuWindow::PlayDaily() {

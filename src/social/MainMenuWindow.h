@@ -13,6 +13,7 @@
 #pragma once
 
 #include "social/DailyQuestionFlow.h"
+#include "social/Profile.h"
 
 #include "shell/Window.h"
 
@@ -93,6 +94,12 @@ class MainMenuWindow : public Platform::Component<MainMenuWindow, Quarvel::UI::W
     void ShowReturnToGame(bool show);
     // Asks the server whether a ticket is due; one check at a time, none again after a refused one.
     void RefreshTickets();
+    // The balances, level, membership and ticket clock of a record (the local one every frame; a
+    // sample one for pictures of the screen). Sends nothing.
+    void ShowProfile(const Profile& profile);
+    // The daily question button from a "question/daily" reply's data, without fetching its picture;
+    // false (and the button hidden) when the data has no category.
+    bool RenderDaily(const nlohmann::ordered_json& data);
 
     // ---- The badge text of a count: grouped digits below 100, else "99+".
     static std::string BadgeText(std::int32_t count);
@@ -142,7 +149,6 @@ class MainMenuWindow : public Platform::Component<MainMenuWindow, Quarvel::UI::W
     Platform::WeakRef<Platform::Label> gameChatBadgeCount;
     Platform::WeakRef<Platform::Node> friendBadge;
     Platform::WeakRef<Platform::Label> friendBadgeCount;
-    Platform::WeakRef<Platform::Label> friendsOnline;  // "N online" beside the name
     Platform::WeakRef<Platform::Button> dailyButton;
     Platform::WeakRef<Platform::Label> dailyTopic;
     Platform::WeakRef<Platform::Image> dailyPicture;
@@ -172,8 +178,9 @@ class MainMenuWindow : public Platform::Component<MainMenuWindow, Quarvel::UI::W
 
   private:
     void ViewAd(const std::string& offer);
-    void RenderBalances();
-    void RenderTicketClock();
+    void RenderBalances(const Profile& profile);
+    // mayCheck: a refill that is due asks the server.
+    void RenderTicketClock(const Profile& profile, bool mayCheck);
     void OnDailyReply(const Quarvel::API::APIResponse& reply);
     void PlayDaily();
     static void SetBadge(std::int32_t& field, std::int32_t amount,
