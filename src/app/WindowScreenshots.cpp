@@ -4,6 +4,7 @@
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/MainMenuWindow.h"
+#include "social/OptionsWindow.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -91,6 +92,8 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
             if (auto* menu = id == "MainMenu" ? ui.GetWindow<MainMenuWindow>(id) : nullptr)
                 ShowSampleMenu(*menu);
+            if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)
+                options->ShowPlayer("QuizWizard", SampleAvatar(), true);
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();

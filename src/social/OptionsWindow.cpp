@@ -66,16 +66,24 @@ void OptionsWindow::OnWindowOpened() {
     if (auto* label = buildLabel.Get()) label->SetText("Build " + Quarvel::Language::VersionText::BuildId());
     if (auto* label = runtimeLabel.Get()) label->SetText(Platform::DeviceDetails::RuntimeVersion());
     auto profile = ProfileManager::Instance().LocalProfile();
-    if (auto* node = plusBadge.Get()) node->SetActive(profile && profile->Plus());
+    ShowPlayer(profile ? profile->name : "", nullptr, profile && profile->Plus());
     if (!profile) return;
-    if (auto* label = userName.Get()) label->SetText(profile->name);
-    Platform::WeakRef<Platform::Image> image = avatar;
-    profile->GetImage([image](std::shared_ptr<const Platform::Picture> picture) {
-        if (auto* shown = image.Get(); shown && picture) {
-            shown->SetColor(Platform::Color::White());
-            shown->SetPicture(std::move(picture));
-        }
+    Platform::WeakRef<OptionsWindow> self(this);
+    profile->GetImage([self](std::shared_ptr<const Platform::Picture> picture) {
+        auto* options = self.Get();
+        auto shown = ProfileManager::Instance().LocalProfile();
+        if (options && shown) options->ShowPlayer(shown->name, std::move(picture), shown->Plus());
     });
+}
+
+void OptionsWindow::ShowPlayer(const std::string& name, std::shared_ptr<const Platform::Picture> picture,
+                               bool plus) {
+    if (auto* label = userName.Get()) label->SetText(name);
+    if (auto* node = plusBadge.Get()) node->SetActive(plus);
+    if (auto* image = avatar.Get(); image && picture) {
+        image->SetColor(Platform::Color::White());
+        image->SetPicture(std::move(picture));
+    }
 }
 
 void OptionsWindow::OnMusicVolumeChanged(float value) {

@@ -12,8 +12,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/WeakRef.h"
+
+#include <memory>
+#include <string>
 
 class OptionsWindow : public Platform::Component<OptionsWindow, Quarvel::UI::SlideWindow> {
   public:
@@ -28,6 +32,9 @@ class OptionsWindow : public Platform::Component<OptionsWindow, Quarvel::UI::Sli
     void OnSoundVolumeChanged(float value);
     // Saves the record, then closes the way the screen was opened.
     void CloseWindow() override;
+
+    // The player's name, avatar (none keeps the one shown) and membership badge.
+    void ShowPlayer(const std::string& name, std::shared_ptr<const Platform::Picture> picture, bool plus);
 
     void OnInitialized() override;
     void OnWindowOpened() override;
