@@ -1,6 +1,8 @@
 // WindowScreenshots: every window opened alone and drawn.
 #include "app/WindowScreenshots.h"
 
+#include "match/screens/MatchScreenSamples.h"
+#include "match/screens/RoundScreenSamples.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/MainMenuWindow.h"
@@ -89,7 +91,10 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
                     nullptr, "Retry", nullptr, "Cancel");
             }
         } else {
+            MatchScreenSamples::Stage(id);
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
+            ShowRoundScreenSample(id);
+            MatchScreenSamples::AfterOpen(id);
             if (auto* menu = id == "MainMenu" ? ui.GetWindow<MainMenuWindow>(id) : nullptr)
                 ShowSampleMenu(*menu);
             if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)

@@ -1,14 +1,13 @@
 // The game client's entry point and composition root: settings and command line, the save file, the
 // layouts' components, the renderer (a window, an off-screen surface or none), the scenes, start-up,
 // and the frame loop, optionally driven by a UI script.
+#include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
 #include "app/WindowScreenshots.h"
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
 #include "persist/Player.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/Log.h"
@@ -23,10 +22,6 @@
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
-#include "social/MenuComponents.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,12 +47,7 @@ int main(int argc, char** argv) {
     if (auto exitCode = Platform::CommandLine::Parse(argc, argv, settings)) return *exitCode;
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
 
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
-    RegisterAccountComponents();
-    RegisterMenuComponents();
+    RegisterGameComponents();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();

@@ -1,7 +1,6 @@
 // Scene catalogue and loading, the UI scene chosen by the device, and every shipped UI scene loading
 // with all of the game's components.
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
+#include "app/GameComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/render/FrameLoop.h"
@@ -9,10 +8,6 @@
 #include "platform/ui/UiScene.h"
 #include "shell/BaseStartup.h"
 #include "shell/SceneManager.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
-#include "social/MenuComponents.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -80,15 +75,6 @@ TEST(SceneManager, LoadsByNameAndCallsBackOnlyForTheSceneItAskedFor) {
     EXPECT_EQ(done, 2);
     manager.OnSceneLoaded(1);
     EXPECT_EQ(done, 2) << "the callback runs once";
-}
-
-void RegisterGameComponents() {
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
-    RegisterAccountComponents();
-    RegisterMenuComponents();
 }
 
 // Loads a scene at one screen size and runs its first frame (where the behaviours wake up and the
