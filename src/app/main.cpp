@@ -1,6 +1,7 @@
 // The game client's entry point and composition root: settings and command line, the save file, the
 // layouts' components, the renderer (a window, an off-screen surface or none), the scenes, start-up,
 // and the frame loop, optionally driven by a UI script.
+#include "app/DailyQuestionScreens.h"
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
 
     RegisterGameComponents();
+    InstallDailyQuestionScreens();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
