@@ -4,6 +4,7 @@
 // driver.
 #pragma once
 
+#include "app/GameComponents.h"
 #include "http/FakeHttpsClient.h"
 #include "match/GameManager.h"
 #include "net/API.h"
@@ -14,10 +15,6 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
-#include "match/screens/MatchScreenComponents.h"
-#include "match/screens/RoundScreenComponents.h"
 #include "persist/Player.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/SilentAudioBackend.h"
@@ -28,10 +25,7 @@
 #include "platform/storage/MemorySecretStore.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
 #include "shell/UIManager.h"
-#include "social/AccountComponents.h"
 #include "social/ProfileManager.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +52,7 @@ class MatchFixture : public ::testing::Test {
         Player::Instance().database.online.userId = LocalId;
         Player::Instance().database.online.name = "QuizWizard";
 
-        Quarvel::Language::RegisterLocaleComponents();
-        Quarvel::Audio::RegisterAudioComponents();
-        Quarvel::UI::RegisterShellComponents();
-        Quarvel::UI::RegisterStartupComponents();
-        RegisterAccountComponents();
-        RegisterMatchScreenComponents();
-        RegisterRoundScreenComponents();
+        RegisterGameComponents();
         scene.GetCanvas().SetScreenSize(1080, 1920);
         ASSERT_TRUE(scene.Load(Platform::Paths::Asset("ui/scenes/mobile.json")));
         loop.onFrame = [](double seconds) {
