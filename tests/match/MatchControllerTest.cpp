@@ -175,12 +175,16 @@ TEST_F(MatchController, AKickShowsItsNoticeOnlyWhileAMatchIsSetAndAlwaysClears) 
     Push("game/kicked", {{"game", 5}});
     EXPECT_FALSE(driver.IsVisible("Message"));
     Match().SetGame(8);
+    auto* returnButton = driver.Find("MainMenu/Body/Stack/Modes/Return");
+    ASSERT_TRUE(returnButton);
+    EXPECT_TRUE(returnButton->ActiveSelf()) << "the main menu offers the way back into the match";
     Push("game/invite", {{"gameId", 9}, {"sender", "Ada"}, {"mode", 2}});
     EXPECT_EQ(Match().GameId(), 9) << "an invitation in a lobby replaces the match";
     EXPECT_EQ(Match().gameMode, GameMode::Versus);
     Push("game/kicked", {{"game", 9}});
     EXPECT_EQ(driver.Text("Message/Panel/Header"), "Kicked from Game");
     EXPECT_FALSE(Match().HasGame());
+    EXPECT_FALSE(returnButton->ActiveSelf());
 }
 
 TEST_F(MatchController, AnInvitationDuringARunningMatchLeavesTheMatchAlone) {
