@@ -131,7 +131,9 @@ GameManager::GameManager() {
         {Messages::GameKicked, &GameManager::OnGameKicked},
     };
     for (const auto& [type, handler] : handlers)
-        link.RegisterHandler(type, [this, handler](const APIResponse& push) { (this->*handler)(push); });
+        // An init-capture: clang 14 (the fuzz build) cannot capture a structured binding.
+        link.RegisterHandler(type,
+                             [this, method = handler](const APIResponse& push) { (this->*method)(push); });
 }
 
 std::string_view GameManager::QuestionWindowId() const {
