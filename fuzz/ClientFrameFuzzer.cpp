@@ -115,6 +115,8 @@ std::string dataFolder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Platform::Log::SetConsoleLevel(Platform::LogLevel::Error);
+    // Someone reads the log, so frames are masked and logged as in the game; nothing is printed.
+    Platform::Log::AddObserver([](Platform::LogLevel, const std::string&) {});
     Platform::Time::Set(std::make_shared<StillTime>());
     char folder[] = "/tmp/vorlo-fuzz-XXXXXX";
     if (!mkdtemp(folder)) return 0;
