@@ -1,14 +1,13 @@
 // The game client's entry point and composition root: settings and command line, the save file, the
 // layouts' components, the renderer (a window, an off-screen surface or none), the scenes, start-up,
 // and the frame loop, optionally driven by a UI script.
+#include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
 #include "app/WindowScreenshots.h"
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
 #include "persist/Player.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/Log.h"
@@ -22,11 +21,10 @@
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,19 +40,28 @@ std::pair<int, int> WindowSize(const Quarvel::Scenes::DeviceInfo& device) {
     return {std::max(1, device.width * maxHeight / device.height), maxHeight};
 }
 
+// SIGTERM and SIGINT end the frame loop like closing the window. Installed before SDL starts, which
+// then leaves them to us; a second signal ends the process at once.
+std::atomic<int> stopSignal{0};
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int signal) { stopSignal = signal; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallStopSignals();
     auto& settings = Platform::Settings::Instance();
     settings.LoadDefaults();
     if (auto exitCode = Platform::CommandLine::Parse(argc, argv, settings)) return *exitCode;
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
 
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
-    RegisterAccountComponents();
+    RegisterGameComponents();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
@@ -75,6 +82,14 @@ int main(int argc, char** argv) {
         renderer = std::move(offscreen);
     }
     if (!renderer) renderer = std::make_unique<Platform::HeadlessRenderer>(device.width, device.height);
+    const std::string scriptFile = settings.GetString("script");
+    // A headless script still takes screenshots: frames stay undrawn, but a "screenshot" line draws
+    // the screen once with the software renderer, whose fonts also measure the text for layout.
+    std::unique_ptr<Platform::SdlRenderer> scriptShots;
+    if (!sdl && !scriptFile.empty()) {
+        scriptShots = Platform::SdlRenderer::CreateOffscreen(renderer->Width(), renderer->Height());
+        sdl = scriptShots.get();
+    }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
 
     Platform::UiScene scene;
@@ -103,7 +118,6 @@ int main(int argc, char** argv) {
         Log::Info("Subscribed to push topic {}", topic);
     };
 
-    const std::string scriptFile = settings.GetString("script");
     if (!screenshotDir.empty() && scriptFile.empty()) {
         // Pictures of every window of the UI scene this device gets, then exit.
         if (!scene.Load(Platform::Paths::Asset("ui/scenes/" + startup.ChooseUIScene() + ".json"))) {
@@ -123,7 +137,8 @@ int main(int argc, char** argv) {
                 const auto dir = std::filesystem::path(screenshotDir.empty() ? "." : screenshotDir);
                 std::error_code ignored;
                 std::filesystem::create_directories(dir, ignored);
-                if (renderer->Screenshot(canvas, nullptr, (dir / (name + ".png")).string())) return true;
+                Platform::Renderer& shooter = scriptShots ? *scriptShots : *renderer;
+                if (shooter.Screenshot(canvas, nullptr, (dir / (name + ".png")).string())) return true;
                 problem = "the renderer could not write it";
                 return false;
             });
@@ -133,10 +148,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (sdl && !headless) loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, sdl->Window()); };
+    if (sdl && !headless && !scriptShots)
+        loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, sdl->Window()); };
     const double exitAfter = settings.GetFloat("exitAfter", 0);
     double total = 0;
     loop.onFrame = [&](double seconds) {
+        if (const int signal = stopSignal.exchange(0)) {
+            Log::Info("Stopping on {}", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+            loop.Quit();
+        }
         startup.Update(seconds);
         Quarvel::Audio::Sounds::SoundManager::Instance().Update(seconds);
         Quarvel::Audio::Music::MusicManager::Instance().Update(seconds);
@@ -161,5 +181,6 @@ int main(int argc, char** argv) {
 
     startup.Start();
     loop.Run(frameRate);
+    Player::Instance().Save();
     return exitCode;
 }

@@ -7,7 +7,10 @@
 #include "platform/core/MainThreadQueue.h"
 #include "platform/net/BeastWebSocketFactory.h"
 
+#include <algorithm>
 #include <exception>
+#include <random>
+#include <utility>
 
 namespace Quarvel::API {
 namespace {
@@ -44,6 +47,17 @@ API& API::Instance() {
 }
 
 API::API() : socketFactory(std::make_shared<Platform::BeastWebSocketFactory>()) {}
+
+std::chrono::milliseconds API::RetryDelay(int failures) {
+    if (failures <= 0) return std::chrono::milliseconds(0);
+    const int doublings = std::min(failures - 1, 16);
+    const auto base = std::min(RetryBase * (std::int64_t{1} << doublings), RetryCap);
+    static std::mutex lock;
+    static std::minstd_rand random{std::random_device{}()};
+    std::uniform_int_distribution<std::int64_t> extra(0, base.count() / 4);
+    std::lock_guard guard(lock);
+    return base + std::chrono::milliseconds(extra(random));
+}
 
 std::int64_t API::Now() {
     return Platform::Time::Instance().SteadyMillis();
@@ -101,9 +115,20 @@ void API::ReleaseSocket() {
     }
 }
 
+void API::DropRetry() {
+    ++retryGeneration;
+    // Its tick only posts to the main thread, so stopping it here waits for nothing of ours.
+    retryTimer.reset();
+}
+
+bool API::ReconnectionUnderWay() const {
+    return !connected && (server || retryTimer);
+}
+
 void API::Connect(const std::string& uri, bool skipAuth) {
     std::lock_guard guard(connectionLock);
     lastUri = uri;
+    DropRetry();
     // The old socket goes first, and with it `connected`: the new one is not open yet.
     ReleaseSocket();
     const std::uint64_t generation = ++socketGeneration;
@@ -177,6 +202,7 @@ void API::OnSocketError(const std::string& message, const std::string& inner) {
         if (auto action = Copy(callbackLock, connectedAction))
             Guarded("Connection callback", [&] { action(false); });
         reconnectAttempts = 0;
+        ++failedAttempts;
         Reconnect();
     });
 }
@@ -186,6 +212,7 @@ void API::OnSocketClosed() {}
 void API::OnMessageReceived(const std::string& text) {
     if (text == Frames::Pong) {
         lastPing = Now();
+        failedAttempts = 0;  // the server answers: the back-off starts over
         return;
     }
     if (text == Frames::Bye) {
@@ -198,8 +225,26 @@ void API::OnMessageReceived(const std::string& text) {
 }
 
 void API::OnAuthorized(bool authorized) {
-    if (auto result = Copy(callbackLock, authorizeResult))
-        Guarded("Authorization result", [&] { result(authorized); });
+    // The first outcome after SetAuthResult goes to its callback even when reconnections came before
+    // it: start-up waits for it to leave the loading screen.
+    ResultAction first;
+    ResultAction again;
+    {
+        std::lock_guard guard(callbackLock);
+        first = std::exchange(authorizeResult, nullptr);
+        again = reconnectResult;
+    }
+    if (first) Guarded("Authorization result", [&] { first(authorized); });
+    if (again) Guarded("Authorization result", [&] { again(authorized); });
+    SendWaitingFrames();
+}
+
+void API::SendWaitingFrames() {
+    std::lock_guard guard(connectionLock);
+    if (waitingFrames.empty() || !connected || !server) return;
+    Log::Info("Successfully reconnected - sending message...");
+    for (auto& frame : waitingFrames) server->Send(std::move(frame));
+    waitingFrames.clear();
 }
 
 void API::Dispatch(const APIResponse& response) {
@@ -219,6 +264,10 @@ void API::Dispatch(const APIResponse& response) {
 
 void API::HeartbeatTick(std::uint64_t beat) {
     if (beat != heartbeatGeneration) return;
+    {
+        std::lock_guard guard(connectionLock);
+        if (ReconnectionUnderWay()) return;  // it keeps its own time
+    }
     SendFrame(Frames::Ping);
     const std::int64_t elapsed = Now() - lastPing;
     if (elapsed >= 0 && elapsed <= HeartbeatTimeoutMillis) return;
@@ -232,29 +281,36 @@ void API::HeartbeatTick(std::uint64_t beat) {
     Log::Warning("Connection Timed Out... Reconnecting...");
     own.reset();  // stopping a timer from its own tick does not wait
     reconnectAttempts = 0;
+    ++failedAttempts;
     Reconnect();
 }
 
 void API::SendFrame(std::string text) {
-    {
-        std::lock_guard guard(connectionLock);
-        if (connected && server) {
-            server->Send(std::move(text));
-            return;
+    std::lock_guard guard(connectionLock);
+    if (connected && server) {
+        server->Send(std::move(text));
+        return;
+    }
+    const bool underWay = ReconnectionUnderWay();
+    if (text == Frames::Ping) {
+        if (underWay) return;  // a stale ping is not worth keeping
+    } else {
+        // Every frame waits for the reconnection, in order; only a very long wait drops the oldest.
+        if (waitingFrames.size() >= MaxWaitingFrames) {
+            Log::Warning("Dropped the oldest of {} frames waiting for the connection", waitingFrames.size());
+            waitingFrames.erase(waitingFrames.begin());
         }
+        waitingFrames.push_back(std::move(text));
     }
     Log::Error("Failed to send message - web socket isn't open yet! Attempting to reconnect...");
-    Reconnect([this, text] {
-        Log::Info("Successfully reconnected - sending message...");
-        std::lock_guard guard(connectionLock);
-        if (server) server->Send(text);
-    });
+    if (!underWay) Reconnect();
 }
 
 void API::Disconnect(bool retry) {
     std::unique_ptr<Platform::Timer> stopped;
     {
         std::lock_guard guard(connectionLock);
+        DropRetry();
         ReleaseSocket();
         if (!retry) {
             stopped = std::move(timer);
@@ -273,10 +329,25 @@ void API::Reconnect(Action onConnected) {
     }
     {
         std::lock_guard callbacks(callbackLock);
-        authorizeResult = [onConnected = std::move(onConnected)](bool authorized) {
+        reconnectResult = [onConnected = std::move(onConnected)](bool authorized) {
             if (authorized && onConnected) onConnected();
         };
     }
+    const auto delay = RetryDelay(failedAttempts);
+    if (delay.count() == 0) {
+        Connect(lastUri, skipAuthorization);
+        return;
+    }
+    Log::Info("Reconnecting in {} ms", delay.count());
+    const std::uint64_t generation = ++retryGeneration;
+    retryTimer = Platform::Time::Instance().StartOnce(delay, [this, generation] {
+        Platform::MainThreadQueue::Instance().Post([this, generation] { RetryNow(generation); });
+    });
+}
+
+void API::RetryNow(std::uint64_t generation) {
+    std::lock_guard guard(connectionLock);
+    if (generation != retryGeneration) return;
     Connect(lastUri, skipAuthorization);
 }
 

@@ -6,8 +6,15 @@
 // every reply callback, push handler and hook callback runs on the main thread (posted through
 // Platform::MainThreadQueue). Requests may be built and sent on any thread. Connect, Disconnect and
 // Reconnect hold `connectionLock` for their whole run; the registries sit behind `registryLock`; the
-// three hook callbacks behind `callbackLock`. No lock is held while a callback runs or while a timer is
-// stopped (stopping waits for a running tick, and a tick may be waiting for `connectionLock`).
+// three hook callbacks behind `callbackLock`. No lock is held while a callback runs or while the
+// heartbeat is stopped (stopping waits for a running tick, and a tick may be waiting for
+// `connectionLock`); the retry timer's tick only posts to the main thread, so it takes no lock of ours.
+//
+// Reconnection backs off: after a failed attempt (a socket error or a heartbeat timeout) the next one
+// waits RetryDelay(failures) on the Time source, 250 ms doubling to 8 s, with up to a quarter more at
+// random so that many clients do not come back in step. The count of failures starts over once the
+// server answers a "ping". Frames sent while a reconnection is under way wait for it, in order, and go
+// out once the new connection's authorization has an outcome.
 #pragma once
 
 #include "net/APIMessage.h"
@@ -24,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Quarvel::API {
 
@@ -36,6 +44,14 @@ class API {
     static constexpr std::chrono::milliseconds HeartbeatInterval{3000};
     static constexpr std::int64_t HeartbeatTimeoutMillis = 10000;
     static constexpr int MaxReconnectAttempts = 10;
+    static constexpr std::chrono::milliseconds RetryBase{250};
+    static constexpr std::chrono::milliseconds RetryCap{8000};
+    // Frames kept for after a reconnection; the oldest go first beyond this.
+    static constexpr std::size_t MaxWaitingFrames = 256;
+
+    // The wait before the next attempt after `failures` failed ones in a row: none after none, else
+    // RetryBase doubled per further failure up to RetryCap, plus up to a quarter of that at random.
+    static std::chrono::milliseconds RetryDelay(int failures);
 
     // Created on first use; lives until the process ends.
     static API& Instance();
@@ -54,7 +70,8 @@ class API {
 
     // Starts authorization once the socket is open (main thread).
     void SetAuthorize(Action action);
-    // Told the outcome of authorization. Reconnect replaces it.
+    // Told the outcome of the first authorization after it is set, whatever reconnections come
+    // before that outcome; later outcomes go to the callback of the last Reconnect.
     void SetAuthResult(ResultAction action);
     // Told true when the socket opens and false on a socket error (main thread).
     void SetOnConnected(ResultAction action);
@@ -63,8 +80,9 @@ class API {
     // and the first handler stays.
     bool RegisterHandler(const std::string& messageType, Handler handler);
 
-    // Closes the socket and opens a new one to the last address; `onConnected` runs once the new
-    // connection is authorized. After more than MaxReconnectAttempts without a reset it opens nothing.
+    // Closes the socket and opens a new one to the last address, at once or after the back-off wait;
+    // `onConnected` runs once the new connection is authorized. After more than MaxReconnectAttempts
+    // without a reset it opens nothing.
     void Reconnect(Action onConnected = nullptr);
     // Closes the socket. With `retry` the heartbeat keeps running (a reconnection follows).
     void Disconnect(bool retry);
@@ -73,6 +91,8 @@ class API {
 
     bool IsConnected() const { return connected; }
     int ReconnectAttempts() const { return reconnectAttempts; }
+    // Failed attempts in a row since the server last answered a "ping".
+    int FailedAttempts() const { return failedAttempts; }
     std::int32_t MessageCount() const { return messageCount; }
 
     // Where new sockets come from (tests put a fake here). Takes effect on the next Connect.
@@ -90,7 +110,11 @@ class API {
     // Sends one text frame, or, while not connected, reconnects and sends it after authorization.
     void SendFrame(std::string text);
 
-    void ReleaseSocket();  // under connectionLock
+    void ReleaseSocket();               // under connectionLock
+    void DropRetry();                   // under connectionLock
+    bool ReconnectionUnderWay() const;  // under connectionLock
+    void RetryNow(std::uint64_t retry);
+    void SendWaitingFrames();
     bool IsCurrent(std::uint64_t generation) const { return generation == socketGeneration; }
     void AfterOpen(std::uint64_t generation);
     void HeartbeatTick(std::uint64_t beat);
@@ -102,14 +126,20 @@ class API {
     std::atomic<std::int64_t> lastPing{0};  // steady milliseconds
     std::atomic<bool> skipAuthorization{false};
     std::atomic<int> reconnectAttempts{0};
+    std::atomic<int> failedAttempts{0};
+    // Bumped whenever a scheduled retry is replaced or dropped: an older one does nothing.
+    std::atomic<std::uint64_t> retryGeneration{0};
     // Bumped whenever the socket is replaced or released: events of an older socket are ignored.
     std::atomic<std::uint64_t> socketGeneration{0};
     // Bumped whenever the heartbeat timer is replaced or released: ticks of an older timer do nothing.
     std::atomic<std::uint64_t> heartbeatGeneration{0};
 
-    std::recursive_mutex connectionLock;  // guards server, timer, lastUri, socketFactory
+    std::recursive_mutex
+        connectionLock;  // guards server, timer, retryTimer, waitingFrames, lastUri, socketFactory
     std::unique_ptr<Platform::WebSocketClient> server;
     std::unique_ptr<Platform::Timer> timer;
+    std::unique_ptr<Platform::Timer> retryTimer;
+    std::vector<std::string> waitingFrames;
     std::string lastUri;
     std::shared_ptr<Platform::WebSocketFactory> socketFactory;
 
@@ -119,7 +149,8 @@ class API {
 
     std::mutex callbackLock;  // guards the three hook callbacks
     Action authorizeAction;
-    ResultAction authorizeResult;
+    ResultAction authorizeResult;  // until its first outcome
+    ResultAction reconnectResult;
     ResultAction connectedAction;
 };
 

@@ -5,6 +5,7 @@
 #include "persist/SaveDataValue.h"
 #include "persist/SaveFile.h"
 #include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
 
 #include <optional>
@@ -69,10 +70,11 @@ class SaveData {
 
     // Reads the record from path (setPath when empty). A missing file gets the current record
     // written; a broken one is moved aside and the record starts over with new values; members the
-    // file lacks or mistypes take new values.
+    // file lacks or mistypes take new values. Temporary files of unfinished saves go first.
     void Load(const std::string& path = "") {
         const std::string& target = path.empty() ? setPath : path;
         Platform::Log::Info("Loading SaveData... ({})", target);
+        Platform::AtomicFile::RemoveLeftovers(target);
         auto contents = SaveFile::Read(target);
         switch (contents.state) {
             case SaveFile::State::Missing:

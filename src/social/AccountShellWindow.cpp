@@ -1,17 +1,70 @@
-// AccountShellWindow: the way back from the account screens to the start screen.
+// AccountShellWindow: the way back, and the small form helpers the account screens share.
 #include "social/AccountShellWindow.h"
 
+#include "platform/core/Time.h"
+#include "platform/ui/Canvas.h"
 #include "shell/UIManager.h"
 
 void AccountShellWindow::OnInitialized() {
     SlideWindow::OnInitialized();
-    if (auto* button = backButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([this] { Back(); });
-    }
+    OnClick(backButton, [this] { Back(); });
+}
+
+void AccountShellWindow::UIUpdate() {
+    if (waitingSince < 0) return;
+    if (Platform::Time::Instance().UnixMillis() - waitingSince < answerTimeoutMillis) return;
+    waitingSince = -1;
+    OnNoAnswer();
+}
+
+std::uint64_t AccountShellWindow::Await() {
+    waitingSince = Platform::Time::Instance().UnixMillis();
+    return ++requests;
 }
 
 void AccountShellWindow::Back() {
-    Quarvel::UI::UIManager::Instance().ToggleWindow("Start", true, Quarvel::UI::DisableMode::Others, true,
+    Quarvel::UI::UIManager::Instance().ToggleWindow(backWindow, true, Quarvel::UI::DisableMode::Others, true,
                                                     fadeTime);
+}
+
+void AccountShellWindow::OnClick(const Platform::WeakRef<Platform::Button>& button,
+                                 std::function<void()> action) {
+    if (auto* b = button.Get()) {
+        b->onClick.RemoveAll();
+        b->onClick.Add(std::move(action));
+    }
+}
+
+void AccountShellWindow::OnSubmit(const Platform::WeakRef<Platform::TextInput>& input,
+                                  std::function<void()> action) {
+    if (auto* i = input.Get()) {
+        i->onSubmit.RemoveAll();
+        i->onSubmit.Add([action = std::move(action)](const std::string&) { action(); });
+    }
+}
+
+void AccountShellWindow::OnSubmitFocus(const Platform::WeakRef<Platform::TextInput>& from,
+                                       const Platform::WeakRef<Platform::TextInput>& to) {
+    OnSubmit(from, [to] {
+        auto* next = to.Get();
+        if (!next || !next->IsInteractable()) return;
+        if (auto* canvas = next->GetNode().GetCanvas()) canvas->Events().SetFocus(next);
+    });
+}
+
+std::string AccountShellWindow::TextOf(const Platform::WeakRef<Platform::TextInput>& input) {
+    const auto* i = input.Get();
+    return i ? i->Text() : std::string();
+}
+
+void AccountShellWindow::SetUsable(const Platform::WeakRef<Platform::TextInput>& input, bool usable) {
+    if (auto* i = input.Get()) i->interactable = usable;
+}
+
+void AccountShellWindow::SetUsable(const Platform::WeakRef<Platform::Button>& button, bool usable) {
+    if (auto* b = button.Get()) b->SetInteractable(usable);
+}
+
+void AccountShellWindow::Show(const Platform::WeakRef<Platform::Label>& label, const std::string& text) {
+    if (auto* l = label.Get()) l->SetText(text);
 }

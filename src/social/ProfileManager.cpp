@@ -7,12 +7,10 @@
 #include "persist/Player.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-
-#include <date/date.h>
+#include "social/ServerTime.h"
 
 #include <algorithm>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -24,17 +22,6 @@ Profile::DateTime Now() {
     return Profile::DateTime{std::chrono::milliseconds(Platform::Time::Instance().UnixMillis())};
 }
 
-// The server's UTC date-times, "2026-12-23T10:00:00Z", in whole seconds, with "Z" or an offset.
-std::optional<Profile::DateTime> ParseUtc(const std::string& text) {
-    for (const char* format : {"%FT%TZ", "%FT%T%Ez", "%F %T"}) {
-        std::istringstream in(text);
-        std::chrono::sys_seconds value;
-        in >> date::parse(format, value);
-        if (!in.fail() && (in >> std::ws).eof()) return value;
-    }
-    return std::nullopt;
-}
-
 // A member that is absent or mistyped keeps what the record held.
 void Fill(std::int32_t& field, const Json& data, const char* member) {
     if (const auto value = DataReader::Int32(data, member)) field = *value;
@@ -43,7 +30,7 @@ void Fill(std::int32_t& field, const Json& data, const char* member) {
 void Fill(Profile::DateTime& field, const Json& data, const char* member) {
     const auto text = DataReader::String(data, member);
     if (!text) return;
-    if (const auto value = ParseUtc(*text)) {
+    if (const auto value = ServerTime::Parse(*text)) {
         field = *value;
     } else {
         Platform::Log::Warning("Member \"{}\" is no date-time: \"{}\"; kept as it was", member, *text);

@@ -31,7 +31,8 @@ class ProfileManager {
     void GetProfile(std::int64_t playerId, Callback onDone, bool force = false, bool skipAvatar = false,
                     std::function<void()> onFailed = {});
     // Always asks the server.
-    void LoadFromServer(std::int64_t playerId, Callback onDone, bool skipAvatar, std::function<void()> onFailed = {});
+    void LoadFromServer(std::int64_t playerId, Callback onDone, bool skipAvatar,
+                        std::function<void()> onFailed = {});
 
     // The cache, in the order records were added. Never shrinks.
     const std::vector<std::shared_ptr<Profile>>& LoadedProfiles() const { return loadedProfiles; }

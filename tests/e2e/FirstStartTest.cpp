@@ -3,8 +3,8 @@
 // screen) and once with an account made on the server and stored as the client stores it (to the
 // main menu).
 #include "integration/ServerLinkFixture.h"
-#include "support/Spawn.h"
 #include "persist/Player.h"
+#include "support/Spawn.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,11 @@ class ClientStart : public Testing::ServerLinkFixture {
 };
 
 TEST_F(ClientStart, WithoutAStoredAccountTheClientReachesTheStartScreen) {
+    std::filesystem::remove("first-start.png");
     const std::string log = RunClient("FirstStart.script", server.DataDir() + "/client/data");
+    EXPECT_GT(std::filesystem::file_size("first-start.png"), 10'000u)
+        << "a headless run draws its screenshots";
+    std::filesystem::remove("first-start.png");
     EXPECT_NE(log.find("Success on Attempt 0"), std::string::npos) << "it connected at once";
     EXPECT_EQ(log.find("Checking Authorization"), std::string::npos) << "no account, no sign-in tried";
 }

@@ -1,7 +1,10 @@
 // The connection's life: opening and authorization, the heartbeat and its timeout, "bye", socket
-// errors, reconnection and its limit, sending while disconnected, and what reaches the log.
+// errors, reconnection with its back-off and its limit, sending while disconnected, and what reaches
+// the log.
 #include "ServerLinkFixture.h"
 #include "net/DataReader.h"
+
+#include <optional>
 
 using Quarvel::API::APIMessage;
 using Quarvel::API::APIResponse;
@@ -14,6 +17,19 @@ class APIConnectionTest : public Testing::ServerLinkFixture {
   protected:
     static std::size_t Count(const std::vector<std::string>& frames, const std::string& frame) {
         return std::count(frames.begin(), frames.end(), frame);
+    }
+    // The longest first wait after a failure (the base and its quarter of jitter).
+    static constexpr auto FirstRetryAtMost = Quarvel::API::API::RetryBase * 5 / 4;
+
+    // Moves the clock in small steps, running frames, until a new socket is made; the time it took.
+    std::optional<std::chrono::milliseconds> UntilNextSocket(std::chrono::milliseconds limit = 20s) {
+        const std::size_t before = factory->Count();
+        for (std::chrono::milliseconds waited{0}; waited <= limit; waited += 10ms) {
+            Drain();
+            if (factory->Count() > before) return waited;
+            time->Advance(10ms);
+        }
+        return std::nullopt;
     }
 };
 
@@ -85,10 +101,16 @@ TEST_F(APIConnectionTest, SilentServerTimesOutAtTheTickNearTwelveSeconds) {
     EXPECT_EQ(Lines(Platform::LogLevel::Warning),
               std::vector<std::string>{"Connection Timed Out... Reconnecting..."});
     EXPECT_TRUE(socket->Closed());
-    ASSERT_EQ(factory->Count(), 2u);
-    EXPECT_EQ(factory->Last()->uri, Uri);
-    EXPECT_EQ(time->ActiveTimers(), 0u) << "the timed-out heartbeat is released; the next open starts one";
     EXPECT_EQ(Api().ReconnectAttempts(), 1);
+    EXPECT_EQ(time->ActiveTimers(), 1u) << "the timed-out heartbeat is released; only the retry waits";
+
+    // A timeout is a failure like any other: the retry waits its back-off.
+    const auto waited = UntilNextSocket();
+    ASSERT_TRUE(waited);
+    EXPECT_GE(*waited, Quarvel::API::API::RetryBase - 10ms);
+    EXPECT_LE(*waited, FirstRetryAtMost + 10ms);
+    EXPECT_EQ(factory->Last()->uri, Uri);
+    EXPECT_EQ(time->ActiveTimers(), 0u);
 
     factory->Last()->Open();
     EXPECT_EQ(time->ActiveTimers(), 1u);
@@ -102,9 +124,9 @@ TEST_F(APIConnectionTest, PongKeepsTheConnectionAliveAndIsNeitherLoggedNorDispat
     EXPECT_EQ(CountLines("pong"), 0u);
 
     time->Advance(11999ms);  // up to 20.999 s: the last pong was 12 s ago only at 21 s
-    EXPECT_EQ(factory->Count(), 1u);
+    EXPECT_EQ(CountLines("Connection Timed Out"), 0u);
     time->Advance(1ms);
-    EXPECT_EQ(factory->Count(), 2u);
+    EXPECT_EQ(CountLines("Connection Timed Out"), 1u);
 }
 
 TEST_F(APIConnectionTest, ByeClosesAndStopsTheHeartbeatWithoutReconnecting) {
@@ -132,7 +154,8 @@ TEST_F(APIConnectionTest, PeerCloseWithoutByeLeavesTheHeartbeatToNotice) {
     EXPECT_EQ(factory->Count(), 1u);
 
     time->Advance(12s);
-    EXPECT_EQ(factory->Count(), 2u);
+    EXPECT_EQ(CountLines("Connection Timed Out"), 1u);
+    EXPECT_TRUE(UntilNextSocket());
 }
 
 TEST_F(APIConnectionTest, SocketErrorIsReportedAndReconnectsWithTheCounterReset) {
@@ -149,9 +172,11 @@ TEST_F(APIConnectionTest, SocketErrorIsReportedAndReconnectsWithTheCounterReset)
               std::vector<std::string>{"API Server connect error: certificate verify failed IE: unable to "
                                        "get local issuer certificate"});
     EXPECT_EQ(connectedCalls, (std::vector<bool>{true, false}));
-    EXPECT_EQ(factory->Count(), 4u);
     EXPECT_EQ(Api().ReconnectAttempts(), 1);
-    EXPECT_EQ(time->ActiveTimers(), 1u) << "the heartbeat survives a socket error";
+    EXPECT_EQ(Api().FailedAttempts(), 1);
+    EXPECT_EQ(time->ActiveTimers(), 2u) << "the heartbeat survives a socket error, beside the retry";
+    EXPECT_TRUE(UntilNextSocket());
+    EXPECT_EQ(factory->Count(), 4u);
 }
 
 TEST_F(APIConnectionTest, EventsOfAReplacedSocketAreIgnored) {
@@ -194,21 +219,25 @@ TEST_F(APIConnectionTest, TheEleventhReconnectOpensNothingUntilAHeartbeatTimeout
     EXPECT_TRUE(factory->Last()->Closed());
     EXPECT_EQ(Api().ReconnectAttempts(), 11);
 
-    // The heartbeat kept running through the retries; its timeout starts over.
+    // The heartbeat kept running through the retries; its timeout starts over, after its back-off.
     time->Advance(12s);
+    EXPECT_EQ(Api().ReconnectAttempts(), 1);
+    EXPECT_TRUE(UntilNextSocket());
     EXPECT_EQ(factory->Count(), 12u);
     EXPECT_FALSE(factory->Last()->Closed());
-    EXPECT_EQ(Api().ReconnectAttempts(), 1);
 }
 
-TEST_F(APIConnectionTest, OfThreeSendsWhileDisconnectedOnlyTheLastGoesOutAfterAuthorization) {
+TEST_F(APIConnectionTest, SendsWhileDisconnectedWaitForTheConnectionAndGoOutInOrderAfterAuthorization) {
     std::int32_t authId = 0;
     Api().SetAuthorize([&] {
         APIMessage auth("account/auth", {{"userId", 7}, {"token", "t"}});
         authId = auth.Id();
         auth.Send([](const APIResponse& r) { Quarvel::API::API::Instance().OnAuthorized(!r.isError); });
     });
-    Api().Connect(Uri, false);  // never opens
+    Api().Connect(Uri, false);
+    auto first = factory->Last();
+    first->Fail("refused");
+    Drain();  // a retry waits its back-off
     std::vector<std::int32_t> replies;
     std::vector<APIMessage> sent;
     for (const char* type : {"friend/list", "leaderboard/load", "game/categories"}) {
@@ -217,9 +246,12 @@ TEST_F(APIConnectionTest, OfThreeSendsWhileDisconnectedOnlyTheLastGoesOutAfterAu
     }
     EXPECT_EQ(CountLines("Failed to send message - web socket isn't open yet! Attempting to reconnect..."),
               3u);
-    ASSERT_EQ(factory->Count(), 4u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(factory->At(i)->Closed());
+    EXPECT_EQ(factory->Count(), 1u) << "sends join the reconnection under way instead of starting more";
+    time->RunDue();
+    Drain();
+    EXPECT_EQ(factory->Count(), 1u) << "and do not hurry it";
 
+    ASSERT_TRUE(UntilNextSocket());
     auto socket = factory->Last();
     socket->Open();
     Drain();
@@ -230,19 +262,95 @@ TEST_F(APIConnectionTest, OfThreeSendsWhileDisconnectedOnlyTheLastGoesOutAfterAu
     socket->Receive(R"({"id":)" + std::to_string(authId) + R"(,"type":"account/authorized"})");
     Drain();
     EXPECT_EQ(CountLines("Successfully reconnected - sending message..."), 1u);
-    EXPECT_EQ(socket->Sent(), (std::vector<std::string>{authFrame, sent[2].message.dump()}));
+    EXPECT_EQ(socket->Sent(), (std::vector<std::string>{authFrame, sent[0].message.dump(),
+                                                        sent[1].message.dump(), sent[2].message.dump()}));
 
-    socket->Receive(R"({"id":)" + std::to_string(sent[2].Id()) + R"(,"type":"game/categories"})");
+    for (const auto& request : sent)
+        socket->Receive(R"({"id":)" + std::to_string(request.Id()) + R"(,"type":"ok"})");
     Drain();
-    EXPECT_EQ(replies, std::vector<std::int32_t>{sent[2].Id()}) << "the resent request keeps its id";
+    EXPECT_EQ(replies, (std::vector<std::int32_t>{sent[0].Id(), sent[1].Id(), sent[2].Id()}))
+        << "the resent requests keep their ids";
+}
+
+TEST_F(APIConnectionTest, TheRetryWaitDoublesFromAQuarterSecondToEightSecondsWithAQuarterOfJitter) {
+    using Quarvel::API::API;
+    struct Row {
+        int failures;
+        std::int64_t least, most;
+    };
+    for (const Row& row : {Row{0, 0, 0}, Row{1, 250, 312}, Row{2, 500, 625}, Row{3, 1000, 1250},
+                           Row{5, 4000, 5000}, Row{6, 8000, 10000}, Row{40, 8000, 10000}}) {
+        std::int64_t low = INT64_MAX, high = 0;
+        for (int i = 0; i < 200; ++i) {
+            const auto wait = API::RetryDelay(row.failures).count();
+            low = std::min(low, wait);
+            high = std::max(high, wait);
+        }
+        EXPECT_GE(low, row.least) << row.failures << " failures";
+        EXPECT_LE(high, row.most) << row.failures << " failures";
+        if (row.most > row.least) {
+            EXPECT_GT(high, low) << "the wait is jittered after " << row.failures;
+        }
+    }
+}
+
+TEST_F(APIConnectionTest, AThirtySecondOutageIsRetriedAtTheBackOffAndAPongStartsItOver) {
+    std::vector<bool> connected;
+    Api().SetOnConnected([&](bool ok) { connected.push_back(ok); });
+    auto socket = ConnectAndOpen();
+    socket->Receive("pong");
+    // From now on every attempt is refused at once, for 30 s.
+    const auto start = time->SteadyMillis();
+    factory->Last()->Fail("Connection lost");
+    while (time->SteadyMillis() - start < 30'000) {
+        Drain();
+        factory->Last()->Fail("refused");
+        Drain();
+        if (!UntilNextSocket(30s)) break;
+    }
+    const int failures = static_cast<int>(std::count(connected.begin(), connected.end(), false));
+    EXPECT_GE(failures, 6) << "it kept trying";
+    EXPECT_LT(failures, 10) << "fewer failures than start-up takes for a lost connection";
+    EXPECT_LE(factory->Count(), 12u) << "no hammering";
+
+    factory->Last()->Open();
+    Drain();
+    factory->Last()->Receive("pong");
+    EXPECT_EQ(Api().FailedAttempts(), 0);
+    factory->Last()->Fail("lost again");
+    const auto waited = UntilNextSocket();
+    ASSERT_TRUE(waited);
+    EXPECT_LE(*waited, FirstRetryAtMost + 10ms) << "the back-off started over";
+}
+
+TEST_F(APIConnectionTest, TheFirstAuthorizationOutcomeReachesStartUpEvenAfterReconnections) {
+    std::vector<bool> results;
+    Api().SetAuthorize([] {});
+    Api().SetAuthResult([&](bool ok) { results.push_back(ok); });
+    Api().Connect(Uri, false);
+    for (int i = 0; i < 3; ++i) {
+        factory->Last()->Fail("refused");
+        ASSERT_TRUE(UntilNextSocket());
+    }
+    factory->Last()->Open();
+    Drain();
+    Api().OnAuthorized(false);
+    EXPECT_EQ(results, std::vector<bool>{false});
+
+    // Later sign-ins are the reconnection's: start-up is not told again.
+    factory->Last()->Fail("lost");
+    ASSERT_TRUE(UntilNextSocket());
+    factory->Last()->Open();
+    Drain();
+    Api().OnAuthorized(true);
+    EXPECT_EQ(results, std::vector<bool>{false});
 }
 
 TEST_F(APIConnectionTest, TokensAreMaskedInTheLogButReachTheCallbackIntact) {
     auto socket = ConnectAndOpen();
     std::optional<APIResponse> reply;
-    APIMessage("account/login", {{"email", "a@b.c"}, {"password", "pw-9431"}}).Send([&](const APIResponse& r) {
-        reply = r;
-    });
+    APIMessage("account/login", {{"email", "a@b.c"}, {"password", "pw-9431"}})
+        .Send([&](const APIResponse& r) { reply = r; });
     const std::string frame =
         R"({"id":1,"type":"account/login","data":{"name":"Ann","token":"s3cr3t","userId":5,)"
         R"("session":{"token":"n3st3d"}}})";

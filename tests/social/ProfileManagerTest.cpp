@@ -214,3 +214,14 @@ TEST_F(ProfileManagerTest, AbsentOrMistypedMembersKeepWhatTheRecordHeld) {
 }
 
 }  // namespace
+
+TEST_F(ProfileManagerTest, DateTimesWithFractionalSecondsOrNoZoneFillTheClocks) {
+    auto reply = localReply;
+    reply["lastTicket"] = "2026-12-23T10:00:00.123Z";
+    reply["plusExpiry"] = "2027-01-05T08:30:15";
+    const auto profile = Load(LocalId, reply);
+    ASSERT_TRUE(profile);
+    using std::chrono::December, std::chrono::January;
+    EXPECT_EQ(profile->lastTicket, Utc(2026y / December / 23, 10h) + 123ms);
+    EXPECT_EQ(profile->plusExpiry, Utc(2027y / January / 5, 8h + 30min + 15s));
+}

@@ -1,12 +1,11 @@
 // Start-up on the fake clock with a fake socket: the splash wait, sign-in without a usable account,
 // the failure counter's messages and server announcements, checked on the shipped mobile scene
 // through the UI driver.
+#include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
 
-#include "audio/ui/AudioComponents.h"
 #include "http/FakeHttpsClient.h"
-#include "locale/ui/LocaleComponents.h"
 #include "net/API.h"
 #include "net/FakeSocketFactory.h"
 #include "persist/Player.h"
@@ -16,16 +15,14 @@
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/UiDriver.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
 #include "shell/UIManager.h"
-#include "social/AccountComponents.h"
 #include "support/FakeTime.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -42,11 +39,7 @@ class StartupTest : public ::testing::Test {
         time = Testing::FakeTime::Install();
         factory = std::make_shared<Testing::FakeSocketFactory>();
         Quarvel::API::API::Instance().SetSocketFactory(factory);
-        Quarvel::Language::RegisterLocaleComponents();
-        Quarvel::Audio::RegisterAudioComponents();
-        Quarvel::UI::RegisterShellComponents();
-        Quarvel::UI::RegisterStartupComponents();
-        RegisterAccountComponents();
+        RegisterGameComponents();
         scene.GetCanvas().SetScreenSize(1080, 2340);
         loader.Install();
         startup.api = "wss://127.0.0.1:9443";
@@ -113,6 +106,13 @@ class StartupTest : public ::testing::Test {
         return socket;
     }
     void ExpectStartScreenWithoutAuth();
+    // Fails the current socket and runs frames until the next one is asked for (its back-off).
+    void FailAndAwaitRetry() {
+        const std::size_t before = factory->Count();
+        factory->Last()->Fail("refused");
+        for (int frame = 0; frame < 200 && factory->Count() == before; ++frame) Frames(0.1);
+        EXPECT_GT(factory->Count(), before) << "no retry within 20 s";
+    }
     std::string MessageHeader() {
         if (!driver.IsVisible("Message")) return "";
         return driver.Text("Message/Panel/Header").value_or("");
@@ -176,10 +176,7 @@ TEST_F(StartupTest, TheFifthFailureSaysReconnectingTheTenthConnectionLostAndAnOp
     auto first = StartToSocket();
     ASSERT_TRUE(first);
     auto fail = [&](int times) {
-        for (int i = 0; i < times; ++i) {
-            factory->Last()->Fail("refused");
-            Frames(3.5);
-        }
+        for (int i = 0; i < times; ++i) FailAndAwaitRetry();
     };
     fail(4);
     EXPECT_EQ(MessageHeader(), "");
@@ -198,6 +195,34 @@ TEST_F(StartupTest, TheFifthFailureSaysReconnectingTheTenthConnectionLostAndAnOp
     startup.quit = [&] { quit = true; };
     EXPECT_TRUE(driver.Click("Message/Panel/Buttons/Okay").empty());
     EXPECT_TRUE(quit);
+}
+
+TEST_F(StartupTest, AFailedFirstConnectionStillEndsTheLoadingScreen) {
+    auto first = StartToSocket();
+    ASSERT_TRUE(first);
+    FailAndAwaitRetry();
+    FailAndAwaitRetry();
+    factory->Last()->Open();
+    Frames(2);
+    EXPECT_TRUE(driver.IsVisible("Start"));
+    EXPECT_FALSE(driver.IsVisible("Loading"));
+}
+
+TEST_F(StartupTest, AThirtySecondOutageAtStartSaysReconnectingButNeverConnectionLost) {
+    ASSERT_TRUE(StartToSocket());
+    const double outageStart = now;
+    std::vector<std::string> headers;
+    while (now - outageStart < 30) {
+        FailAndAwaitRetry();
+        headers.push_back(MessageHeader());
+    }
+    EXPECT_EQ(std::count(headers.begin(), headers.end(), "Connection Lost"), 0);
+    EXPECT_EQ(MessageHeader(), "Reconnecting...");
+    EXPECT_LE(factory->Count(), 12u) << "attempts over 30 s";
+    factory->Last()->Open();
+    Frames(2);
+    EXPECT_FALSE(driver.IsVisible("Message"));
+    EXPECT_TRUE(driver.IsVisible("Start"));
 }
 
 // The refusals of "account/auth" other than a ban, one start-up per process.

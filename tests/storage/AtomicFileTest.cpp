@@ -1,7 +1,7 @@
 // Tests of whole-file reads and of writes that never leave a half-written file behind.
 #include "platform/storage/AtomicFile.h"
-#include "support/LogCapture.h"
 #include "storage/TempFolder.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,35 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFileWhole) {
                 << failure.name << ": left " << entry.path();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AtomicFile, LeftoversOfUnfinishedWritesGoAndNothingElseDoes) {
+    TempFolder temp;
+    struct Entry {
+        const char* name;
+        bool leftover;
+    };
+    const Entry entries[] = {
+        {"savedata.qvd.tmp-a1B2c3", true},
+        {"savedata.qvd.tmp-ZZZZZZ", true},
+        {"savedata.qvd", false},
+        {"savedata.qvd.tmp-abc", false},      // not mkostemp's six characters
+        {"savedata.qvd.tmp-abc.de", false},   // nor these
+        {"savedata.qvd.tmp-abcdefg", false},  // one too many
+        {"savedata.qvd.corrupt-20260101T000000Z", false},
+        {"other.qvd.tmp-abcdef", false},
+        {"xsavedata.qvd.tmp-abcdef", false},
+    };
+    for (const auto& entry : entries) TempFolder::WriteText(temp.File(entry.name), "{}");
+
+    EXPECT_EQ(AtomicFile::RemoveLeftovers(temp.File("savedata.qvd")), 2);
+    for (const auto& entry : entries)
+        EXPECT_EQ(std::filesystem::exists(temp.File(entry.name)), !entry.leftover) << entry.name;
+    EXPECT_EQ(AtomicFile::RemoveLeftovers(temp.File("missing-folder/savedata.qvd")), 0);
 }
 
 }  // namespace

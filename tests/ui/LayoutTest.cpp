@@ -10,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 using namespace Platform;
 
 namespace {
 
 std::string Fixtures() {
-    return (std::filesystem::path(__FILE__).parent_path() / "fixtures").string();
+    return std::string(VORLO_SOURCE_DIR) + "/tests/ui/fixtures";  // __FILE__ may be relative to the build
 }
 
 bool Mentions(const std::vector<std::string>& errors, const std::string& a, const std::string& b) {

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace Platform;
 
@@ -27,7 +31,7 @@ struct Fixture {
                         }};
 
     Fixture() {
-        const std::string fixtures = (std::filesystem::path(__FILE__).parent_path() / "fixtures").string();
+        const std::string fixtures = std::string(VORLO_SOURCE_DIR) + "/tests/ui/fixtures";
         EXPECT_TRUE(scene.Load(fixtures + "/scenes/mobile.json", fixtures));
         scene.GetCanvas().SetScreenSize(540, 960);
         // The Battle button opens Login with a fade, as a window framework would.
@@ -119,4 +123,65 @@ TEST(UiDriver, ClicksGoThroughTheHitPathLikeATap) {
     EXPECT_EQ(f.driver.Click("MainMenu/Battle"), "not interactable");
     EXPECT_EQ(f.driver.Click("Login"), "not visible");
     EXPECT_EQ(f.driver.Text("MainMenu/Battle"), "Battle");
+}
+
+TEST(ScriptRunner, TextLinesFindWhatAPersonSees) {
+    Fixture f;
+    const auto dump = std::filesystem::temp_directory_path() / ("vorlo-dump-" + std::to_string(::getpid()));
+    const auto state = f.Run(R"(timeout 2
+click-text Your name
+type-focused Ann
+wait-text Ann
+key Tab
+type-focused a@b.c
+expect-text MainMenu/Mail a@b.c
+key Tab
+type-focused e
+expect-text MainMenu/Name Anne
+expect-text-anywhere 1,25
+click-text Battle
+expect-log Battle pressed
+dump )" + dump.string());
+    EXPECT_EQ(state, ScriptRunner::State::Passed) << f.runner.Failure();
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(dump);
+    EXPECT_NE(
+        text.str().find(R"({"path":"Canvas/Main/MainSafeArea/MainMenu/Battle","kind":"button","text":"",)"
+                        R"("visible":true,"enabled":true,"rect":[)"),
+        std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find(
+                  R"("path":"Canvas/Main/MainSafeArea/MainMenu/Battle/Text","kind":"label","text":"Battle")"),
+              std::string::npos);
+    // The hidden Login window is not part of the visible tree.
+    EXPECT_EQ(text.str().find("MainMenu/Login"), std::string::npos);
+}
+
+TEST(ScriptRunner, TextLinesThatCannotHoldSayWhatIsShown) {
+    struct Case {
+        std::string script;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"timeout 0.2\nclick-text Ghost",
+         R"(line 2: click-text Ghost: no visible "Ghost"; shown: "1,250", "Battle", "Your name", "E-mail")"},
+        {"timeout 0.2\nwait-text 1,25",
+         R"(line 2: wait-text 1,25: no visible text reads "1,25"; shown: "1,250")"},
+        {"timeout 0.2\ntype-focused Ann", "line 2: type-focused Ann: no text input has the focus"},
+        {"key Jump", R"(line 1: key Jump: unknown key "Jump")"},
+        {"dump", "line 1: dump: expected a file name"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(f.Run(c.script), ScriptRunner::State::Failed) << c.script;
+        EXPECT_TRUE(f.runner.Failure().starts_with(c.failure)) << f.runner.Failure();
+    }
+    Fixture f;
+    f.scene.Window("MainMenu")->Find("Battle")->GetComponent<Button>()->SetInteractable(false);
+    EXPECT_EQ(f.Run("timeout 0.2\nclick-text Battle"), ScriptRunner::State::Failed);
+    EXPECT_TRUE(f.runner.Failure().starts_with(
+        R"(line 2: click-text Battle: "Battle" cannot be tapped: not interactable)"))
+        << f.runner.Failure();
 }

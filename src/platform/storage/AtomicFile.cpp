@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +36,18 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr std::string_view TempInfix = ".tmp-";
+constexpr std::size_t TempSuffixLength = 6;  // the XXXXXX of mkostemp
+
+bool IsTempOf(std::string_view entry, std::string_view base) {
+    if (entry.size() != base.size() + TempInfix.size() + TempSuffixLength) return false;
+    if (entry.substr(0, base.size()) != base || entry.substr(base.size(), TempInfix.size()) != TempInfix)
+        return false;
+    for (char c : entry.substr(base.size() + TempInfix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 std::string FolderOf(const std::string& path) {
     std::string parent = std::filesystem::path(path).parent_path().string();
     return parent.empty() ? "." : parent;
@@ -49,9 +64,10 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 bool AtomicFile::Write(const std::string& path, std::string_view bytes, mode_t mode) {
-    std::string pattern = path + ".tmp-XXXXXX";
+    std::string pattern = path + std::string(TempInfix) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // mkostemp creates the file 0600: nothing written into it is readable by others at any moment.
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         Log::Error("Could not create a temporary file for {}: {}", path, ErrnoText());
@@ -82,6 +98,29 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, mode_t m
     }
     SyncFolder(FolderOf(path));
     return true;
+}
+
+int AtomicFile::RemoveLeftovers(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string base = std::filesystem::path(path).filename().string();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;  // no folder, nothing left behind
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTempOf(entry->d_name, base)) leftovers.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const auto& name : leftovers) {
+        const std::string file = folder + "/" + name;
+        if (::unlink(file.c_str()) == 0) {
+            ++removed;
+            Log::Info("Removed {}, left by an unfinished write", file);
+        } else if (errno != ENOENT) {
+            Log::Error("Could not remove {}, left by an unfinished write: {}", file, ErrnoText());
+        }
+    }
+    return removed;
 }
 
 AtomicFile::ReadResult AtomicFile::Read(const std::string& path) {

@@ -20,10 +20,15 @@ class AtomicFile {
         std::string error;
     };
 
-    // Replaces the file at path with bytes: a temporary file beside it is written, flushed and
-    // synced, renamed over the target, and the folder is synced. On any failure the temporary file
-    // is removed, the target is left as it was, the failure is logged and false is returned.
+    // Replaces the file at path with bytes: a temporary file beside it (owner-only from its creation)
+    // is written, flushed and synced, renamed over the target, and the folder is synced. On any failure the
+    // temporary file is removed, the target is left as it was, the failure is logged and false is returned.
     static bool Write(const std::string& path, std::string_view bytes, mode_t mode = 0600);
+
+    // Removes what writes of path cut short (a process killed mid-write) left beside it: the
+    // temporary files "<path>.tmp-XXXXXX". They may hold secrets. Returns how many went; each
+    // failure is logged.
+    static int RemoveLeftovers(const std::string& path);
 
     // Reads the whole file. A file that is not there is Missing; any other failure (a folder in its
     // place, no permission, an I/O error) is Failed.

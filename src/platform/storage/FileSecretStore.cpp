@@ -11,7 +11,10 @@
 
 namespace Platform {
 
-FileSecretStore::FileSecretStore(std::string path) : path(std::move(path)) {}
+FileSecretStore::FileSecretStore(std::string path) : path(std::move(path)) {
+    // A write cut short by a crash leaves a copy of the secrets beside the file.
+    AtomicFile::RemoveLeftovers(this->path);
+}
 
 nlohmann::json FileSecretStore::ReadEntries(bool& damaged) const {
     damaged = false;

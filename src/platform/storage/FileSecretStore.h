@@ -9,6 +9,7 @@ namespace Platform {
 
 class FileSecretStore : public SecretStore {
   public:
+    // Removes what unfinished writes of an earlier run left beside the file.
     explicit FileSecretStore(std::string path);
 
     std::optional<std::string> Get(const std::string& key) override;

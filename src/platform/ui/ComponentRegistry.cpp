@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/Theme.h"
 
 namespace Platform {
 
@@ -71,6 +72,19 @@ bool ReadValue(const json& j, Vec2& out, std::string& problem) {
 }
 
 bool ReadValue(const json& j, Color& out, std::string& problem) {
+    if (j.is_string() && j.get_ref<const std::string&>().starts_with('@')) {
+        const std::string name = j.get<std::string>().substr(1);
+        // Outside a layout being read (a colour from code or data) the shipped theme's names hold.
+        std::shared_ptr<const Theme> shipped;
+        const Theme* theme = Theme::Current();
+        if (!theme) theme = (shipped = Theme::Shipped()).get();
+        if (auto c = theme->FindColor(name)) {
+            out = *c;
+            return true;
+        }
+        problem = "unknown colour \"@" + name + "\" (not in " + theme->File() + ")";
+        return false;
+    }
     if (j.is_string()) {
         if (auto c = Color::FromHex(j.get<std::string>())) {
             out = *c;

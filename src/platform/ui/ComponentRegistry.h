@@ -6,10 +6,10 @@
 //       .Field("fadeTime", &MainMenuWindow::fadeTime)            // float
 //       .Enum("direction", &MainMenuWindow::direction, {{"top", Direction::Top}, ...});
 //
-// Field types: bool, int, float, double, std::string, Vec2 ([x, y]), Color ("#RRGGBB[AA]" or
-// [r, g, b, a]), Ease (name), LoopType, TimeMode, Padding, ColorGradient, nlohmann::json, vectors of
-// strings and floats, WeakRef<Node> and WeakRef<Component> (a path relative to the window; a component
-// reference needs that component on the node), and vectors of those. The registry also keeps
+// Field types: bool, int, float, double, std::string, Vec2 ([x, y]), Color ("#RRGGBB[AA]", a theme
+// colour "@name" or [r, g, b, a]), Ease (name), LoopType, TimeMode, Padding, ColorGradient, nlohmann::json,
+// vectors of strings and floats, WeakRef<Node> and WeakRef<Component> (a path relative to the window; a
+// component reference needs that component on the node), and vectors of those. The registry also keeps
 // references inside a cloned subtree pointing into the clone.
 #pragma once
 
@@ -38,6 +38,8 @@ namespace Platform {
 
 enum class Need { Optional, Required };
 
+class Theme;
+
 // What the loader knows while it reads one window: where errors go and the references to resolve
 // once the whole window exists.
 struct LoadContext {
@@ -46,6 +48,10 @@ struct LoadContext {
     Node* windowRoot = nullptr;
     std::vector<std::string>* errors = nullptr;
     std::vector<std::function<void()>> deferred;
+    // Names "@colour", "style" and "piece" resolve against; the shipped theme when none is given.
+    const Theme* theme = nullptr;
+    std::shared_ptr<const Theme> themeHold;
+    std::vector<std::string> pieces;  // the pieces being expanded, innermost last
 
     // "<file>: window <window>: <where>: <problem>"
     void Error(const std::string& where, const std::string& problem) const;

@@ -185,7 +185,28 @@ void EventSystem::TextInput(const std::string& utf8) {
 }
 
 void EventSystem::KeyPress(Key key) {
+    if (key == Key::Tab) {
+        FocusNext();
+        return;
+    }
     Deliver(focused.Get(), "key", [&](Behaviour& b) { b.OnKey(key); });
+}
+
+void EventSystem::FocusNext() {
+    // Tab walks the shown, interactable fields that take the focus, in tree order, and wraps.
+    std::vector<Behaviour*> fields;
+    const auto collect = [&fields](const auto& self, Node& node) -> void {
+        if (!node.IsLive() || !node.ActiveInHierarchy() || OpacityGroup::AlphaInHierarchy(node) <= 0.001f)
+            return;
+        for (const auto& c : node.Components()) {
+            if (c->TakesFocus() && CanInteract(*c)) fields.push_back(c.get());
+        }
+        for (const auto& child : node.Children()) self(self, *child);
+    };
+    collect(collect, canvas.Root());
+    if (fields.empty()) return;
+    const auto at = std::find(fields.begin(), fields.end(), focused.Get());
+    SetFocus(at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1));
 }
 
 void EventSystem::UpdateHover(const PointerEvent& event) {

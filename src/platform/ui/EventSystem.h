@@ -52,6 +52,7 @@ class EventSystem {
         bool eligibleForClick = true;
     };
     Press* FindPress(int pointerId);
+    void FocusNext();
     void UpdateHover(const PointerEvent& event);
 
     Canvas& canvas;

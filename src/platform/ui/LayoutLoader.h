@@ -7,6 +7,9 @@
 //    "scale": [1, 1], "rotation": 0,
 //    "components": [{"type": "Image", "color": "#22205A", "cornerRadius": 24}, ...],
 //    "children": [NODE, ...]}
+// or a piece of the theme: {"piece": "PrimaryButton", "name": ..., layout members, "text": "Play",
+//    "texts": {"Child/Path": TEXT}, "components": [...merged by type], "children": [...appended]}.
+// Colours may be theme names ("@primary"); a component may take a theme "style".
 // Component fields are those of the type's binding table (ComponentRegistry); references are node
 // paths relative to the window root. Every problem is collected, each naming file, window and field;
 // a window with problems still loads as far as it could be read.
@@ -32,9 +35,11 @@ struct LoadedWindow {
 
 class LayoutLoader {
   public:
-    static LoadedWindow LoadWindowFile(const std::string& path);
+    // theme: what "@colour", "style" and "piece" name; the shipped theme when null.
+    static LoadedWindow LoadWindowFile(const std::string& path, const Theme* theme = nullptr);
     // file names the source in error messages.
-    static LoadedWindow ParseWindow(const nlohmann::json& document, const std::string& file);
+    static LoadedWindow ParseWindow(const nlohmann::json& document, const std::string& file,
+                                    const Theme* theme = nullptr);
     // One node tree read in the given context (its references resolve against context.windowRoot).
     static std::unique_ptr<Node> BuildNode(const nlohmann::json& node, LoadContext& context,
                                            const std::string& where);

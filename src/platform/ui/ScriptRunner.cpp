@@ -106,6 +106,32 @@ ScriptRunner::Step ScriptRunner::Run(const std::string& line, std::string& probl
         problem = driver.Click(rest);
         return problem.empty() ? Step::Done : Step::Wait;
     }
+    if (command == "click-text") {
+        problem = driver.ClickText(rest);
+        return problem.empty() ? Step::Done : Step::Wait;
+    }
+    if (command == "type-focused") {
+        problem = driver.TypeFocused(rest);
+        return problem.empty() ? Step::Done : Step::Wait;
+    }
+    if (command == "key") {
+        problem = driver.PressKey(Trim(rest));
+        return problem.empty() ? Step::Done : Step::Fail;
+    }
+    if (command == "wait-text" || command == "expect-text-anywhere") {
+        if (rest.empty()) return problem = "expected a text", Step::Fail;
+        if (driver.TextShown(rest, command == "expect-text-anywhere")) return Step::Done;
+        problem = "no visible text " + std::string(command == "wait-text" ? "reads" : "contains") + " \"" +
+                  rest + "\"; shown: " + driver.ShownTextsSummary();
+        return Step::Wait;
+    }
+    if (command == "dump") {
+        if (rest.empty()) return problem = "expected a file name", Step::Fail;
+        std::ofstream out(rest, std::ios::trunc);
+        out << driver.Dump();
+        if (!out) return problem = "cannot write " + rest, Step::Fail;
+        return Step::Done;
+    }
     if (command == "type") {
         const auto [path, text] = Split(rest);
         problem = driver.Type(path, text);
@@ -155,7 +181,9 @@ ScriptRunner::State ScriptRunner::Tick(double realSeconds) {
                 waited = 0;
                 // Let a frame pass after a tap so its effects are updated and laid out.
                 const auto command = Split(line).first;
-                if (command == "click" || command == "type") return state;
+                if (command == "click" || command == "type" || command == "click-text" ||
+                    command == "type-focused" || command == "key")
+                    return state;
                 continue;
             }
             case Step::Wait:

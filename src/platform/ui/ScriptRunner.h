@@ -3,6 +3,12 @@
 //   wait-window ID           until the window is shown and fully faded in
 //   click PATH               taps the node (waiting until it can take the tap)
 //   type PATH TEXT           taps the text input and types TEXT (the rest of the line)
+//   click-text TEXT          taps the visible, enabled element whose label or placeholder reads TEXT
+//   type-focused TEXT        types TEXT into the text input that has the focus
+//   key NAME                 presses Return, Tab, Escape, Back or Backspace
+//   wait-text TEXT           until a visible text reads exactly TEXT
+//   expect-text-anywhere TEXT  until a visible text contains TEXT
+//   dump FILE                writes the visible tree as JSON lines (path, kind, text, enabled, rect)
 //   expect-text PATH TEXT    until the node's text is TEXT
 //   expect-visible PATH      until the node is visible
 //   expect-hidden PATH       until it is not (a missing node counts as hidden)

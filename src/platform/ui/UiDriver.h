@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -32,9 +33,34 @@ class UiDriver {
     // Taps the text input at path (focusing it) and types the text.
     std::string Type(std::string_view path, const std::string& text);
 
+    // One text a person can read on the screen: a label's text, a text input's text or, while it is
+    // empty, its placeholder.
+    struct ShownText {
+        Node* node = nullptr;
+        std::string text;
+    };
+    // Every visible text, in tree order (drawing order).
+    std::vector<ShownText> VisibleTexts() const;
+    // Taps the visible, enabled element whose label or placeholder reads exactly TEXT; when several
+    // do, the top-most one that a tap reaches. Empty on success, else why, naming the texts shown.
+    std::string ClickText(const std::string& text);
+    // Types into whichever text input has the focus.
+    std::string TypeFocused(const std::string& text);
+    // Presses a key by name: Return (or Enter), Tab, Escape, Back, Backspace.
+    std::string PressKey(std::string_view name);
+    // A visible text reading exactly TEXT (or, with anywhere, containing it).
+    bool TextShown(const std::string& text, bool anywhere = false) const;
+    // The visible tree as JSON lines: path, kind, text, visible, enabled, rectangle.
+    std::string Dump() const;
+    // "a", "b", ... for failure messages (cut short when long).
+    std::string ShownTextsSummary() const;
+
     static constexpr int tapPointer = 9;  // a finger of its own, so the mouse's hover stays put
 
   private:
+    // Taps a node's centre if the tap reaches it (or the button it sits in).
+    std::string TapNode(Node& tapped);
+
     Canvas& canvas;
     WindowLookup windows;
 };

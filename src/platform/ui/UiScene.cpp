@@ -4,6 +4,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/LayoutLoader.h"
+#include "platform/ui/Theme.h"
+
+#include <algorithm>
 
 namespace Platform {
 
@@ -32,6 +35,11 @@ bool UiScene::Load(const std::string& sceneFile, std::string uiFolder) {
     }
     canvas.SetReferenceResolution(reference, match);
 
+    // Every window of the scene reads the one theme; without it, layouts still load as far as they can.
+    theme = Theme::ForFolder(uiFolder);
+    errors.insert(errors.end(), theme->Errors().begin(), theme->Errors().end());
+    theme->Check(errors);
+
     if (!document->contains("mainWindow")) {
         errors.push_back(sceneFile + ": mainWindow: missing");
         return false;
@@ -40,6 +48,7 @@ bool UiScene::Load(const std::string& sceneFile, std::string uiFolder) {
     context.file = sceneFile;
     context.window = "main window";
     context.errors = &errors;
+    context.theme = theme.get();
     auto main = LayoutLoader::BuildNode((*document)["mainWindow"], context, "");
     if (!main) return false;
     for (auto& resolve : context.deferred) resolve();
@@ -55,7 +64,8 @@ bool UiScene::Load(const std::string& sceneFile, std::string uiFolder) {
             errors.push_back(where + ": expected {\"file\": PATH, \"parent\": PATH}");
             continue;
         }
-        LoadedWindow window = LayoutLoader::LoadWindowFile(uiFolder + "/" + entry["file"].get<std::string>());
+        LoadedWindow window =
+            LayoutLoader::LoadWindowFile(uiFolder + "/" + entry["file"].get<std::string>(), theme.get());
         errors.insert(errors.end(), window.errors.begin(), window.errors.end());
         if (!window.root) continue;
         const std::string parentPath = entry.value("parent", std::string("."));
@@ -64,7 +74,10 @@ bool UiScene::Load(const std::string& sceneFile, std::string uiFolder) {
             errors.push_back(where + ": window " + window.id + ": parent \"" + parentPath + "\" not found");
             continue;
         }
-        if (Window(window.id)) errors.push_back(where + ": window " + window.id + ": id used twice");
+        // Only window ids count: a node inside another window may carry the same name.
+        const bool taken = std::any_of(windows.begin(), windows.end(),
+                                       [&](const auto& loaded) { return loaded.first == window.id; });
+        if (taken) errors.push_back(where + ": window " + window.id + ": id used twice");
         Node& added = parent->AddChild(std::move(window.root));
         windows.emplace_back(window.id, added);
         ids.push_back(window.id);

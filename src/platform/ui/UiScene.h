@@ -6,12 +6,15 @@
 //    "windows": [{"file": "windows/MainMenu.json", "parent": "MainSafeArea"}, ...]}
 //
 // Window files are relative to the UI folder (assets/ui); "parent" is a path from the main window
-// (it may lead into a window assembled before). Windows keep the order of the list.
+// (it may lead into a window assembled before). Windows keep the order of the list. The scene's
+// windows share the theme <uiFolder>/Theme.json.
 #pragma once
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/Theme.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +38,11 @@ class UiScene {
     Node* Window(std::string_view id) const;
     const std::vector<std::string>& WindowIds() const { return ids; }
     const std::string& Name() const { return name; }
+    // The theme the scene was read with (also for colours code sets later).
+    const Theme& GetTheme() const { return *theme; }
 
   private:
+    std::shared_ptr<const Theme> theme = std::make_shared<Theme>();
     Canvas canvas;
     WeakRef<Node> mainWindow;
     std::vector<std::pair<std::string, WeakRef<Node>>> windows;
