@@ -9,6 +9,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/MenuComponents.h"
 
 void RegisterGameComponents() {
     Quarvel::Language::RegisterLocaleComponents();
@@ -16,6 +17,7 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterMenuComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();
