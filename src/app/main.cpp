@@ -25,6 +25,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "store/StoreComponents.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterStoreComponents();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();

@@ -12,6 +12,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "store/StoreComponents.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -87,6 +88,7 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterStoreComponents();
 }
 
 // Loads a scene at one screen size and runs its first frame (where the behaviours wake up and the

@@ -14,6 +14,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "store/StoreComponents.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -43,6 +44,7 @@ TEST_P(Screenshots, EveryWindowOfTheSceneIsDrawn) {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterStoreComponents();
 
     auto renderer = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
     ASSERT_TRUE(renderer) << "no off-screen surface";

@@ -20,6 +20,7 @@
 #include "shell/StartupComponents.h"
 #include "shell/UIManager.h"
 #include "social/AccountComponents.h"
+#include "store/StoreComponents.h"
 #include "support/FakeTime.h"
 
 #include <fmt/format.h>
@@ -48,6 +49,7 @@ class StartupTest : public ::testing::Test {
         Quarvel::UI::RegisterShellComponents();
         Quarvel::UI::RegisterStartupComponents();
         RegisterAccountComponents();
+        RegisterStoreComponents();
         scene.GetCanvas().SetScreenSize(1080, 2340);
         loader.Install();
         startup.api = "wss://127.0.0.1:9443";
