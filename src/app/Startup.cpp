@@ -3,6 +3,9 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
+#include "match/GameManager.h"
+#include "match/LoadingCover.h"
+#include "match/TriviaManager.h"
 #include "net/API.h"
 #include "net/APIMessage.h"
 #include "net/DataReader.h"
@@ -14,6 +17,7 @@
 #include "shell/UIManager.h"
 #include "social/MainMenuWindow.h"
 #include "social/ProfileManager.h"
+#include "store/AdManager.h"
 
 using Platform::Log;
 using Quarvel::API::API;
@@ -36,11 +40,26 @@ MessageWindow* MessageBox() {
 
 Startup::Startup() {
     OnStartupComplete.push_back([this] { OnStartup(); });
+    currentGame = []() -> std::optional<std::int64_t> {
+        const auto& match = Trivia::GameManager::Instance();
+        if (!match.HasGame()) return std::nullopt;
+        return match.GameId();
+    };
+    currentQuestionId = []() -> std::optional<std::int64_t> {
+        const auto& match = Trivia::GameManager::Instance();
+        if (!match.question) return std::nullopt;
+        return match.question->id;
+    };
+    playQuestion = [](int round, std::int64_t due, const nlohmann::ordered_json& data) {
+        Trivia::GameManager::Instance().Resume(round, due, data);
+    };
 }
 
 void Startup::LoadMenu() {
-    // The team, match, chat and ad managers are created here once they exist; each registers its
-    // push handlers when created.
+    // The long-lived managers register their push handlers when created; the team and chat managers
+    // join them here once they exist.
+    Trivia::GameManager::Instance();
+    AdManager::Instance();
     const auto& database = Player::Instance().database;
     Quarvel::Audio::Sounds::SoundManager::Instance().SetVolume(database.soundVolume);
     auto& music = Quarvel::Audio::Music::MusicManager::Instance();
@@ -154,7 +173,7 @@ void Startup::OnAuthReply(const APIResponse& reply) {
 }
 
 void Startup::OnAuthorizationResult(bool authorized) {
-    // The trivia content manager is made sure of here once it exists.
+    TriviaManager::Instance();  // its creation asks for the category list
     auto& ui = UIManager::Instance();
     if (authorized) {
         // The start screens live in a group of their own, which the main group replaces.
@@ -183,9 +202,10 @@ void Startup::Resume(std::int64_t gameId) {
             std::optional<std::int64_t> questionId;
             if (const auto* question = DataReader::Object(data, "question"))
                 questionId = DataReader::Int64(*question, "id");
-            if (questionId && currentQuestionId && currentQuestionId() == questionId) return;
-            UIManager::Instance().ToggleWindow(
-                "Loading", true, DisableMode::None, false, 3,
+            // Without an open question the next "game/question" brings the round.
+            if (!questionId) return;
+            if (currentQuestionId && currentQuestionId() == questionId) return;
+            LoadingCover::Cover(
                 [this, round, timer, bonus, data] { StartQuestion(round, timer, bonus, data); });
         });
     });

@@ -1,6 +1,8 @@
 // WindowScreenshots: every window opened alone and drawn.
 #include "app/WindowScreenshots.h"
 
+#include "match/screens/MatchScreenSamples.h"
+#include "match/screens/RoundScreenSamples.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/MainMenuWindow.h"
@@ -43,7 +45,10 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
                 menu->SetOnlineFriends(3);
                 menu->ShowRegisterButton(true);
             }
+            MatchScreenSamples::Stage(id);
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
+            MatchScreenSamples::AfterOpen(id);
+            ShowRoundScreenSample(id);
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();

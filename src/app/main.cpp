@@ -1,14 +1,13 @@
 // The game client's entry point and composition root: settings and command line, the save file, the
 // layouts' components, the renderer (a window, an off-screen surface or none), the scenes, start-up,
 // and the frame loop, optionally driven by a UI script.
+#include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
 #include "app/WindowScreenshots.h"
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
 #include "persist/Player.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/Log.h"
@@ -22,12 +21,10 @@
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
-#include "store/StoreComponents.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -43,20 +40,28 @@ std::pair<int, int> WindowSize(const Quarvel::Scenes::DeviceInfo& device) {
     return {std::max(1, device.width * maxHeight / device.height), maxHeight};
 }
 
+// SIGTERM and SIGINT end the frame loop like closing the window. Installed before SDL starts, which
+// then leaves them to us; a second signal ends the process at once.
+std::atomic<int> stopSignal{0};
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int signal) { stopSignal = signal; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallStopSignals();
     auto& settings = Platform::Settings::Instance();
     settings.LoadDefaults();
     if (auto exitCode = Platform::CommandLine::Parse(argc, argv, settings)) return *exitCode;
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
 
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
-    RegisterAccountComponents();
-    RegisterStoreComponents();
+    RegisterGameComponents();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
@@ -148,6 +153,10 @@ int main(int argc, char** argv) {
     const double exitAfter = settings.GetFloat("exitAfter", 0);
     double total = 0;
     loop.onFrame = [&](double seconds) {
+        if (const int signal = stopSignal.exchange(0)) {
+            Log::Info("Stopping on {}", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+            loop.Quit();
+        }
         startup.Update(seconds);
         Quarvel::Audio::Sounds::SoundManager::Instance().Update(seconds);
         Quarvel::Audio::Music::MusicManager::Instance().Update(seconds);
@@ -172,5 +181,6 @@ int main(int argc, char** argv) {
 
     startup.Start();
     loop.Run(frameRate);
+    Player::Instance().Save();
     return exitCode;
 }

@@ -43,7 +43,6 @@ void RegisterAccountComponents() {
         .Field("friendsOnline", &MainMenuWindow::friendsOnline, Need::Required)
         .Field("registerButton", &MainMenuWindow::registerButton, Need::Required);
     r.Register<BusySpinner>("BusySpinner").Field("degreesPerSecond", &BusySpinner::degreesPerSecond);
-    AccountScreen(r.Register<AccountShellWindow>("AccountShellWindow"));
     AccountScreen(r.Register<LoginWindow>("LoginWindow"))
         .Field("emailInput", &LoginWindow::emailInput, Need::Required)
         .Field("passwordInput", &LoginWindow::passwordInput, Need::Required)

@@ -26,7 +26,7 @@ std::string_view StoreWindow::WindowFor(StoreItemKind kind) {
         case StoreItemKind::BoosterReduce:
         case StoreItemKind::BoosterRefresh:
         case StoreItemKind::BoosterSurvey:
-            break;
+            return "StoreModalBoosters";
     }
     return "Store";
 }

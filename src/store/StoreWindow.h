@@ -1,6 +1,6 @@
 // StoreWindow: the store ("Store") and its modal variants ("StoreModalGems", "StoreModalLogic",
-// "StoreModalTickets"), each a window of store shelves: the full store shows every category, a modal
-// the one its currency is bought on. It slides up from below, shows the player's balances (updated
+// "StoreModalTickets", "StoreModalBoosters"), each a window of store shelves: the full store shows
+// every category, a modal the one its currency or boosters are bought on. It slides up from below, shows the player's balances (updated
 // the moment a purchase is confirmed) and, for members, how long the membership has left.
 //
 // Other screens open the store for a currency the player is short of with StoreWindow::OpenFor: it
@@ -33,7 +33,7 @@ class StoreWindow : public Platform::Component<StoreWindow, Quarvel::UI::SlideWi
   public:
     static constexpr float FadeTime = 0.35f;
 
-    // The store window that sells `kind`: a currency's modal, the full store for a booster.
+    // The modal store window that sells `kind`.
     static std::string_view WindowFor(StoreItemKind kind);
     // Opens that window over the current screen. False (logged) when this build has no such window.
     static bool OpenFor(StoreItemKind kind);

@@ -1,7 +1,6 @@
 // Scene catalogue and loading, the UI scene chosen by the device, and every shipped UI scene loading
 // with all of the game's components.
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
+#include "app/GameComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/render/FrameLoop.h"
@@ -9,10 +8,6 @@
 #include "platform/ui/UiScene.h"
 #include "shell/BaseStartup.h"
 #include "shell/SceneManager.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
-#include "store/StoreComponents.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -82,15 +77,6 @@ TEST(SceneManager, LoadsByNameAndCallsBackOnlyForTheSceneItAskedFor) {
     EXPECT_EQ(done, 2) << "the callback runs once";
 }
 
-void RegisterGameComponents() {
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
-    RegisterAccountComponents();
-    RegisterStoreComponents();
-}
-
 // Loads a scene at one screen size and runs its first frame (where the behaviours wake up and the
 // window manager builds its tree); every load error and every error or warning logged on the way.
 std::vector<std::string> LoadProblems(const std::string& sceneFile, std::pair<int, int> screen,
@@ -108,8 +94,9 @@ std::vector<std::string> LoadProblems(const std::string& sceneFile, std::pair<in
         Platform::FrameLoop loop(scene.GetCanvas(), renderer);
         loop.RunFrame(0.016);
         // The windows the game's code opens by id must be there.
-        for (const char* window : {"MainSafeArea", "MainMenu", "StartGroup", "Start", "Login", "Create",
-                                   "SplashScreen", "Loading", "Message"}) {
+        for (const char* window :
+             {"MainSafeArea", "MainMenu", "StartGroup", "Start", "Login", "Create", "SplashScreen", "Loading",
+              "Message", "Battle", "Versus", "TimeTrial", "Queue", "Category", "CategoryGame", "Events"}) {
             if (!scene.Window(window)) problems.push_back(fmt::format("{}: no window {}", sceneFile, window));
         }
     }

@@ -1,20 +1,15 @@
 // Pictures of every window of every UI scene, drawn by the software renderer off-screen at the size of
 // the device the scene is for, into <build>/screenshots/<scene>-<window>.png. They are for looking at;
 // the test fails only when a window cannot be opened or drawn, or the scene logs an error.
+#include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/WindowScreenshots.h"
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/UiScene.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
-#include "store/StoreComponents.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -39,12 +34,7 @@ class Screenshots : public ::testing::TestWithParam<Device> {};
 
 TEST_P(Screenshots, EveryWindowOfTheSceneIsDrawn) {
     const Device device = GetParam();
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
-    RegisterAccountComponents();
-    RegisterStoreComponents();
+    RegisterGameComponents();
 
     auto renderer = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
     ASSERT_TRUE(renderer) << "no off-screen surface";

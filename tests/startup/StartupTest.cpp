@@ -1,12 +1,11 @@
 // Start-up on the fake clock with a fake socket: the splash wait, sign-in without a usable account,
 // the failure counter's messages and server announcements, checked on the shipped mobile scene
 // through the UI driver.
+#include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
 
-#include "audio/ui/AudioComponents.h"
 #include "http/FakeHttpsClient.h"
-#include "locale/ui/LocaleComponents.h"
 #include "net/API.h"
 #include "net/FakeSocketFactory.h"
 #include "persist/Player.h"
@@ -16,11 +15,7 @@
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/ui/UiDriver.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
 #include "shell/UIManager.h"
-#include "social/AccountComponents.h"
-#include "store/StoreComponents.h"
 #include "support/FakeTime.h"
 
 #include <fmt/format.h>
@@ -44,12 +39,7 @@ class StartupTest : public ::testing::Test {
         time = Testing::FakeTime::Install();
         factory = std::make_shared<Testing::FakeSocketFactory>();
         Quarvel::API::API::Instance().SetSocketFactory(factory);
-        Quarvel::Language::RegisterLocaleComponents();
-        Quarvel::Audio::RegisterAudioComponents();
-        Quarvel::UI::RegisterShellComponents();
-        Quarvel::UI::RegisterStartupComponents();
-        RegisterAccountComponents();
-        RegisterStoreComponents();
+        RegisterGameComponents();
         scene.GetCanvas().SetScreenSize(1080, 2340);
         loader.Install();
         startup.api = "wss://127.0.0.1:9443";

@@ -6,6 +6,8 @@
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/Theme.h"
 
+#include <algorithm>
+
 namespace Platform {
 
 using nlohmann::json;
@@ -72,7 +74,10 @@ bool UiScene::Load(const std::string& sceneFile, std::string uiFolder) {
             errors.push_back(where + ": window " + window.id + ": parent \"" + parentPath + "\" not found");
             continue;
         }
-        if (Window(window.id)) errors.push_back(where + ": window " + window.id + ": id used twice");
+        // Only window ids count: a node inside another window may carry the same name.
+        const bool taken = std::any_of(windows.begin(), windows.end(),
+                                       [&](const auto& loaded) { return loaded.first == window.id; });
+        if (taken) errors.push_back(where + ": window " + window.id + ": id used twice");
         Node& added = parent->AddChild(std::move(window.root));
         windows.emplace_back(window.id, added);
         ids.push_back(window.id);

@@ -1,0 +1,24 @@
+// GameComponents: the registration functions of every folder that ships layout components.
+#include "app/GameComponents.h"
+
+#include "audio/ui/AudioComponents.h"
+#include "locale/ui/LocaleComponents.h"
+#include "match/screens/MatchScreenComponents.h"
+#include "match/screens/RoundScreenComponents.h"
+#include "setup/SetupComponents.h"
+#include "shell/ShellComponents.h"
+#include "shell/StartupComponents.h"
+#include "social/AccountComponents.h"
+#include "store/StoreComponents.h"
+
+void RegisterGameComponents() {
+    Quarvel::Language::RegisterLocaleComponents();
+    Quarvel::Audio::RegisterAudioComponents();
+    Quarvel::UI::RegisterShellComponents();
+    Quarvel::UI::RegisterStartupComponents();
+    RegisterAccountComponents();
+    RegisterMatchScreenComponents();
+    RegisterRoundScreenComponents();
+    RegisterSetupComponents();
+    RegisterStoreComponents();
+}

@@ -1,0 +1,30 @@
+// VersusModeWindow: the question screen of every mode but Battle ("VersusQuestion"): the question
+// screen with a strip of every player of the match and that player's live score.
+#pragma once
+
+#include "match/screens/GameQuestionWindow.h"
+#include "match/screens/PlayerObject.h"
+
+#include <cstdint>
+#include <vector>
+
+class VersusModeWindow : public Platform::Component<VersusModeWindow, GameQuestionWindow> {
+  public:
+    void RevealOtherAnswers() override;
+
+    // Destroys every entry of the strip.
+    void Clear();
+    // The controller's players, the local player first: bots at once, people once their profile came.
+    void RenderPlayers();
+    // Adds points to every entry of that player (a bot by its id, a person by profile id).
+    void IncrementPlayerScore(std::int64_t playerId, std::int32_t points, bool bot);
+
+    Platform::WeakRef<PlayerObject> playerTemplate;
+    Platform::WeakRef<Platform::Node> playerParent;
+    std::vector<Platform::WeakRef<PlayerObject>> playerObjects;
+
+  private:
+    PlayerObject* MakeEntry();
+    // Bumped by Clear: profiles that arrive for an earlier strip add no entry.
+    int stripSerial = 0;
+};

@@ -1,0 +1,76 @@
+// ClientRun: the real client, headless, driven by a UI script from tests/e2e against the test's
+// vorlo-server, with a data folder of the test's choosing; waits for it to end and reads its log.
+#pragma once
+
+#include "integration/ServerLinkFixture.h"
+#include "support/Spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Testing {
+
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ClientRun : public ServerLinkFixture {
+  protected:
+    // Runs the client with the script until it exits; its log. The run must pass its script.
+    std::string RunClient(const std::string& script, const std::string& dataDir) {
+        const auto home = server.DataDir() + "/client";
+        std::filesystem::create_directories(home);
+        const std::string log = home + "/" + script + ".log";
+        const std::string output = home + "/" + script + ".out";
+        const int code =
+            Run({VORLO_CLIENT_BINARY, "--headless", "--script",
+                 std::string(VORLO_SOURCE_DIR) + "/tests/e2e/" + script, "--server", server.Uri(),
+                 "--ca-file", server.CaFile(), "--data-dir", dataDir, "--image-port",
+                 std::to_string(server.ImagePort()), "--splash-wait", "1", "--log-file", log},
+                output, std::chrono::seconds(60));
+        const std::string clientLog = ReadWholeFile(log);
+        EXPECT_EQ(code, 0) << script << "\n"
+                           << ReadWholeFile(output) << "\n--- client log ---\n"
+                           << clientLog;
+        EXPECT_NE(clientLog.find("Script passed"), std::string::npos) << script << "\n" << clientLog;
+        return clientLog;
+    }
+
+  private:
+    // The program's exit code, or -1 when it had to be killed after the timeout.
+    static int Run(std::vector<std::string> args, const std::string& outputPath,
+                   std::chrono::seconds timeout) {
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0) return -1;
+        const pid_t pid = Spawn(std::move(args), out);
+        close(out);
+        if (pid < 0) return -1;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, 50);  // a real process: give it real time
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+}  // namespace Testing

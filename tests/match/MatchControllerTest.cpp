@@ -1,0 +1,258 @@
+// The course of a match through the controller: start, pre-game, rounds, scoring and the end.
+#include "MatchFixture.h"
+
+#include <ostream>
+
+namespace {
+
+using Testing::MatchFixture;
+
+class MatchController : public MatchFixture {};
+
+TEST_F(MatchController, AStartJoinsWithThePlayersAndThePreGameIntroductionEndsReady) {
+    Match().pointEntries = {{ScoreType::Correct, 100}};
+    Match().gameScore = 300;
+    StartBattle();
+    EXPECT_TRUE(driver.IsVisible("QueueFound"));
+    EXPECT_EQ(driver.Text("QueueFound/Panel/Mode"), "Battle");
+    EXPECT_EQ(Match().GameId(), GameId);
+    EXPECT_EQ(Match().gameScore, 0);
+    EXPECT_TRUE(Match().pointEntries.empty()) << "the last match's entries go with its start";
+    ASSERT_EQ(Match().players.size(), 3u);
+    EXPECT_EQ(Match().players[1].name, "Nova");
+    EXPECT_TRUE(Match().players[1].bot);
+    EXPECT_EQ(Match().players[0].role, Role::Player);
+    const auto join = Sent("game/join");
+    ASSERT_EQ(join.size(), 1u);
+    EXPECT_EQ(join[0]["data"]["game"], GameId);
+
+    Push("game/pregame", {{"game", GameId}}, 12);
+    EXPECT_TRUE(driver.IsVisible("GamePreGame"));
+    EXPECT_FALSE(driver.IsVisible("QueueFound"));
+    EXPECT_EQ(driver.Text("GamePreGame/Mode"), "Battle");
+    ASSERT_EQ(Sent("game/ready").size(), 1u) << "the spoken introduction ends with readiness";
+    EXPECT_FALSE(driver.IsVisible("PreGameOffer"));
+    Reply("game/ready", {{"type", "game/ready"}, {"data", {{"game", GameId}}}});
+    EXPECT_TRUE(log.Mentions("We're ready to play!"));
+    EXPECT_TRUE(driver.IsVisible("PreGameOffer"));
+}
+
+// Which modes' introductions end in "game/ready".
+struct Introduction {
+    const char* name;
+    int mode;
+    bool ready;
+};
+
+void PrintTo(const Introduction& introduction, std::ostream* out) {
+    *out << introduction.name;
+}
+
+class PreGameIntroduction : public MatchFixture, public ::testing::WithParamInterface<Introduction> {};
+
+TEST_P(PreGameIntroduction, EndsReadyOnlyForAKnownMode) {
+    StartBattle(GetParam().mode);
+    Push("game/pregame", {{"game", GameId}}, 12);
+    EXPECT_TRUE(driver.IsVisible("GamePreGame"));
+    EXPECT_EQ(Sent("game/ready").size(), GetParam().ready ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PreGameIntroduction,
+                         ::testing::Values(Introduction{"Battle", 1, true}, Introduction{"Versus", 2, true},
+                                           Introduction{"TimeTrial", 3, true},
+                                           Introduction{"Category", 4, true},
+                                           Introduction{"Unknown", 7, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MatchController, TheRoundIntroAnnouncesCategoryThenTopic) {
+    StartBattle();
+    Push("game/question", Question(70, Now() + 60000), 0.1);
+    bool sawCategory = false;
+    bool sawTopic = false;
+    for (int i = 0; i < 200 && !sawTopic; ++i) {
+        Frames(0.05);
+        const auto header = driver.Text("GameSelect/Panel/Header").value_or("");
+        const auto text = driver.Text("GameSelect/Panel/TextGroup/Text").value_or("");
+        if (header == "Category" && text == "Science") sawCategory = true;
+        if (header == "Topic" && text == "Space") sawTopic = true;
+    }
+    EXPECT_TRUE(sawCategory);
+    EXPECT_TRUE(sawTopic);
+    ASSERT_TRUE(Match().question);
+    EXPECT_EQ(Match().question->id, 70);
+    EXPECT_FALSE(driver.IsVisible("Loading"));
+}
+
+TEST_F(MatchController, TheScoreNeverGoesBelowZeroWhileEveryEntryIsKept) {
+    StartBattle();
+    Push("game/question", Question(70, Now() + 60000), 12);
+    auto answer = [&](const char* reply) {
+        const auto question = Match().question;
+        Match().SubmitAnswer(question, &question->answers[0], true);
+        Reply("game/answer", nlohmann::json::parse(reply));
+    };
+    answer(R"({"type": "answer/correct", "data": {"score": 100, "totalScore": 100}})");
+    EXPECT_EQ(driver.Text("GameResult/Panel/Type"), "Correct!");
+    answer(R"({"type": "answer/correct", "data": {"score": 100, "totalScore": 200}})");
+    answer(R"({"error": "answer/incorrect", "data": {"score": -300, "totalScore": 0}})");
+    answer(R"({"error": "answer/late"})");
+    EXPECT_EQ(Match().gameScore, 0);
+    ASSERT_EQ(Match().pointEntries.size(), 3u) << "a reply without a score scores nothing";
+    EXPECT_EQ(Match().pointEntries[0].points, 100);
+    EXPECT_EQ(Match().pointEntries[1].scoreType, ScoreType::Correct);
+    EXPECT_EQ(Match().pointEntries[2].points, -300);
+    EXPECT_EQ(Match().pointEntries[2].scoreType, ScoreType::Incorrect);
+    EXPECT_EQ(Sent("game/answer").back()["data"], (nlohmann::json{{"game", GameId}, {"answer", 1}}));
+
+    Push("game/victory",
+         {{"score", 500}, {"gems", 2}, {"logic", 30}, {"exp", 60}, {"rewards", {{"gems", 0}}}}, 12);
+    ASSERT_EQ(Match().pointEntries.size(), 4u);
+    EXPECT_EQ(Match().pointEntries[3].scoreType, ScoreType::Victory);
+    EXPECT_EQ(Match().pointEntries[3].points, 500);
+    EXPECT_EQ(Match().gameScore, 500);
+    EXPECT_FALSE(Match().HasGame());
+    EXPECT_TRUE(driver.IsVisible("GameVictory"));
+    EXPECT_EQ(driver.Text("GameVictory/Gains/Logic/Amount"), "+30");
+}
+
+TEST_F(MatchController, ATimeOutCostsTheProfileAndTheScreenButNotTheMatchScore) {
+    auto local = SignIn({{"totalScore", 1000}});
+    ASSERT_TRUE(local);
+    StartBattle();
+    Push("game/question", Question(70, Now() + 60000), 12);
+    Match().gameScore = 400;
+    Match().SubmitAnswer(Match().question, nullptr, false);
+    Frames(1);
+    EXPECT_EQ(Sent("game/skip").size(), 1u);
+    EXPECT_EQ(local->totalScore, 750);
+    EXPECT_EQ(Match().gameScore, 400);
+    EXPECT_TRUE(Match().pointEntries.empty());
+    EXPECT_EQ(driver.Text("GameResult/Panel/Type"), "Time's Up!");
+    EXPECT_TRUE(driver.IsVisible("GameResult/Panel/Revive"));
+    EXPECT_EQ(driver.Text("GameResult/Panel/Fact/Text"), "It could hold 1,300 Earths.");
+}
+
+TEST_F(MatchController, AnAnswerReplyAfterTheMatchEndedShowsNothing) {
+    StartBattle();
+    Push("game/question", Question(70, Now() + 60000), 12);
+    Match().SubmitAnswer(Match().question, &Match().question->answers[1], true);
+    Push("game/finished",
+         {{"score", 0}, {"gems", 0}, {"logic", 0}, {"exp", 0}, {"rewards", nlohmann::json::object()}}, 12);
+    Reply("game/answer", {{"error", "answer/incorrect"}, {"data", {{"score", -300}}}});
+    EXPECT_TRUE(log.Mentions("after that match ended; ignored"));
+    EXPECT_TRUE(Match().pointEntries.empty());
+    EXPECT_FALSE(driver.IsVisible("GameResult"));
+}
+
+TEST_F(MatchController, AnAdBreakEndsAtOnceWithoutAnAdvertisementService) {
+    StartBattle();
+    Push("game/ad", {{"game", GameId}});
+    const auto finished = Sent("game/ad/finished");
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0]["data"]["game"], GameId);
+}
+
+TEST_F(MatchController, OtherPlayersAnswersFetchAProfileOnlyForPeopleAndOnlyForTheCurrentQuestion) {
+    Push("game/started", {{"id", GameId},
+                          {"mode", 1},
+                          {"players",
+                           {{{"id", LocalId}, {"handle", "QuizWizard"}, {"bot", false}},
+                            {{"id", 901}, {"handle", "Nova"}, {"bot", true}},
+                            {{"id", 33}, {"handle", "Ada"}, {"bot", false}}}}});
+    Push("game/question", Question(70, Now() + 60000), 12);
+    Push("game/answer", {{"question", 70}, {"answer", 2}, {"player", 901}, {"score", -300}, {"bot", true}});
+    EXPECT_TRUE(Sent("account/load").empty()) << "a bot has no profile";
+    Push("game/answer", {{"question", 69}, {"answer", 2}, {"player", 33}, {"score", 100}, {"bot", false}});
+    EXPECT_TRUE(Sent("account/load").empty()) << "an answer to another question is ignored";
+    Push("game/answer", {{"question", 70}, {"answer", 1}, {"player", 33}, {"score", 100}, {"bot", false}});
+    ASSERT_EQ(Sent("account/load").size(), 1u);
+    EXPECT_EQ(Sent("account/load")[0]["data"]["accountId"], 33);
+}
+
+TEST_F(MatchController, AKickShowsItsNoticeOnlyWhileAMatchIsSetAndAlwaysClears) {
+    Push("game/kicked", {{"game", 5}});
+    EXPECT_FALSE(driver.IsVisible("Message"));
+    Match().SetGame(8);
+    Push("game/invite", {{"gameId", 9}, {"sender", "Ada"}, {"mode", 2}});
+    EXPECT_EQ(Match().GameId(), 9) << "an invitation in a lobby replaces the match";
+    EXPECT_EQ(Match().gameMode, GameMode::Versus);
+    Push("game/kicked", {{"game", 9}});
+    EXPECT_EQ(driver.Text("Message/Panel/Header"), "Kicked from Game");
+    EXPECT_FALSE(Match().HasGame());
+}
+
+TEST_F(MatchController, AnInvitationDuringARunningMatchLeavesTheMatchAlone) {
+    StartBattle();
+    Push("game/invite", {{"gameId", 9}, {"sender", "Ada"}, {"mode", 2}});
+    EXPECT_EQ(Match().GameId(), GameId);
+    EXPECT_EQ(Match().gameMode, GameMode::Battle);
+}
+
+TEST_F(MatchController, LoadingTheMembersTakesPlayersBotsAndTheOwnRole) {
+    bool loaded = false;
+    Match().Load([&] { loaded = true; });
+    EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "We're not in a game!"));
+    Match().SetGame(12);
+    Match().Load([&] { loaded = true; });
+    Reply("game/load", {{"error", "game/invalid"}});
+    EXPECT_FALSE(loaded);
+    Match().Load([&] { loaded = true; });
+    Reply("game/load", {{"type", "game/loaded"},
+                        {"data",
+                         {{"mode", 4},
+                          {"category", 6},
+                          {"players",
+                           {{{"id", 33}, {"handle", "Ada"}, {"host", true}, {"joined", true}},
+                            {{"id", LocalId}, {"handle", "QuizWizard"}, {"host", true}, {"joined", false}}}},
+                          {"bots", {{{"id", 901}, {"handle", "Nova"}}}}}}});
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Match().gameMode, GameMode::Category);
+    EXPECT_EQ(Match().categoryId, 6);
+    ASSERT_EQ(Match().players.size(), 3u);
+    EXPECT_EQ(Match().role, Role::Host);
+    EXPECT_TRUE(Match().players[2].bot);
+    EXPECT_TRUE(Match().players[2].joined);
+}
+
+}  // namespace
+
+namespace {
+
+class MatchEnd : public Testing::MatchFixture {
+  public:
+    void OpenMenu() {
+        auto& ui = Quarvel::UI::UIManager::Instance();
+        ui.ToggleWindow("MainSafeArea", true, Quarvel::UI::DisableMode::None, false, 0.5f);
+        ui.ToggleWindow("MainMenu", true, Quarvel::UI::DisableMode::None, false, 0.5f);
+        Frames(1);
+    }
+    static nlohmann::json Results() {
+        return {{"score", 120}, {"gems", 0}, {"logic", 1}, {"exp", 4}, {"rewards", nlohmann::json::object()}};
+    }
+};
+
+// A client that signed in during its match has the menu open under the match screens.
+TEST_F(MatchEnd, KnockedOutDuringTheRoundIntroTheIntroStopsAndTheResultsShowOverAMenuBelow) {
+    OpenMenu();
+    StartBattle();
+    Push("game/question", Question(70, Now() + 60000), 1);
+    ASSERT_TRUE(driver.IsVisible("GameSelect")) << "the intro is under way";
+    Push("game/left", Results(), 15);
+    EXPECT_FALSE(Match().HasGame());
+    EXPECT_TRUE(driver.IsVisible("GamePostGame"));
+    EXPECT_FALSE(driver.IsVisible("BattleQuestion")) << "the intro of an ended match goes no further";
+    EXPECT_TRUE(Sent("game/skip").empty());
+}
+
+TEST_F(MatchEnd, ResultsArriveUnseenWhileThePlayerIsOnTheMenu) {
+    StartBattle();
+    Quarvel::UI::UIManager::Instance().ToggleWindow("Game", false, Quarvel::UI::DisableMode::None, false,
+                                                    0.5f);
+    OpenMenu();
+    Push("game/left", Results(), 10);
+    EXPECT_FALSE(Match().HasGame());
+    EXPECT_FALSE(driver.IsVisible("GamePostGame"));
+    EXPECT_TRUE(driver.IsVisible("MainMenu"));
+}
+
+}  // namespace
