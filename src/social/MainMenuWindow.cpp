@@ -171,6 +171,7 @@ void MainMenuWindow::Update(double seconds) {
     if (dailyExpiration)
         Write(dailyExpiry, Quarvel::QVUtil::PrettyTime(std::max(0.0, SecondsUntil(*dailyExpiration)), true));
     if (profile) RenderTicketClock(*profile, true);
+    if (const auto& inGame = Hooks().inGame) ShowReturnToGame(inGame());
 }
 
 void MainMenuWindow::ShowProfile(const Profile& profile) {

@@ -259,3 +259,18 @@ TEST_F(MainMenu, AButtonOpensItsWindowAndOneThisBuildLacksLeavesTheMenuAsItIs) {
     EXPECT_TRUE(battle.Active());
     EXPECT_FALSE(menu->Active()) << "the others close";
 }
+
+TEST_F(MainMenu, TheReturnToGameButtonFollowsWhetherThePlayerBelongsToAGame) {
+    Platform::Button& back = menu->GetNode().CreateChild("Return").AddComponent<Platform::Button>();
+    menu->returnButton = back;
+    bool inGame = false;
+    MainMenuWindow::Hooks().inGame = [&inGame] { return inGame; };
+    OpenMenu();
+    EXPECT_FALSE(back.GetNode().ActiveSelf());
+    inGame = true;
+    Run(0.125);
+    EXPECT_TRUE(back.GetNode().ActiveSelf());
+    inGame = false;
+    Run(0.125);
+    EXPECT_FALSE(back.GetNode().ActiveSelf());
+}
