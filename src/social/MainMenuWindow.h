@@ -191,6 +191,7 @@ class MainMenuWindow : public Platform::Component<MainMenuWindow, Quarvel::UI::W
 
     bool ticketCheckRefused = false;
     nlohmann::ordered_json dailyData;
+    std::string dailyPictureUrl;  // the picture asked for last
     std::shared_ptr<DailyQuestionFlow> dailyFlow;
     int avatarListener = 0;
 };

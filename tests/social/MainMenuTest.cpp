@@ -274,3 +274,15 @@ TEST_F(MainMenu, TheReturnToGameButtonFollowsWhetherThePlayerBelongsToAGame) {
     Run(0.125);
     EXPECT_FALSE(back.GetNode().ActiveSelf());
 }
+
+TEST_F(MainMenu, RewardedAdvertisementsAskForTheOfferInCompactJsonForTheAccount) {
+    std::vector<std::pair<std::string, std::string>> shown;
+    MainMenuWindow::Hooks().showRewardedAd = [&](const std::string& userId, const std::string& data) {
+        shown.emplace_back(userId, data);
+    };
+    menu->ViewTicketAd();
+    menu->ViewGemAd();
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {"7", R"({"offer":"ticket","platform":"android"})"},
+                         {"7", R"({"offer":"gems","platform":"android"})"}}));
+}
