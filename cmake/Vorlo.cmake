@@ -16,6 +16,14 @@ endif()
 if(VORLO_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(VORLO_SANITIZE STREQUAL "fuzzer")
+  # libFuzzer's coverage everywhere; only the fuzz targets link its driver (fuzz/Fuzz.cmake).
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VORLO_SANITIZE=fuzzer needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
 elseif(VORLO_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -89,7 +97,7 @@ endfunction()
 # without GCC's -Wtsan, which flags the standalone fences inside Asio rather than our code.
 # Call it in the folder that adds the target.
 function(vorlo_beast_sources)
-  if(VORLO_SANITIZE STREQUAL "address")
+  if(VORLO_SANITIZE STREQUAL "address" OR VORLO_SANITIZE STREQUAL "fuzzer")
     set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       PROPERTIES COMPILE_OPTIONS "-O1;-fno-sanitize=undefined")
   elseif(VORLO_SANITIZE STREQUAL "thread")

@@ -31,9 +31,12 @@ std::string Credentials::HashPassword(std::string_view password) {
 }
 
 bool Credentials::VerifyPassword(std::string_view hash, std::string_view password) {
-    if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
-    const std::string stored(hash);  // crypto_pwhash_str_verify wants a terminated string
-    return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+    // Without a usable hash the password is checked against a made-up one all the same, so a
+    // check takes as long whether or not an account stands behind it.
+    static const std::string dummy = HashPassword(NewToken());
+    const bool usable = !hash.empty() && hash.size() < crypto_pwhash_STRBYTES;
+    const std::string stored(usable ? hash : dummy);  // crypto_pwhash_str_verify wants a terminated string
+    return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0 && usable;
 }
 
 std::string Credentials::NewToken() {

@@ -13,6 +13,8 @@ class Credentials {
     static void Initialise();
 
     static std::string HashPassword(std::string_view password);
+    // Slow on purpose (both): call them off the game thread. An empty hash never matches but costs
+    // as much as a real one.
     static bool VerifyPassword(std::string_view hash, std::string_view password);
 
     // A fresh token as 64 hex digits.

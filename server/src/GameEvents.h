@@ -21,8 +21,8 @@ class GameEvents {
     virtual void OnFrame(ConnectionId connection, std::string_view frame) = 0;
     // The connection is gone; no frame of it follows.
     virtual void OnClose(ConnectionId connection) = 0;
-    // One request on the picture port.
-    virtual HttpResponse OnHttp(const HttpRequest& request) = 0;
+    // One request on the picture port, answered through respond (at once or later).
+    virtual void OnHttp(HttpRequest request, HttpRespond respond) = 0;
     // Called every few milliseconds: timed game steps run here.
     virtual void OnTick() = 0;
 };

@@ -6,15 +6,38 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace Server {
+namespace {
+
+// Jobs that may wait for a worker: each holds a password or a picture of 2 MiB at most.
+constexpr std::size_t kWaitingJobs = 32;
+
+}  // namespace
 
 GameServer::GameServer(Database& db, GameOptions gameOptions)
     : options(std::move(gameOptions)),
+      workers(options.workerThreads, kWaitingJobs),
       accounts(db),
       friends(db, accounts, sessions),
-      accountHandlers(accounts, sessions, friends),
+      accountHandlers(
+          accounts, sessions, friends, workers,
+          [this](ConnectionId connection, std::int64_t requestId, std::function<Reply()> finish) {
+              if (!sessions.IsOpen(connection)) return;  // nobody left to answer
+              const auto before = sessions.UserOf(connection);
+              std::string frame;
+              try {
+                  frame = finish().Frame(requestId);
+              } catch (const std::exception& failure) {
+                  Platform::Log::Error("Request {} of connection {} failed: {}", requestId, connection,
+                                       failure.what());
+                  frame = Reply::Error("server/error").Frame(requestId);
+              }
+              Answered(connection, before, requestId, std::move(frame));
+          },
+          options.limits),
       matches(accounts, sessions, scheduler, options.bank, options.timings, options.seed),
       menu(db, accounts, options.bank),
       parties(accounts, sessions, friends,
@@ -22,7 +45,7 @@ GameServer::GameServer(Database& db, GameOptions gameOptions)
       chat(accounts, sessions, parties, matches),
       reports(db, accounts),
       economy(db, accounts, sessions, options.catalogue),
-      pictures(db, accounts, std::move(options.pictures)) {
+      pictures(db, accounts, workers, std::move(options.pictures)) {
     accountHandlers.Install(router);
     matches.Install(router);
     menu.Install(router);
@@ -57,6 +80,7 @@ GameServer::GameServer(Database& db, GameOptions gameOptions)
 }
 
 void GameServer::OnTick() {
+    workers.RunFinished();
     scheduler.RunDue(Platform::Time::Instance().UnixMillis());
 }
 
@@ -72,7 +96,13 @@ void GameServer::OnFrame(ConnectionId connection, std::string_view frame) {
     }
     const auto before = sessions.UserOf(connection);
     std::int64_t requestId = -1;
-    sessions.Send(connection, router.Handle(frame, Caller{connection, before}, &requestId));
+    std::string reply = router.Handle(frame, Caller{connection, before}, &requestId);
+    if (!reply.empty()) Answered(connection, before, requestId, std::move(reply));
+}
+
+void GameServer::Answered(ConnectionId connection, std::optional<std::uint32_t> before,
+                          std::int64_t requestId, std::string frame) {
+    sessions.Send(connection, std::move(frame));
     const auto after = sessions.UserOf(connection);
     if (!after) return;
     auto& last = lastRequestId[*after];
@@ -82,23 +112,28 @@ void GameServer::OnFrame(ConnectionId connection, std::string_view frame) {
         // request ids up from 1 for as long as it runs: an id that is not above the last one seen
         // from this player means the client started over.
         matches.SignedIn(*after, requestId <= last);
+        last = requestId;
+    } else {
+        // A login answered later may come after requests sent behind it.
+        last = std::max(last, requestId);
     }
-    last = requestId;
 }
 
 void GameServer::OnClose(ConnectionId connection) {
+    accountHandlers.Closed(connection);
     if (const auto user = sessions.UserOf(connection)) matches.Disconnected(*user);
     sessions.Close(connection);
 }
 
-HttpResponse GameServer::OnHttp(const HttpRequest& request) {
+void GameServer::OnHttp(HttpRequest request, HttpRespond respond) {
+    const std::string target = request.target;
     try {
-        if (request.target == "/ad/rewarded" || request.target.starts_with("/ad/rewarded?"))
-            return economy.AdRewarded(request);
-        return pictures.Handle(request);
+        if (target == "/ad/rewarded" || target.starts_with("/ad/rewarded?"))
+            return respond(economy.AdRewarded(request));
+        pictures.Handle(std::move(request), respond);
     } catch (const std::exception& failure) {
-        Platform::Log::Error("Picture request {} failed: {}", request.target, failure.what());
-        return {500, "text/plain", "Internal Server Error"};
+        Platform::Log::Error("Picture request {} failed: {}", target, failure.what());
+        respond({500, "text/plain", "Internal Server Error"});
     }
 }
 

@@ -6,9 +6,9 @@
 #include "AccountHandlers.h"
 #include "AccountStore.h"
 #include "ChatService.h"
-#include "FriendService.h"
 #include "Codes.h"
 #include "EconomyHandlers.h"
+#include "FriendService.h"
 #include "GameEvents.h"
 #include "MatchService.h"
 #include "MenuHandlers.h"
@@ -21,6 +21,7 @@
 #include "SessionRegistry.h"
 #include "StoreCatalogue.h"
 #include "Timings.h"
+#include "WorkerPool.h"
 
 #include <cstdint>
 #include <map>
@@ -38,6 +39,10 @@ struct GameOptions {
     StoreCatalogue catalogue;
     std::vector<CodeDefinition> codes;  // defined (or redefined) at start
     PictureSet pictures;
+    // Threads for password hashes and picture decoding; 0 runs that work on the caller's thread
+    // (tests without threads), its answer still following at the next tick.
+    int workerThreads = 2;
+    AccountLimits limits;
 };
 
 class GameServer final : public GameEvents {
@@ -48,7 +53,7 @@ class GameServer final : public GameEvents {
     void OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) override;
     void OnFrame(ConnectionId connection, std::string_view frame) override;
     void OnClose(ConnectionId connection) override;
-    HttpResponse OnHttp(const HttpRequest& request) override;
+    void OnHttp(HttpRequest request, HttpRespond respond) override;
     // Runs the scheduled work that is due.
     void OnTick() override;
 
@@ -57,7 +62,15 @@ class GameServer final : public GameEvents {
     Outcome RunCommand(std::string_view line);
 
   private:
+    // Sends the reply of a request and, when it signed the connection in, resumes the player's
+    // match. before is the account the connection had before the request.
+    void Answered(ConnectionId connection, std::optional<std::uint32_t> before, std::int64_t requestId,
+                  std::string frame);
+
     GameOptions options;
+    // First, so it is the last to go: its threads are joined after everything else has gone, and
+    // no job of it touches anything but its own data.
+    WorkerPool workers;
     Scheduler scheduler;
     AccountStore accounts;
     SessionRegistry sessions;

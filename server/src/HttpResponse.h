@@ -1,6 +1,7 @@
 // HttpResponse: what the picture port answers to one HTTPS request; HttpRequest: what it was asked.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Server {
@@ -19,5 +20,8 @@ struct HttpResponse {
 
     static HttpResponse Text(int status, std::string text) { return {status, "text/plain", std::move(text)}; }
 };
+
+// Sends the answer to one request; called once, on the game thread, now or after slow work.
+using HttpRespond = std::function<void(HttpResponse)>;
 
 }  // namespace Server

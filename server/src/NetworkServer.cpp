@@ -22,10 +22,13 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -45,6 +48,11 @@ constexpr auto kHandshakeTimeout = 10s;
 constexpr auto kHttpIdleTimeout = 30s;
 // An avatar upload (2 MiB at most) with its form around it.
 constexpr std::uint64_t kHttpBodyLimit = 2 * 1024 * 1024 + 64 * 1024;
+// The request line and headers of an HTTP request (the WebSocket upgrade included).
+constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+// After a refusal, what the client still sends is read and dropped for this long, up to this much.
+constexpr auto kLingerTimeout = 5s;
+constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
 // A client that stops reading while this many frames wait for it is dropped.
 constexpr std::size_t kMaxQueuedFrames = 4096;
 // How often the game logic's timed steps are run.
@@ -54,6 +62,59 @@ bool Routine(const beast::error_code& ec) {
     return ec == websocket::error::closed || ec == net::error::eof || ec == net::error::operation_aborted ||
            ec == net::error::connection_reset || ec == ssl::error::stream_truncated ||
            ec == beast::error::timeout || ec == http::error::end_of_stream;
+}
+
+std::string RemoteAddress(const tcp::socket& socket) {
+    beast::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    return ec ? std::string("unknown") : endpoint.address().to_string();
+}
+
+// A request the HTTP parser could not read, other than one cut short.
+bool Malformed(const beast::error_code& ec) {
+    return ec.category() == make_error_code(http::error::bad_method).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message &&
+           ec != http::error::need_more && ec != http::error::need_buffer;
+}
+
+// The plain-text answer to a request refused before it was read to its end; it closes the
+// connection.
+http::response<http::string_body> Refusal(http::status status, std::string text) {
+    http::response<http::string_body> response{status, 11};
+    response.set(http::field::server, "vorlo-server");
+    response.set(http::field::content_type, "text/plain");
+    response.keep_alive(false);
+    response.body() = std::move(text);
+    response.prepare_payload();
+    return response;
+}
+
+// Reads and drops what comes until the client closes, left bytes have come or the timer ends.
+template <typename Keeper>
+void Drain(Keeper keeper, beast::ssl_stream<beast::tcp_stream>& stream, std::size_t left) {
+    auto scratch = std::make_shared<std::array<char, 16 * 1024>>();
+    stream.async_read_some(
+        net::buffer(*scratch), [keeper, &stream, scratch, left](beast::error_code ec, std::size_t read) {
+            if (ec || read >= left) {
+                beast::error_code ignored;
+                beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_both, ignored);
+                beast::get_lowest_layer(stream).close();
+                return;
+            }
+            Drain(keeper, stream, left - read);
+        });
+}
+
+// Closing a socket with unread input makes the kernel reset the connection, and a client that is
+// still sending then loses the answer it was sent. So after a refusal the server ends its side
+// (the client reads the end of the stream after the answer) and drains the rest of what the
+// client sends (for a while, up to a bound) until it closes its end.
+template <typename Keeper>
+void DrainThenClose(Keeper keeper, beast::ssl_stream<beast::tcp_stream>& stream) {
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_send, ignored);
+    beast::get_lowest_layer(stream).expires_after(kLingerTimeout);
+    Drain(std::move(keeper), stream, kLingerBytes);
 }
 
 // What every session shares: the I/O context, the TLS context, the game strand and the game logic.
@@ -86,7 +147,7 @@ struct ServerContext {
 class GameSession : public std::enable_shared_from_this<GameSession> {
   public:
     GameSession(tcp::socket&& socket, ServerContext& server, ConnectionId id)
-        : ws(std::move(socket), server.tls), server(server), id(id) {}
+        : address(RemoteAddress(socket)), ws(std::move(socket), server.tls), server(server), id(id) {}
 
     void Start() {
         net::dispatch(ws.get_executor(),
@@ -122,28 +183,71 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         ws.set_option(timeouts);
         ws.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& response) { response.set(http::field::server, "vorlo-server"); }));
-        ws.read_message_max(server.options.maxFrameBytes);
-        ws.async_accept(beast::bind_front_handler(&GameSession::OnAccept, shared_from_this()));
+        // The frame limit is kept by Read, not by Beast, which would drop the connection at the
+        // frame's header while the client is still sending it, losing the close code.
+        ws.read_message_max(0);
+        // The upgrade request is read here, so that a request too large or malformed gets its
+        // answer instead of a dropped connection.
+        upgrade.emplace();
+        upgrade->header_limit(kHeaderLimit);
+        upgrade->body_limit(kHeaderLimit);
+        beast::get_lowest_layer(ws).expires_after(kHandshakeTimeout);
+        http::async_read(ws.next_layer(), buffer, *upgrade,
+                         beast::bind_front_handler(&GameSession::OnUpgrade, shared_from_this()));
+    }
+
+    void OnUpgrade(beast::error_code ec, std::size_t) {
+        if (ec == http::error::header_limit)
+            return Refuse(http::status::request_header_fields_too_large, "Request header too large");
+        if (ec == http::error::body_limit)
+            return Refuse(http::status::payload_too_large, "Request too large");
+        if (Malformed(ec)) return Refuse(http::status::bad_request, "Bad request");
+        if (ec) return Finish(ec, "upgrade request");
+        beast::get_lowest_layer(ws).expires_never();
+        // A client sends nothing more before the handshake's answer.
+        buffer.consume(buffer.size());
+        ws.async_accept(upgrade->release(),
+                        beast::bind_front_handler(&GameSession::OnAccept, shared_from_this()));
+    }
+
+    void Refuse(http::status status, std::string text) {
+        Platform::Log::Info("Connection {}: refused its upgrade request ({})", id, static_cast<int>(status));
+        refusal = Refusal(status, std::move(text));
+        beast::get_lowest_layer(ws).expires_after(kLingerTimeout);
+        http::async_write(ws.next_layer(), refusal,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->Finish(ec, "refusal");
+                              DrainThenClose(self, self->ws.next_layer());
+                          });
     }
 
     void OnAccept(beast::error_code ec) {
         if (ec) return Finish(ec, "WebSocket handshake");
         opened = true;
-        server.OnGame([&game = server.game, id = id, peer = std::make_shared<SessionPeer>(weak_from_this())] {
-            game.OnOpen(id, peer);
-        });
+        server.OnGame(
+            [&game = server.game, id = id, peer = std::make_shared<SessionPeer>(weak_from_this(), address)] {
+                game.OnOpen(id, peer);
+            });
         Read();
     }
 
+    // A frame is read piece by piece, at most one byte over the limit: a larger one is not kept
+    // but closes the connection with 1009, whose close handshake reads and drops the rest of it.
     void Read() {
-        ws.async_read(buffer, beast::bind_front_handler(&GameSession::OnRead, shared_from_this()));
+        const std::size_t room =
+            server.options.maxFrameBytes + 1 - std::min(buffer.size(), server.options.maxFrameBytes);
+        ws.async_read_some(buffer, room, beast::bind_front_handler(&GameSession::OnRead, shared_from_this()));
     }
 
     void OnRead(beast::error_code ec, std::size_t) {
-        if (ec == websocket::error::message_too_big)
+        if (ec) return Finish(ec, "read");
+        if (buffer.size() > server.options.maxFrameBytes) {
             Platform::Log::Warning("Connection {} sent a frame over {} bytes; closing it", id,
                                    server.options.maxFrameBytes);
-        if (ec) return Finish(ec, "read");
+            buffer.consume(buffer.size());
+            return StartClose(websocket::close_code::too_big);
+        }
+        if (!ws.is_message_done()) return Read();
         server.OnGame([&game = server.game, id = id, frame = beast::buffers_to_string(buffer.data())] {
             game.OnFrame(id, frame);
         });
@@ -171,22 +275,21 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     void OnWrite(beast::error_code ec, std::size_t) {
         if (ec) return Finish(ec, "write");
         queue.pop_front();
+        if (closing) return;  // what waits is dropped
         if (!queue.empty()) return Write();
         if (closeWhenDrained) StartClose();
     }
 
-    void StartClose() {
+    void StartClose(websocket::close_code code = websocket::close_code::normal) {
         if (closing || finished) return;
         closing = true;
-        ws.async_close(websocket::close_code::normal,
-                       beast::bind_front_handler(&GameSession::OnClosed, shared_from_this()));
+        ws.async_close(code, beast::bind_front_handler(&GameSession::OnClosed, shared_from_this()));
     }
 
     void OnClosed(beast::error_code ec) { Finish(ec, "close"); }
 
     void Finish(beast::error_code ec, const char* step) {
-        if (ec && !Routine(ec) && ec != websocket::error::message_too_big)
-            Platform::Log::Info("Connection {}: {} failed: {}", id, step, ec.message());
+        if (ec && !Routine(ec)) Platform::Log::Info("Connection {}: {} failed: {}", id, step, ec.message());
         if (finished) return;
         finished = true;
         queue.clear();
@@ -196,22 +299,28 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     // The game logic's weak handle on this session.
     class SessionPeer final : public Peer {
       public:
-        explicit SessionPeer(std::weak_ptr<GameSession> session) : session(std::move(session)) {}
+        SessionPeer(std::weak_ptr<GameSession> session, std::string address)
+            : session(std::move(session)), address(std::move(address)) {}
         void Send(std::string frame) override {
             if (auto alive = session.lock()) alive->Send(std::move(frame));
         }
         void Close() override {
             if (auto alive = session.lock()) alive->Close();
         }
+        std::string Address() const override { return address; }
 
       private:
         std::weak_ptr<GameSession> session;
+        const std::string address;
     };
 
+    const std::string address;
     websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
     ServerContext& server;
     const ConnectionId id;
     beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::empty_body>> upgrade;
+    http::response<http::string_body> refusal;
     std::deque<std::string> queue;
     bool opened = false;
     bool closing = false;
@@ -241,7 +350,7 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
 
     void Read() {
         parser.emplace();
-        parser->header_limit(8 * 1024);
+        parser->header_limit(kHeaderLimit);
         parser->body_limit(kHttpBodyLimit);
         beast::get_lowest_layer(stream).expires_after(kHttpIdleTimeout);
         http::async_read_header(stream, buffer, *parser,
@@ -253,12 +362,9 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     void OnHeader(beast::error_code ec, std::size_t) {
         if (ec == http::error::end_of_stream) return Shutdown();
         if (ec == http::error::body_limit) return TooLarge();  // its length is over the limit
-        if (ec == http::error::header_limit) {
-            // The request line may be unread: answer in HTTP/1.1 and close.
-            keepAlive = false;
-            version = 11;
-            return Respond({431, "text/plain", "Request header too large"});
-        }
+        // The request line may be unread: answer in HTTP/1.1 and close.
+        if (ec == http::error::header_limit) return Refuse(431, "Request header too large");
+        if (Malformed(ec)) return Refuse(400, "Bad request");
         if (ec) return Log(ec, "read");
         const auto& request = parser->get();
         keepAlive = request.keep_alive();
@@ -275,9 +381,16 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     }
 
     void TooLarge() {
-        keepAlive = false;
+        Refuse(413, "Request body too large");
         version = parser->get().version();
-        Respond({413, "text/plain", "Request body too large"});
+    }
+
+    // An answer before the request was read to its end; the rest of it is drained, not answered.
+    void Refuse(int status, std::string text) {
+        keepAlive = false;
+        drain = true;
+        version = 11;
+        Respond({status, "text/plain", std::move(text)});
     }
 
     void ReadBody() {
@@ -291,10 +404,11 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
         const auto& request = parser->get();
         HttpRequest asked{std::string(request.method_string()), std::string(request.target()),
                           std::string(request[http::field::content_type]), std::move(parser->get().body())};
-        server.OnGame([self = shared_from_this(), asked = std::move(asked)] {
-            HttpResponse answer = self->server.game.OnHttp(asked);
-            net::post(self->stream.get_executor(),
-                      [self, answer = std::move(answer)]() mutable { self->Respond(std::move(answer)); });
+        server.OnGame([self = shared_from_this(), asked = std::move(asked)]() mutable {
+            self->server.game.OnHttp(std::move(asked), [self](HttpResponse answer) {
+                net::post(self->stream.get_executor(),
+                          [self, answer = std::move(answer)]() mutable { self->Respond(std::move(answer)); });
+            });
         });
     }
 
@@ -314,6 +428,7 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
 
     void OnWrite(beast::error_code ec, std::size_t) {
         if (ec) return Log(ec, "write");
+        if (drain) return DrainThenClose(shared_from_this(), stream);
         if (!keepAlive) return Shutdown();
         Read();
     }
@@ -334,6 +449,7 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
     http::response<http::string_body> response;
     http::response<http::empty_body> continueResponse;
     bool keepAlive = false;
+    bool drain = false;
     unsigned version = 11;
 };
 

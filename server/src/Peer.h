@@ -13,6 +13,8 @@ class Peer {
     virtual void Send(std::string frame) = 0;
     // Closes the connection once the frames queued before have been sent.
     virtual void Close() = 0;
+    // The peer's network address, as text; fixed for the connection's life.
+    virtual std::string Address() const = 0;
 };
 
 }  // namespace Server

@@ -6,12 +6,15 @@
 #include "AvatarPainter.h"
 #include "Database.h"
 #include "MultipartForm.h"
+#include "PngCheck.h"
 #include "QuestionBank.h"
+#include "WorkerPool.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -63,8 +66,8 @@ PictureSet PictureSet::Load(const std::string& contentDir, const QuestionBank& b
     return set;
 }
 
-PictureService::PictureService(Database& db, AccountStore& accounts, PictureSet content)
-    : db(db), accounts(accounts), content(std::move(content)) {}
+PictureService::PictureService(Database& db, AccountStore& accounts, WorkerPool& workers, PictureSet content)
+    : db(db), accounts(accounts), workers(workers), content(std::move(content)) {}
 
 std::string_view PictureService::Path(std::string_view target) {
     if (const auto query = target.find('?'); query != std::string_view::npos)
@@ -100,8 +103,13 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> PictureService::PngSize(s
     return std::pair{width, height};
 }
 
-HttpResponse PictureService::Handle(const HttpRequest& request) {
-    if (request.method == "POST" && Path(request.target) == "/image/avatar/upload") return Upload(request);
+void PictureService::Handle(HttpRequest request, const HttpRespond& respond) {
+    if (request.method == "POST" && Path(request.target) == "/image/avatar/upload")
+        return Upload(std::move(request), respond);
+    respond(Get(request));
+}
+
+HttpResponse PictureService::Get(const HttpRequest& request) {
     if (request.method != "GET") return HttpResponse::Text(405, "Method Not Allowed");
     if (const auto id = IdAfter(request.target, "/image/avatar/")) {
         if (!accounts.Find(*id)) return {};
@@ -123,35 +131,60 @@ HttpResponse PictureService::Handle(const HttpRequest& request) {
     return {};
 }
 
-HttpResponse PictureService::Upload(const HttpRequest& request) {
-    const auto form = MultipartForm::Parse(request.contentType, request.body);
-    if (!form) return HttpResponse::Text(400, "Expected multipart/form-data");
+void PictureService::Upload(HttpRequest request, const HttpRespond& respond) {
+    auto form = MultipartForm::Parse(request.contentType, request.body);
+    if (!form) return respond(HttpResponse::Text(400, "Expected multipart/form-data"));
     const auto user = form->find("user");
     const auto token = form->find("token");
     const auto avatar = form->find("avatar");
     if (user == form->end() || token == form->end() || avatar == form->end())
-        return HttpResponse::Text(400, "Expected the fields user, token and avatar");
+        return respond(HttpResponse::Text(400, "Expected the fields user, token and avatar"));
     std::uint32_t userId = 0;
     const std::string& digits = user->second.data;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), userId);
     if (error != std::errc() || end != digits.data() + digits.size() || userId == 0 ||
         token->second.data.size() > AccountRules::kMaxToken ||
         !accounts.HoldsToken(userId, token->second.data))
-        return HttpResponse::Text(403, "Forbidden");
-    const std::string& png = avatar->second.data;
-    if (png.size() > kMaxAvatarBytes) return HttpResponse::Text(413, "Avatar over 2 MiB");
+        return respond(HttpResponse::Text(403, "Forbidden"));
+    std::string png = std::move(avatar->second.data);
+    if (png.size() > kMaxAvatarBytes) return respond(HttpResponse::Text(413, "Avatar over 2 MiB"));
     const auto size = PngSize(png);
     if (!size || (!avatar->second.contentType.empty() && avatar->second.contentType != "image/png"))
-        return HttpResponse::Text(415, "The avatar must be a PNG image");
+        return respond(HttpResponse::Text(415, "The avatar must be a PNG image"));
     if (size->first > kMaxAvatarSide || size->second > kMaxAvatarSide)
-        return HttpResponse::Text(413, "Avatar over 2048 pixels on a side");
+        return respond(HttpResponse::Text(413, "Avatar over 2048 pixels on a side"));
+
+    // Other players' clients show the picture: it is decoded to its end before it is kept, on a
+    // worker, as decoding takes milliseconds the game thread does not have.
+    auto bytes = std::make_shared<std::string>(std::move(png));
+    const bool submitted = workers.TrySubmit([this, bytes, userId, respond] {
+        const PngVerdict verdict = PngCheck::Decode(*bytes, kMaxAvatarSide);
+        return [this, bytes, userId, respond, verdict] {
+            if (!verdict.readable) {
+                Platform::Log::Warning("Player {} uploaded an unreadable avatar: {}", userId,
+                                       verdict.problem);
+                return respond(HttpResponse::Text(415, "The avatar must be a readable PNG image"));
+            }
+            try {
+                Store(userId, *bytes, verdict.width, verdict.height);
+            } catch (const std::exception& failure) {
+                Platform::Log::Error("Storing the avatar of player {} failed: {}", userId, failure.what());
+                return respond({500, "text/plain", "Internal Server Error"});
+            }
+            respond(HttpResponse::Text(200, "OK"));
+        };
+    });
+    if (!submitted) respond(HttpResponse::Text(503, "Busy; try again"));
+}
+
+void PictureService::Store(std::uint32_t userId, const std::string& png, std::uint32_t width,
+                           std::uint32_t height) {
     db.Run(
         "INSERT INTO avatars (account_id, png, uploaded) VALUES (?1, ?2, ?3) "
         "ON CONFLICT(account_id) DO UPDATE SET png = ?2, uploaded = ?3",
         userId, Blob{png}, Platform::Time::Instance().UnixMillis());
-    Platform::Log::Info("Player {} uploaded an avatar of {}x{} ({} bytes)", userId, size->first, size->second,
+    Platform::Log::Info("Player {} uploaded an avatar of {}x{} ({} bytes)", userId, width, height,
                         png.size());
-    return HttpResponse::Text(200, "OK");
 }
 
 }  // namespace Server

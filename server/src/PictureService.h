@@ -19,6 +19,7 @@ namespace Server {
 class AccountStore;
 class Database;
 class QuestionBank;
+class WorkerPool;
 
 // The category and question pictures shipped in the content folder (images/category/<id>.png,
 // images/question/<id>.png), as PNG bytes by id.
@@ -36,9 +37,10 @@ class PictureService {
     static constexpr std::size_t kMaxAvatarBytes = 2 * 1024 * 1024;
     static constexpr std::uint32_t kMaxAvatarSide = 2048;
 
-    PictureService(Database& db, AccountStore& accounts, PictureSet content);
+    // An upload's picture is decoded on workers; its answer follows once that is done.
+    PictureService(Database& db, AccountStore& accounts, WorkerPool& workers, PictureSet content);
 
-    HttpResponse Handle(const HttpRequest& request);
+    void Handle(HttpRequest request, const HttpRespond& respond);
 
     // The id after prefix ("/image/avatar/42", a query ignored): 1 to 2^32 - 1, digits only.
     static std::optional<std::uint32_t> IdAfter(std::string_view target, std::string_view prefix);
@@ -46,11 +48,14 @@ class PictureService {
     static std::optional<std::pair<std::uint32_t, std::uint32_t>> PngSize(std::string_view bytes);
 
   private:
-    HttpResponse Upload(const HttpRequest& request);
+    HttpResponse Get(const HttpRequest& request);
+    void Upload(HttpRequest request, const HttpRespond& respond);
+    void Store(std::uint32_t userId, const std::string& png, std::uint32_t width, std::uint32_t height);
     static std::string_view Path(std::string_view target);
 
     Database& db;
     AccountStore& accounts;
+    WorkerPool& workers;
     PictureSet content;
 };
 

@@ -17,6 +17,12 @@ Reply Reply::Error(std::string code, Json data) {
     return reply;
 }
 
+Reply Reply::Later() {
+    Reply reply;
+    reply.later = true;
+    return reply;
+}
+
 namespace {
 
 // Compact, with invalid UTF-8 replaced rather than thrown on: a handler may echo text a client sent.

@@ -11,10 +11,12 @@
 namespace Server {
 
 struct Reply {
-    std::string type;   // set on success
-    std::string error;  // set on failure
-    Json data;          // an object, or null for an error without data
+    std::string type;    // set on success
+    std::string error;   // set on failure
+    Json data;           // an object, or null for an error without data
+    bool later = false;  // the handler answers on its own, once slow work is done
 
+    static Reply Later();
     static Reply Ok(std::string type, Json data = Json::object());
     static Reply Error(std::string code, Json data = nullptr);
 

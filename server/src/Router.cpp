@@ -60,7 +60,8 @@ std::string Router::Handle(std::string_view frame, const Caller& caller, std::in
 
     const Request request(*id, route->first, std::move(data));
     try {
-        return route->second.handler(request, caller).Frame(*id);
+        const Reply reply = route->second.handler(request, caller);
+        return reply.later ? std::string() : reply.Frame(*id);
     } catch (const InvalidRequest& invalid) {
         Platform::Log::Warning("Refused {} from connection {}: {}", request.Type(), caller.connection,
                                invalid.what());

@@ -35,8 +35,9 @@ class Router {
     // One handler per type; adding a type twice replaces nothing and throws std::logic_error.
     void Add(std::string type, Access access, Handler handler);
 
-    // The reply frame for one request frame (never empty: every request gets an answer). requestId,
-    // when given, receives the envelope's id (-1 when it has none).
+    // The reply frame for one request frame. Every request gets one answer: empty means the
+    // handler sends it later itself (Reply::Later). requestId, when given, receives the
+    // envelope's id (-1 when it has none).
     std::string Handle(std::string_view frame, const Caller& caller, std::int64_t* requestId = nullptr) const;
 
   private:

@@ -72,6 +72,11 @@ std::string SessionRegistry::TokenHashOf(ConnectionId connection) const {
     return found == sessions.end() ? std::string() : found->second.tokenHash;
 }
 
+std::string SessionRegistry::AddressOf(ConnectionId connection) const {
+    const auto found = sessions.find(connection);
+    return found == sessions.end() ? std::string() : found->second.peer->Address();
+}
+
 void SessionRegistry::Send(ConnectionId connection, std::string frame) {
     const auto found = sessions.find(connection);
     if (found != sessions.end()) found->second.peer->Send(std::move(frame));

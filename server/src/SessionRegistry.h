@@ -36,6 +36,8 @@ class SessionRegistry {
     std::optional<std::uint32_t> UserOf(ConnectionId connection) const;
     // The hash of the token the connection signed in with, empty when none.
     std::string TokenHashOf(ConnectionId connection) const;
+    // The peer address of the connection, empty when it is not open.
+    std::string AddressOf(ConnectionId connection) const;
 
     void Send(ConnectionId connection, std::string frame);
     // Sends to the connection the account is signed in on; false when it is offline.

@@ -12,9 +12,11 @@ class FakePeer final : public Server::Peer {
   public:
     void Send(std::string frame) override { frames.push_back(std::move(frame)); }
     void Close() override { closed = true; }
+    std::string Address() const override { return address; }
 
     std::vector<std::string> frames;
     bool closed = false;
+    std::string address = "127.0.0.1";
 };
 
 }  // namespace ServerTesting

@@ -13,12 +13,23 @@ namespace {
 
 using Server::Json;
 
+Server::GameOptions WithoutThreads(Server::AccountLimits limits = {}) {
+    Server::GameOptions options;
+    options.workerThreads = 0;
+    options.limits = limits;
+    return options;
+}
+
 class GameServerTest : public ::testing::Test {
   protected:
+    explicit GameServerTest(Server::AccountLimits limits = {}) : game{db, WithoutThreads(limits)} {}
+
     void SetUp() override { Server::Schema::Migrate(db); }
 
-    std::shared_ptr<FakePeer> Open(Server::ConnectionId connection) {
+    std::shared_ptr<FakePeer> Open(Server::ConnectionId connection,
+                                   const std::string& address = "127.0.0.1") {
         auto peer = std::make_shared<FakePeer>();
+        peer->address = address;
         game.OnOpen(connection, peer);
         peers[connection] = peer;
         return peer;
@@ -28,13 +39,24 @@ class GameServerTest : public ::testing::Test {
         const auto& frames = peers.at(connection)->frames;
         const std::size_t before = frames.size();
         game.OnFrame(connection, Json({{"id", ++nextId}, {"type", type}, {"data", data}}).dump());
+        // Password work answers at the next tick.
+        if (frames.size() == before) game.OnTick();
         EXPECT_EQ(frames.size(), before + 1) << type;
         return frames.size() > before ? Json::parse(frames.back()) : Json();
     }
 
+    // The answer to one picture port request, with the work it hands to workers done.
+    Server::HttpResponse Http(Server::HttpRequest request) {
+        std::optional<Server::HttpResponse> answer;
+        game.OnHttp(std::move(request), [&](Server::HttpResponse response) { answer = std::move(response); });
+        if (!answer) game.OnTick();
+        EXPECT_TRUE(answer);
+        return answer.value_or(Server::HttpResponse{0, "", ""});
+    }
+
     std::shared_ptr<Testing::FakeTime> time = Testing::FakeTime::Install();
     Server::Database db{":memory:"};
-    Server::GameServer game{db};
+    Server::GameServer game;
     std::map<Server::ConnectionId, std::shared_ptr<FakePeer>> peers;
     std::int64_t nextId = 0;
 };
@@ -186,14 +208,120 @@ TEST_F(GameServerTest, ClosedConnectionsGetNothingMore) {
 TEST_F(GameServerTest, PicturesAnswerOnlyAvatarsOfExistingAccounts) {
     Open(1);
     const int userId = Ask(1, "account/create", {{"handle", "Pictured"}})["data"]["userId"];
-    const auto avatar = game.OnHttp({"GET", "/image/avatar/" + std::to_string(userId) + "?v=2", "", ""});
+    const auto avatar = Http({"GET", "/image/avatar/" + std::to_string(userId) + "?v=2", "", ""});
     EXPECT_EQ(avatar.status, 200);
     EXPECT_EQ(avatar.contentType, "image/png");
-    EXPECT_EQ(game.OnHttp({"POST", "/image/avatar/" + std::to_string(userId), "", ""}).status, 405);
+    EXPECT_EQ(Http({"POST", "/image/avatar/" + std::to_string(userId), "", ""}).status, 405);
     for (const std::string& target : std::vector<std::string>{
              "/image/avatar/" + std::to_string(userId + 1), "/image/avatar/0", "/image/avatar/4294967296",
              "/image/avatar/-1", "/image/avatar/1/2", "/image/avatar/%31", "/image/avatarx/1"})
-        EXPECT_EQ(game.OnHttp({"GET", target, "", ""}).status, 404) << target;
+        EXPECT_EQ(Http({"GET", target, "", ""}).status, 404) << target;
+}
+
+// Tight limits, so that a few requests reach them.
+Server::AccountLimits TightLimits() {
+    Server::AccountLimits limits;
+    limits.checksPerConnection = {3, 10'000};
+    limits.checksPerAddress = {4, 10'000};
+    limits.checksRunningPerAddress = 2;
+    limits.guestsPerConnection = {2, 60'000};
+    limits.guestsPerAddress = {3, 60'000};
+    return limits;
+}
+
+class AccountLimitsTest : public GameServerTest {
+  protected:
+    AccountLimitsTest() : GameServerTest(TightLimits()) {}
+
+    // Sends a login without running the pool's answers, so that its check stays running.
+    void SendLogin(Server::ConnectionId connection) {
+        game.OnFrame(connection, Json({{"id", ++nextId},
+                                       {"type", "account/login"},
+                                       {"data", {{"email", "a@b.org"}, {"password", "secret1"}}}})
+                                     .dump());
+    }
+
+    std::string LastError(Server::ConnectionId connection) {
+        const auto& frames = peers.at(connection)->frames;
+        return frames.empty() ? "" : Json::parse(frames.back()).value("error", "");
+    }
+};
+
+TEST_F(AccountLimitsTest, GuestsArePacedPerConnectionAndPerAddress) {
+    Open(1);
+    Open(2);
+    Open(3, "10.0.0.9");
+    EXPECT_EQ(Ask(1, "account/create", {{"handle", "Ab"}}).value("error", ""), "handle/invalid");
+    EXPECT_EQ(Ask(1, "account/create", {{"handle", "One"}}).value("type", ""), "account/created");
+    EXPECT_EQ(Ask(1, "account/create", {{"handle", "one"}}).value("error", ""), "handle/taken");
+    EXPECT_EQ(Ask(1, "account/create", {{"handle", "Two"}}).value("type", ""), "account/created");
+    // Refused handles did not count; two accounts did.
+    const Json limited = Ask(1, "account/create", {{"handle", "Three"}});
+    EXPECT_EQ(limited.value("error", ""), "account/limited");
+    EXPECT_EQ(limited["data"].value("retryAfter", 0), 60);
+
+    // The address has one guest left, shared by its connections; another address has its own.
+    EXPECT_EQ(Ask(2, "account/create", {{"handle", "Three"}}).value("type", ""), "account/created");
+    EXPECT_EQ(Ask(2, "account/create", {{"handle", "Four"}}).value("error", ""), "account/limited");
+    EXPECT_EQ(Ask(3, "account/create", {{"handle", "Four"}}).value("type", ""), "account/created");
+
+    time->Advance(std::chrono::seconds(60));
+    EXPECT_EQ(Ask(2, "account/create", {{"handle", "Five"}}).value("type", ""), "account/created");
+}
+
+TEST_F(AccountLimitsTest, PasswordChecksArePacedAndBoundedWhileTheyRun) {
+    Open(1);
+    Open(2);
+    Open(3, "10.0.0.9");
+    // Two checks may run at once per address; the next waits for one to finish.
+    SendLogin(1);
+    SendLogin(1);
+    SendLogin(2);
+    EXPECT_EQ(LastError(2), "account/limited");
+    EXPECT_TRUE(peers.at(1)->frames.empty());
+    game.OnTick();
+    EXPECT_EQ(peers.at(1)->frames.size(), 2u);
+    EXPECT_EQ(LastError(1), "account/credentials");
+
+    // Three checks per connection: the third is left, then the connection waits.
+    EXPECT_EQ(Ask(1, "account/login", {{"email", "a@b.org"}, {"password", "x"}}).value("error", ""),
+              "account/credentials");
+    EXPECT_EQ(Ask(1, "account/login", {{"email", "a@b.org"}, {"password", "x"}}).value("error", ""),
+              "account/limited");
+    // Four per address: connection 2 has the last one, then the address waits too.
+    EXPECT_EQ(Ask(2, "account/login", {{"email", "a@b.org"}, {"password", "x"}}).value("error", ""),
+              "account/credentials");
+    EXPECT_EQ(Ask(2, "account/login", {{"email", "a@b.org"}, {"password", "x"}}).value("error", ""),
+              "account/limited");
+    EXPECT_EQ(Ask(3, "account/login", {{"email", "a@b.org"}, {"password", "x"}}).value("error", ""),
+              "account/credentials");
+
+    // Registration checks a password too, and counts with logins.
+    EXPECT_EQ(Ask(3, "account/create", {{"handle", "Signee"}}).value("type", ""), "account/created");
+    const Json registration = {{"firstName", "S"},
+                               {"lastName", "I"},
+                               {"email", "s@i.org"},
+                               {"password", "secret1"},
+                               {"dob", "2001-02-28 00:00:00"}};
+    EXPECT_EQ(Ask(3, "account/register", registration).value("type", ""), "account/registered");
+    EXPECT_EQ(Ask(3, "account/login", {{"email", "s@i.org"}, {"password", "secret1"}}).value("type", ""),
+              "account/loggedin");
+    EXPECT_EQ(Ask(3, "account/login", {{"email", "s@i.org"}, {"password", "secret1"}}).value("error", ""),
+              "account/limited");
+
+    time->Advance(std::chrono::seconds(10));
+    EXPECT_EQ(Ask(1, "account/login", {{"email", "a@b.org"}, {"password", "x"}}).value("error", ""),
+              "account/credentials");
+}
+
+TEST_F(GameServerTest, AnswersOfPasswordChecksForClosedConnectionsAreDropped) {
+    auto peer = Open(1);
+    auto other = Open(2);
+    game.OnFrame(1, R"({"id":1,"type":"account/login","data":{"email":"a@b.org","password":"secret1"}})");
+    game.OnClose(1);
+    game.OnTick();
+    EXPECT_TRUE(peer->frames.empty());
+    EXPECT_TRUE(other->frames.empty());
 }
 
 }  // namespace

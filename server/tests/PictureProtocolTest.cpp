@@ -17,6 +17,29 @@ std::string SolidPng(std::uint32_t width, std::uint32_t height) {
     return Server::PngEncoder::Encode(width, height, std::vector<std::uint8_t>(width * height * 4, 0x80));
 }
 
+// One PNG chunk: length, type, data and its CRC.
+std::string Chunk(const std::string& type, const std::string& data) {
+    auto word = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : type + data) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return word(static_cast<std::uint32_t>(data.size())) + type + data + word(crc ^ 0xFFFFFFFFu);
+}
+
+// A header chunk for 8-bit RGBA pixels of this size.
+std::string Header(std::uint32_t width, std::uint32_t height) {
+    std::string data;
+    for (const std::uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(value >> shift);
+    data += std::string("\x08\x06\x00\x00\x00", 5);
+    return Chunk("IHDR", data);
+}
+
 class PictureProtocolTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(server.Start()) << "vorlo-server did not start"; }
@@ -88,9 +111,50 @@ TEST_F(PictureProtocolTest, AnUploadedAvatarReplacesTheDefaultOnlyForTheTokenHol
          400},
         {"not a form", HttpsPost(Url("/image/avatar/upload"), server.CaFile(), "{}"), 400},
     };
-    for (const Case& entry : refused) EXPECT_EQ(entry.result.status, entry.status) << entry.what << " " << entry.result.error;
+    for (const Case& entry : refused)
+        EXPECT_EQ(entry.result.status, entry.status) << entry.what << " " << entry.result.error;
     EXPECT_EQ(HttpsGet(Url("/image/avatar/" + user), server.CaFile()).body,
               avatar);  // refusals change nothing
+}
+
+TEST_F(PictureProtocolTest, OnlyAvatarsThatDecodeToTheirEndAreStored) {
+    TestClient client(server.GamePort(), server.CaFile());
+    const Json created = client.Request("account/create", {{"handle", "Decoder"}})["data"];
+    const std::string user = std::to_string(created.value("userId", 0));
+    const std::string token = created.value("token", "");
+    const std::string before = HttpsGet(Url("/image/avatar/" + user), server.CaFile()).body;
+
+    const std::string good = SolidPng(16, 16);
+    const std::size_t idat = good.find("IDAT") - 4;
+    const std::string pixels = good.substr(idat, good.find("IEND") - 4 - idat);  // the IDAT chunk
+    const std::string end = Chunk("IEND", "");
+    std::string badCrc = good;
+    badCrc[idat + pixels.size() - 1] ^= 0x01;
+    // A zlib header, then a deflate block of the reserved type.
+    const std::string badZlib =
+        std::string(kPngSignature) + Header(16, 16) + Chunk("IDAT", "\x78\x01\x07garbage") + end;
+    struct Case {
+        std::string what;
+        std::string png;
+        long status;
+    };
+    const std::vector<Case> cases = {
+        {"cut in the middle", good.substr(0, good.size() / 2), 415},
+        {"a pixel chunk with a wrong CRC", badCrc, 415},
+        {"a broken zlib stream", badZlib, 415},
+        {"a header larger than its pixels", std::string(kPngSignature) + Header(64, 64) + pixels + end, 415},
+        {"a valid header over garbage",
+         std::string(kPngSignature) + Header(16, 16) + std::string(300, '\x5a'), 415},
+        {"huge dimensions", std::string(kPngSignature) + Header(100000, 100000) + pixels + end, 413},
+    };
+    for (const Case& c : cases) {
+        const FetchResult result = Upload(user, token, c.png);
+        EXPECT_EQ(result.status, c.status) << c.what << " " << result.error;
+    }
+    EXPECT_EQ(HttpsGet(Url("/image/avatar/" + user), server.CaFile()).body, before);
+
+    ASSERT_EQ(Upload(user, token, good).status, 200);
+    EXPECT_EQ(HttpsGet(Url("/image/avatar/" + user), server.CaFile()).body, good);
 }
 
 }  // namespace

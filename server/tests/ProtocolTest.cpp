@@ -8,6 +8,7 @@
 
 #include <signal.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace ServerTesting {
@@ -301,6 +302,76 @@ TEST_F(ProtocolTest, HostileInputFromASignedInPlayerIsBoundedAndTheServerGoesOn)
     EXPECT_EQ(HttpsPostForm(base + "/image/avatar/upload", server.CaFile(), crowded).status, 200);
     player->SendText("ping");
     EXPECT_EQ(player->Next(), "pong");
+}
+
+// Registers a guest on client with this e-mail and password.
+void Register(TestClient& client, const std::string& email, const std::string& password) {
+    const Json reply = client.Request("account/register", {{"firstName", "Flo"},
+                                                           {"lastName", "Od"},
+                                                           {"email", email},
+                                                           {"password", password},
+                                                           {"dob", "1990-01-01 00:00:00"}});
+    EXPECT_EQ(reply.value("type", ""), "account/registered") << reply.dump();
+}
+
+TEST_F(ProtocolTest, ALoginFloodOnOneConnectionLeavesEveryoneElseServed) {
+    auto bystander = Connect();
+    const Json account = CreateGuest(*bystander, "Bystander");
+    Register(*bystander, "flood@example.com", "secret1");
+
+    auto flooder = Connect();
+    constexpr int kFlood = 170;
+    for (int id = 1; id <= kFlood; ++id)
+        flooder->SendText(
+            Json({{"id", id},
+                  {"type", "account/login"},
+                  {"data", {{"email", "flood@example.com"}, {"password", "guess" + std::to_string(id)}}}})
+                .dump());
+    // Password checks run beside the game logic: the bystander is answered while the flood's
+    // checks are still under way, not after them.
+    bystander->SendText("ping");
+    EXPECT_EQ(bystander->Next(), "pong");
+    EXPECT_EQ(bystander->Request("account/load", {{"accountId", account["userId"]}}).value("type", ""),
+              "account/loaded");
+    std::vector<std::string> answers;
+    while (auto frame = flooder->Next(0ms)) answers.push_back(*frame);
+    EXPECT_LT(answers.size(), kFlood);
+
+    // Every login is answered: a few were checked, the rest refused over the connection's limit.
+    while (answers.size() < kFlood)
+        if (auto frame = flooder->Next(10s))
+            answers.push_back(*frame);
+        else
+            break;
+    std::map<std::string, int> errors;
+    for (const std::string& answer : answers) {
+        const Json reply = Json::parse(answer);
+        ++errors[reply.value("error", "none")];
+        if (reply.value("error", "") == "account/limited") {
+            EXPECT_GE(reply["data"].value("retryAfter", 0), 1);
+        }
+    }
+    EXPECT_EQ(errors,
+              (std::map<std::string, int>{{"account/credentials", 5}, {"account/limited", kFlood - 5}}));
+    bystander->SendText("ping");
+    EXPECT_EQ(bystander->Next(), "pong");
+}
+
+TEST_F(ProtocolTest, AnUnknownEmailIsRefusedLikeAWrongPassword) {
+    auto owner = Connect();
+    CreateGuest(*owner, "Owner");
+    Register(*owner, "known@example.com", "secret1");
+
+    auto guesser = Connect();
+    const auto refusal = [&](const std::string& email) {
+        Json reply = guesser->Request("account/login", {{"email", email}, {"password", "wrong!!"}});
+        reply.erase("id");
+        return reply;
+    };
+    const Json known = refusal("known@example.com");
+    EXPECT_EQ(known, Json({{"error", "account/credentials"}}));
+    EXPECT_EQ(refusal("unknown@example.com"), known);
+    EXPECT_EQ(refusal("not even an address"), known);
 }
 
 TEST_F(ProtocolTest, ConsoleMessageAndByeReachEveryConnection) {

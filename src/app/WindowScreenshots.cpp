@@ -93,8 +93,8 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
         } else {
             MatchScreenSamples::Stage(id);
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
-            ShowRoundScreenSample(id);
             MatchScreenSamples::AfterOpen(id);
+            ShowRoundScreenSample(id);
             if (auto* menu = id == "MainMenu" ? ui.GetWindow<MainMenuWindow>(id) : nullptr)
                 ShowSampleMenu(*menu);
             if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)

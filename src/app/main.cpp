@@ -25,6 +25,8 @@
 #include "platform/ui/UiScene.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -40,9 +42,22 @@ std::pair<int, int> WindowSize(const Quarvel::Scenes::DeviceInfo& device) {
     return {std::max(1, device.width * maxHeight / device.height), maxHeight};
 }
 
+// SIGTERM and SIGINT end the frame loop like closing the window. Installed before SDL starts, which
+// then leaves them to us; a second signal ends the process at once.
+std::atomic<int> stopSignal{0};
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int signal) { stopSignal = signal; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallStopSignals();
     auto& settings = Platform::Settings::Instance();
     settings.LoadDefaults();
     if (auto exitCode = Platform::CommandLine::Parse(argc, argv, settings)) return *exitCode;
@@ -143,6 +158,10 @@ int main(int argc, char** argv) {
     const double exitAfter = settings.GetFloat("exitAfter", 0);
     double total = 0;
     loop.onFrame = [&](double seconds) {
+        if (const int signal = stopSignal.exchange(0)) {
+            Log::Info("Stopping on {}", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+            loop.Quit();
+        }
         startup.Update(seconds);
         Quarvel::Audio::Sounds::SoundManager::Instance().Update(seconds);
         Quarvel::Audio::Music::MusicManager::Instance().Update(seconds);
@@ -167,5 +186,6 @@ int main(int argc, char** argv) {
 
     startup.Start();
     loop.Run(frameRate);
+    Player::Instance().Save();
     return exitCode;
 }

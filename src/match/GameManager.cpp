@@ -131,7 +131,9 @@ GameManager::GameManager() {
         {Messages::GameKicked, &GameManager::OnGameKicked},
     };
     for (const auto& [type, handler] : handlers)
-        link.RegisterHandler(type, [this, handler](const APIResponse& push) { (this->*handler)(push); });
+        // An init-capture: clang 14 (the fuzz build) cannot capture a structured binding.
+        link.RegisterHandler(type,
+                             [this, method = handler](const APIResponse& push) { (this->*method)(push); });
 }
 
 std::string_view GameManager::QuestionWindowId() const {
@@ -154,7 +156,9 @@ void GameManager::ClearGame() {
     players.clear();
     gameId = -1;
     running = false;
-    ++chain;  // a pre-game introduction under way ends with the match
+    // A pre-game introduction or a round intro under way ends with the match.
+    ++chain;
+    if (auto* game = UIManager::Instance().GetWindow<GameWindow>("Game")) game->Stop();
 }
 
 bool GameManager::ForThisGame(const APIResponse& push, const char* what) const {
@@ -598,8 +602,9 @@ void GameManager::OnGameLeft(const APIResponse& push) {
         return;
     }
     const MatchRewards rewards = MatchRewards::FromData(data);
-    if (!IsOpen("GamePostGame") && !IsOpen("MainMenu"))
-        LoadingCover::Cover([this, rewards] { ShowPostGame(rewards); });
+    // The menu counts only when the player is on it: at a resumption it stays open under the match.
+    const bool onMenu = IsOpen("MainMenu") && !IsOpen("Game");
+    if (!IsOpen("GamePostGame") && !onMenu) LoadingCover::Cover([this, rewards] { ShowPostGame(rewards); });
     ClearGame();
 }
 

@@ -2,25 +2,15 @@
 #include "setup/CategoryGameWindow.h"
 
 #include "setup/Matchmaking.h"
-#include "setup/ModeGameWindow.h"
+#include "setup/SetupWindows.h"
 
 #include "match/TriviaManager.h"
 #include "platform/core/Log.h"
 #include "social/ProfileManager.h"
 
-namespace {
-
-void Replace(Platform::Button* button, std::function<void()> action) {
-    if (!button) return;
-    button->onClick.RemoveAll();
-    button->onClick.Add(std::move(action));
-}
-
-}  // namespace
-
 void CategoryGameWindow::OnInitialized() {
     SlideWindow::OnInitialized();
-    Replace(backButton.Get(), [this] { CloseWindow(); });
+    SetupWindows::SetAction(backButton.Get(), [this] { CloseWindow(); });  // back to the list beneath
 }
 
 void CategoryGameWindow::Render(std::shared_ptr<TriviaCategory> shown) {
@@ -54,7 +44,6 @@ void CategoryGameWindow::Render(std::shared_ptr<TriviaCategory> shown) {
     if (auto* group = plusGroup.Get()) group->SetActive(!open);
 
     const std::int32_t id = category->id;
-    Replace(randomButton.Get(), [id] { Matchmaking::Queue(GameMode::Category, id); });
-    Replace(friendButton.Get(),
-            [] { ShowComingSoon("Play with Friends", "Playing with friends is coming soon"); });
+    SetupWindows::SetAction(randomButton.Get(), [id] { Matchmaking::Queue(GameMode::Category, id); });
+    SetupWindows::SetAction(friendButton.Get(), [] { SetupWindows::ShowFriendsComingSoon(); });
 }

@@ -2,6 +2,7 @@
 #include "setup/CategoryObject.h"
 
 #include "setup/CategoryGameWindow.h"
+#include "setup/SetupWindows.h"
 #include "setup/UtcTime.h"
 
 #include "match/TriviaManager.h"
@@ -32,14 +33,11 @@ void CategoryObject::Render(std::shared_ptr<TriviaCategory> shown) {
         if (auto* text = featureLabel.Get()) text->SetText("");
     }
 
-    if (auto* press = button.Get()) {
-        press->onClick.RemoveAll();
-        press->onClick.Add([shown = category] {
-            auto& ui = Quarvel::UI::UIManager::Instance();
-            if (auto* game = ui.GetWindow<CategoryGameWindow>("CategoryGame")) game->Render(shown);
-            ui.ToggleWindow("CategoryGame", true, Quarvel::UI::DisableMode::None, true, fadeTime);
-        });
-    }
+    SetupWindows::SetAction(button.Get(), [shown = category] {
+        auto& ui = Quarvel::UI::UIManager::Instance();
+        if (auto* game = ui.GetWindow<CategoryGameWindow>("CategoryGame")) game->Render(shown);
+        ui.ToggleWindow("CategoryGame", true, Quarvel::UI::DisableMode::None, true, fadeTime);
+    });
 }
 
 void CategoryObject::Update(double) {

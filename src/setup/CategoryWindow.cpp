@@ -1,6 +1,7 @@
 // CategoryWindow: the featured category and the list.
 #include "setup/CategoryWindow.h"
 
+#include "setup/SetupWindows.h"
 #include "setup/UtcTime.h"
 
 #include "match/TriviaManager.h"
@@ -47,10 +48,7 @@ void TakeFeatured(const APIResponse& reply) {
 
 void CategoryWindow::OnInitialized() {
     SlideWindow::OnInitialized();
-    if (auto* button = backButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([this] { CloseWindow(); });
-    }
+    SetupWindows::SetAction(backButton.Get(), [this] { SetupWindows::BackToMainMenu(*this); });
 }
 
 void CategoryWindow::OnWindowOpened() {

@@ -11,8 +11,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/WeakRef.h"
 
-#include <string>
-
 class ModeGameWindow : public Quarvel::UI::SlideWindow {
   public:
     static constexpr float fadeTime = 0.5f;
@@ -32,9 +30,6 @@ class ModeGameWindow : public Quarvel::UI::SlideWindow {
     Platform::WeakRef<Platform::Button> friendButton;
     Platform::WeakRef<Platform::Button> backButton;
 };
-
-// Tells the player that a way to play is not open yet, through the message box.
-void ShowComingSoon(const std::string& header, const std::string& text);
 
 class BattleGameWindow : public Platform::Component<BattleGameWindow, ModeGameWindow> {
   public:

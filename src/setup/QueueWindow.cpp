@@ -2,6 +2,7 @@
 #include "setup/QueueWindow.h"
 
 #include "setup/Matchmaking.h"
+#include "setup/SetupWindows.h"
 
 #include "net/API.h"
 #include "net/APIMessage.h"
@@ -28,10 +29,7 @@ constexpr const char* NotQueued = "matchmaking/none";
 
 void QueueWindow::OnInitialized() {
     if (auto* panel = animTarget.Get()) defaultPosition = panel->AnchoredPosition();
-    if (auto* button = leaveButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([this] { LeaveQueue(); });
-    }
+    SetupWindows::SetAction(leaveButton.Get(), [this] { LeaveQueue(); });
 }
 
 void QueueWindow::OnWindowOpened() {

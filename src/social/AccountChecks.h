@@ -38,6 +38,7 @@ inline constexpr const char* nameTooLong = "Names can be at most 50 characters l
 inline constexpr const char* passwordRule = "Your password must be 6 to 128 characters long.";
 inline constexpr const char* passwordMissing = "Please enter your password.";
 inline constexpr const char* replyIncomplete = "The server's answer was incomplete, please try again!";
+inline constexpr const char* noAnswer = "The server did not answer, please try again!";
 inline constexpr const char* profileMissing = "Your profile could not be loaded, please try again!";
 
 // Empty when the handle may be sent, else the response label's text: the localised bad-word text, or

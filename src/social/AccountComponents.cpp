@@ -36,7 +36,6 @@ void RegisterAccountComponents() {
     using Quarvel::UI::Window;
     auto& r = Platform::ComponentRegistry::Instance();
     r.Register<BusySpinner>("BusySpinner").Field("degreesPerSecond", &BusySpinner::degreesPerSecond);
-    AccountScreen(r.Register<AccountShellWindow>("AccountShellWindow"));
     AccountScreen(r.Register<LoginWindow>("LoginWindow"))
         .Field("emailInput", &LoginWindow::emailInput, Need::Required)
         .Field("passwordInput", &LoginWindow::passwordInput, Need::Required)

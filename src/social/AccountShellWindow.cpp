@@ -1,11 +1,25 @@
 // AccountShellWindow: the way back, and the small form helpers the account screens share.
 #include "social/AccountShellWindow.h"
 
+#include "platform/core/Time.h"
+#include "platform/ui/Canvas.h"
 #include "shell/UIManager.h"
 
 void AccountShellWindow::OnInitialized() {
     SlideWindow::OnInitialized();
     OnClick(backButton, [this] { Back(); });
+}
+
+void AccountShellWindow::UIUpdate() {
+    if (waitingSince < 0) return;
+    if (Platform::Time::Instance().UnixMillis() - waitingSince < answerTimeoutMillis) return;
+    waitingSince = -1;
+    OnNoAnswer();
+}
+
+std::uint64_t AccountShellWindow::Await() {
+    waitingSince = Platform::Time::Instance().UnixMillis();
+    return ++requests;
 }
 
 void AccountShellWindow::Back() {
@@ -27,6 +41,15 @@ void AccountShellWindow::OnSubmit(const Platform::WeakRef<Platform::TextInput>& 
         i->onSubmit.RemoveAll();
         i->onSubmit.Add([action = std::move(action)](const std::string&) { action(); });
     }
+}
+
+void AccountShellWindow::OnSubmitFocus(const Platform::WeakRef<Platform::TextInput>& from,
+                                       const Platform::WeakRef<Platform::TextInput>& to) {
+    OnSubmit(from, [to] {
+        auto* next = to.Get();
+        if (!next || !next->IsInteractable()) return;
+        if (auto* canvas = next->GetNode().GetCanvas()) canvas->Events().SetFocus(next);
+    });
 }
 
 std::string AccountShellWindow::TextOf(const Platform::WeakRef<Platform::TextInput>& input) {

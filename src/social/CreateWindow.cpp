@@ -16,27 +16,35 @@ void CreateWindow::OnInitialized() {
 }
 
 void CreateWindow::OnWindowOpened() {
-    if (!sending) Show(responseLabel, "");
+    if (!Awaiting()) Show(responseLabel, "");
 }
 
 void CreateWindow::CreateAccount() {
-    if (sending) return;
+    if (Awaiting()) return;
     const std::string handle = TextOf(handleInput);
     if (const std::string refused = AccountChecks::CheckHandle(handle); !refused.empty()) {
         Show(responseLabel, refused);
         return;
     }
     Show(responseLabel, "");
-    sending = true;
     SetUsable(createButton, false);
+    const std::uint64_t request = Await();
     Quarvel::API::APIMessage(Quarvel::API::Messages::AccountCreate, {{"handle", handle}})
-        .Send([self = Platform::WeakRef<CreateWindow>(this)](const APIResponse& reply) {
-            if (auto* window = self.Get()) window->OnReply(reply);
+        .Send([self = Platform::WeakRef<CreateWindow>(this), request](const APIResponse& reply) {
+            if (auto* window = self.Get()) window->OnReply(reply, request);
         });
 }
 
-void CreateWindow::OnReply(const APIResponse& reply) {
-    sending = false;
+void CreateWindow::OnNoAnswer() {
+    Show(responseLabel, AccountChecks::noAnswer);
+    SetUsable(createButton, true);
+}
+
+void CreateWindow::OnReply(const APIResponse& reply, std::uint64_t request) {
+    // A late answer still counts while no newer creation was sent: the account it made is the
+    // player's.
+    if (!IsCurrent(request)) return;
+    Answered();
     SetUsable(createButton, true);
     if (reply.isError) {
         Show(responseLabel, AccountChecks::CreateErrorText(reply.error));

@@ -19,6 +19,6 @@ class CreateWindow : public Platform::Component<CreateWindow, AccountShellWindow
     Platform::WeakRef<Platform::Label> responseLabel;
 
   private:
-    void OnReply(const Quarvel::API::APIResponse& reply);
-    bool sending = false;
+    void OnReply(const Quarvel::API::APIResponse& reply, std::uint64_t request);
+    void OnNoAnswer() override;
 };

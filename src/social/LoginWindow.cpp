@@ -17,6 +17,7 @@ using Quarvel::API::APIResponse;
 void LoginWindow::OnInitialized() {
     AccountShellWindow::OnInitialized();
     OnClick(loginButton, [this] { Login(); });
+    OnSubmitFocus(emailInput, passwordInput);
     OnSubmit(passwordInput, [this] { Login(); });
     SetBusy(false);
 }
@@ -48,14 +49,23 @@ void LoginWindow::Login() {
     }
     Show(responseLabel, "");
     SetBusy(true);
+    const std::uint64_t request = Await();
     Quarvel::API::APIMessage(Quarvel::API::Messages::AccountLogin, {{"email", email}, {"password", password}})
-        .Send([self = Platform::WeakRef<LoginWindow>(this)](const APIResponse& reply) {
-            if (auto* window = self.Get()) window->OnReply(reply);
+        .Send([self = Platform::WeakRef<LoginWindow>(this), request](const APIResponse& reply) {
+            if (auto* window = self.Get()) window->OnReply(reply, request);
         });
 }
 
-void LoginWindow::OnReply(const APIResponse& reply) {
+void LoginWindow::OnNoAnswer() {
+    Show(responseLabel, AccountChecks::noAnswer);
+    SetBusy(false);
+}
+
+void LoginWindow::OnReply(const APIResponse& reply, std::uint64_t request) {
+    // A reply that arrives after the player gave up and sent a newer login is that login's business.
+    if (!IsCurrent(request)) return;
     if (reply.isError && reply.error == Quarvel::API::Errors::AccountBanned) {
+        Answered();
         banned = true;
         SetBusy(false);
         if (auto* box = Quarvel::UI::UIManager::Instance().GetWindow<Quarvel::UI::MessageWindow>("Message"))
@@ -63,12 +73,14 @@ void LoginWindow::OnReply(const APIResponse& reply) {
         return;
     }
     if (reply.isError) {
+        Answered();
         Show(responseLabel, AccountChecks::loginRefused);
         SetBusy(false);
         return;
     }
     const auto account = AccountChecks::AccountFromReply(reply);
     if (!account) {
+        Answered();
         Show(responseLabel, AccountChecks::replyIncomplete);
         SetBusy(false);
         return;
@@ -82,21 +94,27 @@ void LoginWindow::OnReply(const APIResponse& reply) {
     const auto self = Platform::WeakRef<LoginWindow>(this);
     ProfileManager::Instance().GetProfile(
         account->userId,
-        [self, registered](std::shared_ptr<Profile> profile) {
+        [self, registered, request](std::shared_ptr<Profile> profile) {
+            auto* window = self.Get();
+            if (window && !window->IsCurrent(request)) return;
             AccountFlow::FillMainMenu(profile, !registered);
             AccountFlow::EnterMainMenu(Quarvel::UI::DisableMode::Children);
-            if (auto* window = self.Get()) {
+            if (window) {
+                window->Answered();
                 window->Show(window->responseLabel, "");
                 window->SetBusy(false);
             }
         },
         true, false,
-        [self] {
+        [self, request] {
+            auto* window = self.Get();
+            if (window && !window->IsCurrent(request)) return;
             // Without a profile there is no main menu to enter: the device is not left half signed in.
             auto& player = Player::Instance();
             player.ClearAccount();
             player.Save();
-            if (auto* window = self.Get()) {
+            if (window) {
+                window->Answered();
                 window->Show(window->responseLabel, AccountChecks::profileMissing);
                 window->SetBusy(false);
             }

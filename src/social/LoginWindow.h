@@ -24,7 +24,8 @@ class LoginWindow : public Platform::Component<LoginWindow, AccountShellWindow> 
     Platform::WeakRef<Platform::Node> busyIndicator;
 
   private:
-    void OnReply(const Quarvel::API::APIResponse& reply);
+    void OnReply(const Quarvel::API::APIResponse& reply, std::uint64_t request);
+    void OnNoAnswer() override;
     // Busy: the indicator shows and the form is inert.
     void SetBusy(bool value);
     bool busy = false;

@@ -26,31 +26,41 @@ int CurrentYear() {
 void RegisterWindow::OnInitialized() {
     AccountShellWindow::OnInitialized();
     OnClick(registerButton, [this] { Register(); });
+    const Platform::WeakRef<Platform::TextInput> order[] = {firstNameInput, lastNameInput,      emailInput,
+                                                            passwordInput,  passwordAgainInput, monthInput,
+                                                            dayInput,       yearInput};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) OnSubmitFocus(order[i], order[i + 1]);
     OnSubmit(yearInput, [this] { Register(); });
 }
 
 void RegisterWindow::OnWindowOpened() {
-    if (!sending) Show(responseLabel, "");
+    if (!Awaiting()) Show(responseLabel, "");
 }
 
 void RegisterWindow::Register() {
-    if (sending) return;
+    if (Awaiting()) return;
     const AccountChecks::Registration form{
         TextOf(firstNameInput),     TextOf(lastNameInput), TextOf(emailInput), TextOf(passwordInput),
         TextOf(passwordAgainInput), TextOf(monthInput),    TextOf(dayInput),   TextOf(yearInput)};
     auto checked = AccountChecks::CheckRegistration(form, CurrentYear());
     Show(responseLabel, checked.message);
     if (!checked.message.empty()) return;
-    sending = true;
     SetUsable(registerButton, false);
+    const std::uint64_t request = Await();
     Quarvel::API::APIMessage(Quarvel::API::Messages::AccountRegister, std::move(checked.data))
-        .Send([self = Platform::WeakRef<RegisterWindow>(this)](const APIResponse& reply) {
-            if (auto* window = self.Get()) window->OnReply(reply);
+        .Send([self = Platform::WeakRef<RegisterWindow>(this), request](const APIResponse& reply) {
+            if (auto* window = self.Get()) window->OnReply(reply, request);
         });
 }
 
-void RegisterWindow::OnReply(const APIResponse& reply) {
-    sending = false;
+void RegisterWindow::OnNoAnswer() {
+    Show(responseLabel, AccountChecks::noAnswer);
+    SetUsable(registerButton, true);
+}
+
+void RegisterWindow::OnReply(const APIResponse& reply, std::uint64_t request) {
+    if (!IsCurrent(request)) return;
+    Answered();
     SetUsable(registerButton, true);
     if (reply.isError) {
         Show(responseLabel, AccountChecks::RegisterErrorText(reply.error));

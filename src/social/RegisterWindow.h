@@ -28,6 +28,6 @@ class RegisterWindow : public Platform::Component<RegisterWindow, AccountShellWi
     Platform::WeakRef<Platform::Label> responseLabel;
 
   private:
-    void OnReply(const Quarvel::API::APIResponse& reply);
-    bool sending = false;
+    void OnReply(const Quarvel::API::APIResponse& reply, std::uint64_t request);
+    void OnNoAnswer() override;
 };

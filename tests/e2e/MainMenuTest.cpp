@@ -1,7 +1,7 @@
 // The main menu and the options screen end to end: the real client, headless as a phone, against a
 // real development server: the balances of "account/load" and the avatar on screen, the daily question
 // answered and its reward on both sides, volumes that outlive a restart, and logout to the start screen.
-#include "e2e/ClientRun.h"
+#include "e2e/PhoneRun.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -33,7 +33,7 @@ std::optional<std::array<double, 4>> RectOf(const std::string& dump, const std::
 
 }  // namespace
 
-class MainMenuEndToEnd : public Testing::ClientRun {
+class MainMenuEndToEnd : public Testing::PhoneRun {
   protected:
     // Signs the fixture's connection in as the stored account again (the client's run moved it away).
     void SignInAgain(const nlohmann::json& guest) {

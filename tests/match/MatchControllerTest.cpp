@@ -215,3 +215,44 @@ TEST_F(MatchController, LoadingTheMembersTakesPlayersBotsAndTheOwnRole) {
 }
 
 }  // namespace
+
+namespace {
+
+class MatchEnd : public Testing::MatchFixture {
+  public:
+    void OpenMenu() {
+        auto& ui = Quarvel::UI::UIManager::Instance();
+        ui.ToggleWindow("MainSafeArea", true, Quarvel::UI::DisableMode::None, false, 0.5f);
+        ui.ToggleWindow("MainMenu", true, Quarvel::UI::DisableMode::None, false, 0.5f);
+        Frames(1);
+    }
+    static nlohmann::json Results() {
+        return {{"score", 120}, {"gems", 0}, {"logic", 1}, {"exp", 4}, {"rewards", nlohmann::json::object()}};
+    }
+};
+
+// A client that signed in during its match has the menu open under the match screens.
+TEST_F(MatchEnd, KnockedOutDuringTheRoundIntroTheIntroStopsAndTheResultsShowOverAMenuBelow) {
+    OpenMenu();
+    StartBattle();
+    Push("game/question", Question(70, Now() + 60000), 1);
+    ASSERT_TRUE(driver.IsVisible("GameSelect")) << "the intro is under way";
+    Push("game/left", Results(), 15);
+    EXPECT_FALSE(Match().HasGame());
+    EXPECT_TRUE(driver.IsVisible("GamePostGame"));
+    EXPECT_FALSE(driver.IsVisible("BattleQuestion")) << "the intro of an ended match goes no further";
+    EXPECT_TRUE(Sent("game/skip").empty());
+}
+
+TEST_F(MatchEnd, ResultsArriveUnseenWhileThePlayerIsOnTheMenu) {
+    StartBattle();
+    Quarvel::UI::UIManager::Instance().ToggleWindow("Game", false, Quarvel::UI::DisableMode::None, false,
+                                                    0.5f);
+    OpenMenu();
+    Push("game/left", Results(), 10);
+    EXPECT_FALSE(Match().HasGame());
+    EXPECT_FALSE(driver.IsVisible("GamePostGame"));
+    EXPECT_TRUE(driver.IsVisible("MainMenu"));
+}
+
+}  // namespace

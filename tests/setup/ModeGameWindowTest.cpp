@@ -82,10 +82,15 @@ TEST_F(ModeGameWindowTest, TheFriendButtonSaysPlayingWithFriendsIsComingSoon) {
     }
 }
 
-TEST_F(ModeGameWindowTest, TheBackButtonClosesTheWindow) {
-    Open("TimeTrial");
-    scene.driver.Click("TimeTrial/Panel/Back");
+TEST_F(ModeGameWindowTest, TheBackButtonReturnsToTheMainMenuThatTheWindowReplaced) {
+    scene.Add("MainMenu");
+    scene.Manager().ToggleWindow("MainMenu", true, Quarvel::UI::DisableMode::None, false);
+    scene.Manager().ToggleWindow("TimeTrial", true, Quarvel::UI::DisableMode::Others, true, 0.5f);
     Run(0.5);
+    ASSERT_FALSE(IsOpen("MainMenu")) << "the main menu opens a mode window in its place";
+    ASSERT_EQ(scene.driver.Click("TimeTrial/Panel/Back"), "");
+    Run(0.5);
+    EXPECT_TRUE(IsOpen("MainMenu"));
     EXPECT_FALSE(IsOpen("TimeTrial"));
 }
 

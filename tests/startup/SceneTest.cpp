@@ -94,8 +94,9 @@ std::vector<std::string> LoadProblems(const std::string& sceneFile, std::pair<in
         Platform::FrameLoop loop(scene.GetCanvas(), renderer);
         loop.RunFrame(0.016);
         // The windows the game's code opens by id must be there.
-        for (const char* window : {"MainSafeArea", "MainMenu", "StartGroup", "Start", "Login", "Create",
-                                   "SplashScreen", "Loading", "Message"}) {
+        for (const char* window :
+             {"MainSafeArea", "MainMenu", "StartGroup", "Start", "Login", "Create", "SplashScreen", "Loading",
+              "Message", "Battle", "Versus", "TimeTrial", "Queue", "Category", "CategoryGame", "Events"}) {
             if (!scene.Window(window)) problems.push_back(fmt::format("{}: no window {}", sceneFile, window));
         }
     }

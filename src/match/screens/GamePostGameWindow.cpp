@@ -33,6 +33,10 @@ void GamePostGameWindow::OnWindowOpened() {
     for (auto* counter : {logicReward.Get(), gemReward.Get(), static_cast<RewardCounter*>(expReward.Get())}) {
         if (counter) counter->Reset();
     }
+    // The bar starts from where the player stands now, not from an earlier match's post-game.
+    if (const auto profile = ProfileManager::Instance().LocalProfile(); profile && expReward) {
+        expReward->Render(static_cast<float>(profile->exp));
+    }
 }
 
 void GamePostGameWindow::DestroyRows() {

@@ -181,7 +181,10 @@ void GameQuestionWindow::Render(std::shared_ptr<TriviaQuestion> next, std::int64
         };
         int letter = 0;
         for (const auto& [key, answer] : order) {
-            auto* item = templ->GetNode().Instantiate(*parent).GetComponent<QuestionAnswer>();
+            Platform::Node& made = templ->GetNode().Instantiate(*parent);
+            // "AnswerA" to "AnswerD": taps and scripts find an answer by its place on screen.
+            made.SetName("Answer" + std::string(1, static_cast<char>('A' + letter)));
+            auto* item = made.GetComponent<QuestionAnswer>();
             if (!item) continue;
             answerItems.emplace_back(item);
             item->Render(question, *answer, letter++, shared);

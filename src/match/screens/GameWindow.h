@@ -24,6 +24,9 @@ class GameWindow : public Platform::Component<GameWindow, Quarvel::UI::Window> {
     void PlayTopic(std::int32_t round, std::int64_t due, std::shared_ptr<TriviaTopic> topic,
                    std::shared_ptr<TriviaQuestion> question);
 
+    // Ends a round intro under way: none of its later steps run.
+    void Stop() { ++intro; }
+
     Platform::WeakRef<GameSelectWindow> selectionWindow;
 
   private:

@@ -42,7 +42,7 @@ class PointRow : public Platform::Component<PointRow> {
     Platform::Vec2 targetScale{1, 1};
     Platform::Ease easeType = Platform::Ease::OutCubic;
     Platform::WeakRef<Platform::OpacityGroup> canvasGroup;
-    std::string soundName = "point_count";
+    std::string soundName = "count_loop";
     std::int32_t currentPoints = 0;
     Platform::Vec2 fullSize{0, 0};
 
@@ -72,7 +72,7 @@ class RewardCounter : public Platform::Component<RewardCounter> {
     Platform::Ease easeType = Platform::Ease::OutCubic;
     float animTime = 0.5f;
     float delayTime = 0.25f;
-    std::string soundName = "reward_count";
+    std::string soundName = "count_loop";
     std::int32_t currentValue = 0;
     float startingAlpha = 1;
     Platform::Vec2 startingScale{1, 1};

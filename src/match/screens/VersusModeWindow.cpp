@@ -50,15 +50,16 @@ void VersusModeWindow::RenderPlayers() {
             }
             continue;
         }
-        // A person's entry waits for the profile, so slow profiles join the strip later.
-        ProfileManager::Instance().GetProfile(member.userId,
-                                              [self, serial](std::shared_ptr<Profile> profile) {
-                                                  auto* screen = self.Get();
-                                                  if (!screen || screen->stripSerial != serial || !profile)
-                                                      return;
-                                                  if (auto* entry = screen->MakeEntry())
-                                                      entry->Render(profile);
-                                              });
+        // A person's entry waits for the profile, so slow profiles join the strip later; the avatar
+        // follows into the entry when it arrives.
+        ProfileManager::Instance().GetProfile(
+            member.userId,
+            [self, serial](std::shared_ptr<Profile> profile) {
+                auto* screen = self.Get();
+                if (!screen || screen->stripSerial != serial || !profile) return;
+                if (auto* entry = screen->MakeEntry()) entry->Render(profile);
+            },
+            false, true);
     }
 }
 

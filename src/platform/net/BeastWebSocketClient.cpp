@@ -9,6 +9,7 @@
 #include "platform/net/BeastWebSocketClient.h"
 
 #include "platform/core/Log.h"
+#include "platform/net/CertificateNames.h"
 #include "platform/net/WebSocketUri.h"
 
 #include <openssl/crypto.h>
@@ -50,18 +51,20 @@ using Stream = websocket::stream<ssl::stream<beast::tcp_stream>>;
 // mismatch is recorded as OpenSSL's own verify error, so the failure names its reason.
 class VerifyHost {
   public:
-    VerifyHost(const std::string& host, bool isAddress) : check(host), isAddress(isAddress) {}
+    VerifyHost(std::string host, bool isAddress) : host(std::move(host)), isAddress(isAddress) {}
 
     bool operator()(bool preverified, ssl::verify_context& context) {
         if (!preverified) return false;
-        if (check(preverified, context)) return true;
-        X509_STORE_CTX_set_error(context.native_handle(),
+        X509_STORE_CTX* store = context.native_handle();
+        if (X509_STORE_CTX_get_error_depth(store) > 0) return true;  // only the leaf names the server
+        if (CertificateNames::Match(X509_STORE_CTX_get_current_cert(store), host, isAddress)) return true;
+        X509_STORE_CTX_set_error(store,
                                  isAddress ? X509_V_ERR_IP_ADDRESS_MISMATCH : X509_V_ERR_HOSTNAME_MISMATCH);
         return false;
     }
 
   private:
-    ssl::host_name_verification check;
+    std::string host;
     bool isAddress;
 };
 
@@ -155,6 +158,8 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
         uri = std::move(*parsed);
 
         ErrorCode ec;
+        // Whatever the system's OpenSSL configuration says: no short keys, no SHA-1 signatures.
+        SSL_CTX_set_security_level(tls.native_handle(), CertificateNames::SecurityLevel);
         tls.set_verify_mode(ssl::verify_peer, ec);
         tls.set_default_verify_paths(ec);
         if (ec) Log::Warning("Could not load the system's trusted certificates: {}", ec.message());

@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadQueue.h"
+#include "platform/net/CertificateNames.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -50,8 +51,10 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     return bytes;
 }
 
-// Adds the request's CA file to the system's store that curl has already loaded.
-CURLcode AddCaFile(CURL*, void* sslContext, void* user) {
+// Sets the game socket's security level and adds the request's CA file to the system's store that
+// curl has already loaded.
+CURLcode PrepareTls(CURL*, void* sslContext, void* user) {
+    SSL_CTX_set_security_level(static_cast<SSL_CTX*>(sslContext), CertificateNames::SecurityLevel);
     const auto* transfer = static_cast<const Transfer*>(user);
     const std::string& caFile = transfer->request.caFile;
     if (caFile.empty()) return CURLE_OK;
@@ -153,7 +156,7 @@ class HttpsCurlClient::Worker {
         // No shared certificate cache: each connection trusts the system's store plus this request's
         // CA file, and nothing a CA file added earlier.
         curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &AddCaFile);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &PrepareTls);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));

@@ -361,7 +361,10 @@ std::unique_ptr<Node> LayoutLoader::BuildNode(const json& description, LoadConte
         if (!list.is_array()) context.Error(at + ".components", "expected a list");
         for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
             const json& c = list[i];
-            const std::string typeName = c.is_object() ? c.value("type", "") : "";
+            // A "type" that is not a text names no component (value() would throw on it).
+            const std::string typeName = c.is_object() && c.contains("type") && c["type"].is_string()
+                                             ? c["type"].get<std::string>()
+                                             : "";
             const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
             if (!type) {
                 context.Error(at + ".components[" + std::to_string(i) + "]",
