@@ -1,6 +1,7 @@
 // FriendsWindow: the friends screen's tabs and rows, the add-by-handle screen and the invitation link.
 #include "social/FriendsWindow.h"
 
+#include "net/API.h"
 #include "net/APIMessage.h"
 #include "net/DataReader.h"
 #include "net/MessageTypes.h"
@@ -45,10 +46,11 @@ APIMessage::Callback RefreshOn(const char* expected) {
     };
 }
 
-void RenderName(const FriendEntry& entry, const Platform::WeakRef<Platform::Label>& label,
+void RenderName(const FriendEntry& entry, bool fetchProfile, const Platform::WeakRef<Platform::Label>& label,
                 const Platform::WeakRef<Platform::Image>& image,
                 std::function<void(const Profile&)> onProfile) {
     Write(label, entry.username);  // the handle from the list until the profile arrives
+    if (!fetchProfile) return;
     Platform::WeakRef<Platform::Label> nameRef = label;
     Platform::WeakRef<Platform::Image> imageRef = image;
     ProfileManager::Instance().GetProfile(
@@ -65,13 +67,13 @@ void RenderName(const FriendEntry& entry, const Platform::WeakRef<Platform::Labe
 
 // ---- Friend row
 
-void FriendButton::Render(const FriendEntry& value) {
+void FriendButton::Render(const FriendEntry& value, bool fetchProfile) {
     entry = value;
     name = entry.username;
     playerId = entry.playerId;
     SetOnlineStatus(entry.online);
     Platform::WeakRef<FriendButton> self(this);
-    RenderName(entry, nameLabel, avatar, [self](const Profile& profile) {
+    RenderName(entry, fetchProfile, nameLabel, avatar, [self](const Profile& profile) {
         if (auto* row = self.Get()) {
             row->playerId = profile.id;
             row->name = profile.name;
@@ -151,9 +153,9 @@ void FriendButton::OpenProfile() {
 
 // ---- Request row
 
-void FriendRequestButton::Render(const FriendEntry& value) {
+void FriendRequestButton::Render(const FriendEntry& value, bool fetchProfile) {
     entry = value;
-    RenderName(entry, nameLabel, avatar, nullptr);
+    RenderName(entry, fetchProfile, nameLabel, avatar, nullptr);
     const bool received = entry.type == FriendEntry::Received;
     Write(kindLabel, received ? "Wants to be your friend" : "Request sent");
     ShowButton(acceptButton, received);
@@ -199,7 +201,7 @@ void FriendsWindow::OnInitialized() {
 
 void FriendsWindow::OnWindowOpened() {
     DisplayFriends();
-    Refresh();
+    if (Quarvel::API::API::Instance().IsConnected()) Refresh();  // else the lists as last loaded
 }
 
 void FriendsWindow::Update(double seconds) {
@@ -229,7 +231,7 @@ void FriendsWindow::Refresh() {
     });
 }
 
-void FriendsWindow::Rebuild() {
+void FriendsWindow::Rebuild(bool fetchProfiles) {
     for (auto& row : friendRows)
         if (auto* r = row.Get()) r->GetNode().Destroy();
     for (auto& row : requestRows)
@@ -255,7 +257,7 @@ void FriendsWindow::Rebuild() {
                 node.Destroy();
                 break;
             }
-            row->Render(entry);
+            row->Render(entry, fetchProfiles);
             friendRows.emplace_back(row);
         }
     }
@@ -271,7 +273,7 @@ void FriendsWindow::Rebuild() {
                 node.Destroy();
                 break;
             }
-            row->Render(entry);
+            row->Render(entry, fetchProfiles);
             requestRows.emplace_back(row);
         }
     }

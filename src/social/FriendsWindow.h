@@ -29,7 +29,8 @@ class FriendsWindow;
 // A friend row: name, avatar, online status, and invite, remove and profile buttons.
 class FriendButton : public Platform::Component<FriendButton> {
   public:
-    void Render(const FriendEntry& entry);
+    // `fetchProfile` false keeps the list's handle and no avatar (pictures of the screen).
+    void Render(const FriendEntry& entry, bool fetchProfile = true);
     void SetOnlineStatus(bool online);
     // Sends the invitation; on any reply calls onDone, closes "Friends" and opens "Team".
     void InviteToParty(std::int64_t teamId, std::int64_t playerId, std::function<void()> onDone);
@@ -57,7 +58,7 @@ class FriendButton : public Platform::Component<FriendButton> {
 // A request row: name and avatar; accept (received requests only) and remove.
 class FriendRequestButton : public Platform::Component<FriendRequestButton> {
   public:
-    void Render(const FriendEntry& entry);
+    void Render(const FriendEntry& entry, bool fetchProfile = true);
 
     FriendEntry entry;
     Platform::WeakRef<Platform::Label> nameLabel;
@@ -82,8 +83,9 @@ class FriendsWindow : public Platform::Component<FriendsWindow, Quarvel::UI::Win
     static Links& Hooks();
 
     void Refresh();
-    // The rows from the lists as last loaded, without asking the server.
-    void Rebuild();
+    // The rows from the lists as last loaded, without asking for the list; `fetchProfiles` false also
+    // leaves the rows with the list's handles.
+    void Rebuild(bool fetchProfiles = true);
     void AddFriend();
     FriendButton* GetFriendObject(std::int64_t playerId);
     void DisplayFriends();

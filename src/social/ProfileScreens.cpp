@@ -5,6 +5,7 @@
 #include "social/MainMenuWindow.h"
 #include "social/ProfileManager.h"
 
+#include "net/API.h"
 #include "net/APIMessage.h"
 #include "net/DataReader.h"
 #include "net/MessageTypes.h"
@@ -87,16 +88,16 @@ void ProfileWindow::LoadProfile(std::int64_t id) {
     ProfileManager::Instance().GetProfile(id, [self, load](std::shared_ptr<Profile> profile) {
         auto* window = self.Get();
         if (!window || !profile || load != window->requested) return;
-        window->Fill(profile);
+        window->Show(profile);
     });
 }
 
-void ProfileWindow::Fill(const std::shared_ptr<Profile>& profile) {
+void ProfileWindow::Show(const std::shared_ptr<Profile>& profile) {
     shown = profile;
     Write(nameLabel, profile->name);
     ShowAvatar(avatar, profile);
     const bool own = profile->id == SignedInId();
-    Show(interactionLabel, !own);
+    FriendViews::Show(interactionLabel, !own);
     ShowButton(friendButton, !own);
     ShowButton(reportButton, !own);
     if (!own) Write(friendButtonLabel, FriendButtonText(*profile));
@@ -169,6 +170,7 @@ void LeaderboardWindow::Clear() {
 }
 
 void LeaderboardWindow::OnWindowOpened() {
+    if (!Quarvel::API::API::Instance().IsConnected()) return;  // the list as last shown
     Clear();
     Show(busy, true);
     const int load = ++requested;

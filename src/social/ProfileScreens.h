@@ -37,6 +37,9 @@ class ProfileWindow : public Platform::Component<ProfileWindow, Quarvel::UI::Win
     // The label of the friend button for another player, from the lists as last loaded.
     static std::string FriendButtonText(const Profile& profile);
 
+    // Fills the screen from a record at hand, without asking the server.
+    void Show(const std::shared_ptr<Profile>& profile);
+
     void OnInitialized() override;
 
     Platform::WeakRef<Platform::Label> nameLabel;
@@ -56,7 +59,6 @@ class ProfileWindow : public Platform::Component<ProfileWindow, Quarvel::UI::Win
     std::shared_ptr<Profile> shown;  // the player on screen
 
   private:
-    void Fill(const std::shared_ptr<Profile>& profile);
     void FriendAction();
     int requested = 0;  // only the last LoadProfile fills the screen
 };

@@ -4,6 +4,7 @@
 
 #include "social/MenuFixture.h"
 
+#include "social/AccountComponents.h"
 #include "social/FriendComponents.h"
 #include "social/FriendManager.h"
 
@@ -15,6 +16,7 @@ class FriendFixture : public MenuFixture {
   protected:
     void SetUp() override {
         MenuFixture::SetUp();
+        RegisterAccountComponents();  // the busy spinner
         RegisterFriendComponents();
         FriendManager::Instance().friends.clear();
         FriendManager::Instance().requests.clear();
