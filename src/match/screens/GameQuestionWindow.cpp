@@ -394,6 +394,8 @@ void GameQuestionWindow::LeaveToMenu() {
         auto& manager = UIManager::Instance();
         manager.ToggleWindow("Game", false, DisableMode::None, false, 0.5f);
         manager.ToggleWindow("MainSafeArea", true, DisableMode::Siblings, false, 0.5f);
+        // The menu group opens empty by itself: its main menu opens with it.
+        manager.ToggleWindow("MainMenu", true, DisableMode::None, false, 0.5f);
         manager.ToggleWindow("Loading", false, DisableMode::None, false, 3);
     });
 }
