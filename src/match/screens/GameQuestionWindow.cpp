@@ -234,9 +234,17 @@ void GameQuestionWindow::UIUpdate() {
         }
         if (auto* label = questionTimer.Get()) label->SetText(ScreenText::WholeNumber(seconds));
     }
+    // The balances can change under the screen (a lifeline, a purchase); a frame where they did not
+    // writes nothing.
     if (const auto profile = ProfileManager::Instance().LocalProfile()) {
-        if (auto* label = logicLabel.Get()) label->SetText(ScreenText::WholeNumber(profile->logic));
-        if (auto* label = gemLabel.Get()) label->SetText(ScreenText::WholeNumber(profile->gems));
+        if (auto* label = logicLabel.Get(); label && profile->logic != shownLogic) {
+            shownLogic = profile->logic;
+            label->SetText(ScreenText::WholeNumber(*shownLogic));
+        }
+        if (auto* label = gemLabel.Get(); label && profile->gems != shownGems) {
+            shownGems = profile->gems;
+            label->SetText(ScreenText::WholeNumber(*shownGems));
+        }
     }
 }
 
