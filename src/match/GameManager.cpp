@@ -237,6 +237,7 @@ void GameManager::OnPreGame(const APIResponse& push) {
     if (!ForThisGame(push, "pre-game")) return;
     const std::uint64_t mine = ++chain;
     LoadingCover::Cover([this, mine] {
+        if (mine != chain) return;  // the first round or the end came first and took the screen
         Music::Instance().PlaySongByGroupName("lobby");
         Toggle("QueueFound", false, DisableMode::None, false, 0.5f);
         Toggle("PreGameOffer", false, DisableMode::None, false, 0.5f);
@@ -254,7 +255,7 @@ void GameManager::OnPreGame(const APIResponse& push) {
 void GameManager::PlayPreGameChain(std::vector<std::string> sounds, std::size_t next, std::uint64_t mine) {
     if (mine != chain) return;
     if (next == sounds.size()) {
-        if (!sounds.empty() && sounds.back() == "game_last") PregameFinished();
+        if (!sounds.empty() && sounds.back() == "game_last") PregameFinished(mine);
         return;
     }
     const std::string name = sounds[next];
@@ -262,9 +263,10 @@ void GameManager::PlayPreGameChain(std::vector<std::string> sounds, std::size_t 
               [this, sounds = std::move(sounds), next, mine] { PlayPreGameChain(sounds, next + 1, mine); });
 }
 
-void GameManager::PregameFinished() {
-    APIMessage(Messages::GameReady, {{"game", gameId}}).Send([this](const APIResponse& reply) {
+void GameManager::PregameFinished(std::uint64_t mine) {
+    APIMessage(Messages::GameReady, {{"game", gameId}}).Send([this, mine](const APIResponse& reply) {
         if (reply.isError || reply.type != Quarvel::API::Replies::GameReady) return;
+        if (mine != chain) return;  // the round began meanwhile: no offer over it
         Log::Info("We're ready to play!");
         PlaySound("special_offer", 0.75f, [this] { Unduck(); });
         Toggle("PreGameOffer", true, DisableMode::None, true, 0.5f);

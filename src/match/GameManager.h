@@ -98,7 +98,7 @@ class GameManager {
     // False (and a log line) when the push names a match other than the running one.
     bool ForThisGame(const Quarvel::API::APIResponse& push, const char* what) const;
     void PlayPreGameChain(std::vector<std::string> sounds, std::size_t next, std::uint64_t mine);
-    void PregameFinished();
+    void PregameFinished(std::uint64_t mine);
     void Unduck();
     // `covered`: the loading screen is up already (a resumption).
     void PlayRound(std::int32_t round, std::int64_t due, const TriviaData& content, bool covered);

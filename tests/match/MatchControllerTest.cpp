@@ -66,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, PreGameIntroduction,
                                            Introduction{"Unknown", 7, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MatchController, AReadinessConfirmedAfterTheFirstRoundBeganOpensNoOfferOverIt) {
+    StartBattle();
+    Push("game/pregame", {{"game", GameId}}, 12);
+    ASSERT_EQ(Sent("game/ready").size(), 1u);
+    Push("game/question", Question(70, Now() + 60000), 1);
+    Reply("game/ready", {{"type", "game/ready"}, {"data", {{"game", GameId}}}}, 2);
+    EXPECT_FALSE(driver.IsVisible("PreGameOffer"));
+    EXPECT_FALSE(driver.IsVisible("GamePreGame"));
+}
+
 TEST_F(MatchController, TheRoundIntroAnnouncesCategoryThenTopic) {
     StartBattle();
     Push("game/question", Question(70, Now() + 60000), 0.1);
