@@ -95,6 +95,23 @@ TEST_F(MatchController, TheRoundIntroAnnouncesCategoryThenTopic) {
     EXPECT_FALSE(driver.IsVisible("Loading"));
 }
 
+TEST_F(MatchController, ACategoryMatchAnnouncesOnlyTheTopic) {
+    StartBattle(4);
+    Push("game/question", Question(70, Now() + 60000), 0.1);
+    bool sawCategory = false;
+    bool sawTopic = false;
+    for (int i = 0; i < 200 && !sawTopic; ++i) {
+        Frames(0.05);
+        const auto header = driver.Text("GameSelect/Panel/Header").value_or("");
+        sawCategory = sawCategory || (driver.IsVisible("GameSelect") && header == "Category");
+        sawTopic = header == "Topic";
+    }
+    EXPECT_TRUE(sawTopic);
+    EXPECT_FALSE(sawCategory) << "the category of a category match is known";
+    Frames(3);
+    EXPECT_FALSE(driver.IsVisible("Loading"));
+}
+
 TEST_F(MatchController, TheScoreNeverGoesBelowZeroWhileEveryEntryIsKept) {
     StartBattle();
     Push("game/question", Question(70, Now() + 60000), 12);
