@@ -109,9 +109,14 @@ class GameManager {
     void BackToMenu();
     void StopStandings();
 
-    bool running = false;     // "game/started" came for gameId and the match has not ended
-    bool ducked = false;      // the pre-game ducked the music and has not undone it
-    std::uint64_t chain = 0;  // bumped when a pre-game introduction must stop
+    // What a cover of the loading screen runs once it covers. An opening overtaken elsewhere leaves
+    // its callback to the next cover, when a newer match may be on: then it does nothing.
+    std::function<void()> ForThisMatch(std::function<void()> action);
+
+    bool running = false;      // "game/started" came for gameId and the match has not ended
+    std::uint64_t starts = 0;  // "game/started" pushes so far
+    bool ducked = false;       // the pre-game ducked the music and has not undone it
+    std::uint64_t chain = 0;   // bumped when a pre-game introduction must stop
 };
 
 }  // namespace Trivia
