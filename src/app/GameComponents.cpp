@@ -10,6 +10,7 @@
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
 #include "social/MenuComponents.h"
+#include "store/StoreComponents.h"
 
 void RegisterGameComponents() {
     Quarvel::Language::RegisterLocaleComponents();
@@ -21,4 +22,5 @@ void RegisterGameComponents() {
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();
+    RegisterStoreComponents();
 }

@@ -23,6 +23,7 @@
 #include "platform/core/Time.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
+#include "social/MainMenuWindow.h"
 #include "social/ProfileManager.h"
 #include "store/AdManager.h"
 
@@ -82,6 +83,11 @@ void PlaySound(const std::string& name, float delay = 0, std::function<void()> o
 
 void StopMusic() {
     Music::Instance().StopAll(true, 1, false);
+}
+
+void ShowReturnToGame(bool show) {
+    if (auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"))
+        menu->ShowReturnToGame(show);
 }
 
 std::int64_t OwnId() {
@@ -148,14 +154,15 @@ void GameManager::SetGame(std::int64_t id) {
     players.clear();
     gameId = id;
     running = false;
-    // The lobby ("GameView") is cleared and the main menu's return-to-match button shown here once
-    // those screens exist.
+    ShowReturnToGame(true);
+    // The lobby ("GameView") is cleared here once it exists.
 }
 
 void GameManager::ClearGame() {
     players.clear();
     gameId = -1;
     running = false;
+    ShowReturnToGame(false);
     // A pre-game introduction or a round intro under way ends with the match.
     ++chain;
     if (auto* game = UIManager::Instance().GetWindow<GameWindow>("Game")) game->Stop();

@@ -1,0 +1,74 @@
+// StoreWindow: the store ("Store") and its modal variants ("StoreModalGems", "StoreModalLogic",
+// "StoreModalTickets", "StoreModalBoosters"), each a window of store shelves: the full store shows
+// every category, a modal the one its currency or boosters are bought on. It slides up from below, shows the player's balances (updated
+// the moment a purchase is confirmed) and, for members, how long the membership has left.
+//
+// Other screens open the store for a currency the player is short of with StoreWindow::OpenFor: it
+// opens over whatever is shown, and closing it returns there. A store opened in place of the main
+// menu returns to the main menu when it closes.
+//
+// Binding ("StoreWindow", with SlideWindow's animTarget, originatingDirection, terminatingDirection,
+// easeType):
+//   storeBuilders          list of StoreBuilder, required: the shelves, rebuilt in this order on open
+//   plusActive             node: the membership panel, shown only to members
+//   subscriptionTimeLabel  Label: the membership's time left
+//   closeButton            Button, required
+//   gems, logic, tickets   Label, optional: the balances
+#pragma once
+
+#include "store/StoreBuilder.h"
+#include "store/StoreItem.h"
+
+#include "shell/SlideWindow.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/WeakRef.h"
+
+#include <string_view>
+#include <vector>
+
+class StoreWindow : public Platform::Component<StoreWindow, Quarvel::UI::SlideWindow> {
+  public:
+    static constexpr float FadeTime = 0.35f;
+
+    // The modal store window that sells `kind`.
+    static std::string_view WindowFor(StoreItemKind kind);
+    // Opens that window over the current screen. False (logged) when this build has no such window.
+    static bool OpenFor(StoreItemKind kind);
+
+    StoreWindow() = default;
+    // A copy keeps the designer's fields, not the balance subscription.
+    StoreWindow(const StoreWindow& other)
+        : Component(other),
+          storeBuilders(other.storeBuilders),
+          plusActive(other.plusActive),
+          subscriptionTimeLabel(other.subscriptionTimeLabel),
+          closeButton(other.closeButton),
+          gems(other.gems),
+          logic(other.logic),
+          tickets(other.tickets) {}
+
+    void OnInitialized() override;
+    void OnWindowOpened() override;
+    void UIUpdate() override;
+    void OnDestroy() override;
+
+    // Closes the window: back to the screen it was opened over, else to the main menu.
+    void Close();
+    void RenderBalances();
+
+    std::vector<Platform::WeakRef<StoreBuilder>> storeBuilders;
+    Platform::WeakRef<Platform::Node> plusActive;
+    Platform::WeakRef<Platform::Label> subscriptionTimeLabel;
+    Platform::WeakRef<Platform::Button> closeButton;
+    Platform::WeakRef<Platform::Label> gems;
+    Platform::WeakRef<Platform::Label> logic;
+    Platform::WeakRef<Platform::Label> tickets;
+
+  private:
+    // Whether a screen other than this one (and the windows around it) is open to return to.
+    bool OpenedOverAnother() const;
+    int balanceListener = 0;
+};
