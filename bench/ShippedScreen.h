@@ -10,6 +10,7 @@
 #include "platform/ui/SafeArea.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/MenuComponents.h"
 
 #include <cstdio>
 #include <string>
@@ -22,6 +23,7 @@ inline Platform::Node* LoadShippedScreen(Platform::Canvas& canvas, const std::st
     static const bool registered = [] {
         Quarvel::UI::RegisterStartupComponents();
         RegisterAccountComponents();
+        RegisterMenuComponents();
         return true;
     }();
     (void)registered;

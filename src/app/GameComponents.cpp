@@ -9,6 +9,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/MenuComponents.h"
 #include "store/StoreComponents.h"
 
 void RegisterGameComponents() {
@@ -17,6 +18,7 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterShellComponents();
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
+    RegisterMenuComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();

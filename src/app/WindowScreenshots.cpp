@@ -6,8 +6,14 @@
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/MainMenuWindow.h"
+#include "social/OptionsWindow.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+#include <date/date.h>
+
+#include <cmath>
 
 using Quarvel::UI::DisableMode;
 using Quarvel::UI::UIManager;
@@ -17,6 +23,51 @@ namespace {
 void RunFrames(Platform::FrameLoop& loop, double seconds) {
     constexpr double frame = 0.05;
     for (double done = 0; done < seconds; done += frame) loop.RunFrame(frame);
+}
+
+// A made-up avatar: a warm disc with a lighter centre, so the picture is plain to see.
+std::shared_ptr<const Platform::Picture> SampleAvatar() {
+    auto picture = std::make_shared<Platform::Picture>();
+    constexpr int side = 64;
+    picture->width = picture->height = side;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double d = std::hypot(x - side / 2.0, y - side / 3.0) / side;
+            const auto shade = [d](double from, double to) {
+                return static_cast<std::uint8_t>(std::lround(from + (to - from) * std::min(1.0, d * 1.6)));
+            };
+            picture->rgba.insert(picture->rgba.end(), {shade(255, 229), shade(216, 72), shade(160, 77), 255});
+        }
+    }
+    return picture;
+}
+
+// A signed-in player of a few weeks with today's daily question open.
+void ShowSampleMenu(MainMenuWindow& menu) {
+    const auto now = Platform::Time::Instance().UnixMillis();
+    Profile sample;
+    sample.name = "QuizWizard";
+    sample.gems = 1250;
+    sample.logic = 340;
+    sample.tickets = 3;
+    sample.lastTicket = Profile::DateTime{std::chrono::milliseconds(now - 12 * 60'000)};
+    sample.exp = 1350;
+    sample.reduces = 3;
+    sample.surveys = 2;
+    sample.skips = 5;
+    sample.retries = 1;
+    menu.SetUserName(sample.name);
+    menu.SetOnlineFriends(3);
+    menu.SetChatNotifications(12);
+    menu.ShowRegisterButton(true);
+    menu.SetAvatar(SampleAvatar());
+    menu.ShowProfile(sample);
+    menu.RenderDaily({{"id", 1},
+                      {"expiration", date::format("%FT%TZ", std::chrono::floor<std::chrono::seconds>(
+                                                                sample.lastTicket + std::chrono::hours(5)))},
+                      {"answered", false},
+                      {"category", {{"id", 1}, {"title_en", "Science"}}},
+                      {"topic", {{"id", 1}, {"title_en", "The Solar System"}}}});
 }
 
 }  // namespace
@@ -40,15 +91,14 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
                     nullptr, "Retry", nullptr, "Cancel");
             }
         } else {
-            if (auto* menu = id == "MainMenu" ? ui.GetWindow<MainMenuWindow>(id) : nullptr) {
-                menu->SetUserName("QuizWizard");
-                menu->SetOnlineFriends(3);
-                menu->ShowRegisterButton(true);
-            }
             MatchScreenSamples::Stage(id);
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
             MatchScreenSamples::AfterOpen(id);
             ShowRoundScreenSample(id);
+            if (auto* menu = id == "MainMenu" ? ui.GetWindow<MainMenuWindow>(id) : nullptr)
+                ShowSampleMenu(*menu);
+            if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)
+                options->ShowPlayer("QuizWizard", SampleAvatar(), true);
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();

@@ -1,6 +1,7 @@
 // The game client's entry point and composition root: settings and command line, the save file, the
 // layouts' components, the renderer (a window, an off-screen surface or none), the scenes, start-up,
 // and the frame loop, optionally driven by a UI script.
+#include "app/DailyQuestionScreens.h"
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/render/SdlInput.h"
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
 
     RegisterGameComponents();
+    InstallDailyQuestionScreens();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
@@ -91,6 +94,8 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
+    // A windowed run hands links to the desktop; headless runs only log them.
+    if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
 
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();

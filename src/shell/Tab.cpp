@@ -16,6 +16,12 @@ bool Tab::HandlesClick() const {
     return GetNode().GetComponent<Platform::Button>() == nullptr;
 }
 
+void Tab::OnPointerClick(const Platform::PointerEvent&) {
+    // The other behaviours of a clicked node hear of the click as well; with a Button here the click
+    // has already come through its listener.
+    if (HandlesClick()) Select();
+}
+
 void Tab::Select() {
     if (TabManager* owner = manager.Get()) {
         for (const auto& entry : owner->tabs) {
@@ -29,7 +35,7 @@ void Tab::Select() {
 
 void Tab::ResetTab() {
     if (Platform::Node* overlay = activeOverlay.Get()) overlay->SetActive(false);
-    if (Window* window = linkedWindow.Get())
+    if (Window* window = linkedWindow.Get(); window && window->GetNode().ActiveSelf())
         UIManager::Instance().ToggleWindow(window, false, DisableMode::None, false, toggleTime);
 }
 

@@ -5,7 +5,6 @@
 #include "social/BusySpinner.h"
 #include "social/CreateWindow.h"
 #include "social/LoginWindow.h"
-#include "social/MainMenuWindow.h"
 #include "social/RegisterPromptWindow.h"
 #include "social/RegisterWindow.h"
 
@@ -36,12 +35,6 @@ void RegisterAccountComponents() {
     using Platform::Need;
     using Quarvel::UI::Window;
     auto& r = Platform::ComponentRegistry::Instance();
-    r.Register<MainMenuWindow>("MainMenuWindow")
-        .Field("id", &Window::id)
-        .Field("userName", &MainMenuWindow::userName, Need::Required)
-        .Field("avatar", &MainMenuWindow::avatar, Need::Required)
-        .Field("friendsOnline", &MainMenuWindow::friendsOnline, Need::Required)
-        .Field("registerButton", &MainMenuWindow::registerButton, Need::Required);
     r.Register<BusySpinner>("BusySpinner").Field("degreesPerSecond", &BusySpinner::degreesPerSecond);
     AccountScreen(r.Register<LoginWindow>("LoginWindow"))
         .Field("emailInput", &LoginWindow::emailInput, Need::Required)

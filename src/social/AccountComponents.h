@@ -1,4 +1,4 @@
-// AccountComponents: registers the account screens and the main menu with the layout loader. Call
+// AccountComponents: registers the account screens with the layout loader. Call
 // once, before any layout is loaded.
 #pragma once
 

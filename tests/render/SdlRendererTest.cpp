@@ -297,3 +297,23 @@ TEST(FrameLoop, DrawsOnlyWhenSomethingChangedAndRunsTheFrameInOrder) {
     EXPECT_LE(drawn, 8);  // and not after it ended
     EXPECT_FLOAT_EQ(group.Alpha(), 0.0f);
 }
+
+// A downloaded avatar on a circle: the soft rim reaches just past the box, where a texture has no
+// coordinates; the picture is drawn all the same, square or round, and tinted by the image's colour.
+TEST_F(Offscreen, PicturesAreDrawnOnRoundAndSquareShapes) {
+    auto picture = std::make_shared<Picture>();
+    picture->width = picture->height = 4;
+    for (int i = 0; i < 16; ++i) picture->rgba.insert(picture->rgba.end(), {0x2F, 0xBF, 0x71, 0xFF});
+    Image& round = Box("Avatar", {60, 100}, {80, 80}, "#FFFFFF");
+    round.cornerRadius = -1;
+    round.SetPicture(picture);
+    Image& square = Box("Square", {150, 100}, {60, 60}, "#FF0000");
+    square.SetPicture(picture);
+
+    SDL_Surface* s = Shot();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(Near(At(s, 120, 200), 0x2F, 0xBF, 0x71));  // the circle's centre shows the picture
+    EXPECT_TRUE(Near(At(s, 44, 124), 0x14, 0x12, 0x3A));   // its box's corner stays empty
+    EXPECT_TRUE(Near(At(s, 300, 200), 0x2F, 0x00, 0x00));  // red tint times green picture
+    SDL_FreeSurface(s);
+}

@@ -141,3 +141,35 @@ TEST(Tabs, StartingResetsEveryTabAndClickingOneSelectsItAlone) {
     EXPECT_TRUE(s.driver.IsVisible("Leaderboards/Tabs/DailyTab/Overlay"));
     EXPECT_EQ(tabs[1]->manager.Get(), row.GetComponent<TabManager>());
 }
+
+// A tab on a button hears the click twice (the button's listener, and the click every behaviour of the
+// clicked node hears); a tab on its own takes the click itself. Either way a click runs the hooks once.
+TEST(Tabs, OneClickRunsTheLinkedWindowsHooksOnce) {
+    for (const bool withButton : {true, false}) {
+        SCOPED_TRACE(withButton ? "tab on a button" : "tab on its own");
+        WindowScene s;
+        auto& screen = s.Add("Leaderboards");
+        auto& daily = s.Add("Daily", screen);
+        auto& weekly = s.Add("Weekly", screen);
+        Platform::Node& row = screen.GetNode().CreateChild("Tabs");
+        row.SetBox({0.5f, 1}, {0.5f, 1}, {0, -100}, {800, 150});
+        for (auto [name, window, x] :
+             {std::tuple{"DailyTab", &daily, -200.0f}, {"WeeklyTab", &weekly, 200.0f}}) {
+            Platform::Node& node = row.CreateChild(name);
+            node.SetBox({0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {300, 150});
+            node.AddComponent<Platform::Image>();
+            if (withButton) node.AddComponent<Platform::Button>();
+            node.AddComponent<Tab>().linkedWindow = window;
+        }
+        row.AddComponent<TabManager>();
+        s.Manager().ToggleWindow("Leaderboards", true, DisableMode::None, false, 0);
+        s.Run(0.125);
+        s.Journal().clear();
+
+        ASSERT_EQ(s.driver.Click("Leaderboards/Tabs/WeeklyTab"), "");
+        EXPECT_EQ(s.Journal(), (std::vector<std::string>{"open Weekly"}));
+        s.Journal().clear();
+        ASSERT_EQ(s.driver.Click("Leaderboards/Tabs/DailyTab"), "");
+        EXPECT_EQ(s.Journal(), (std::vector<std::string>{"close Weekly", "open Daily"}));
+    }
+}

@@ -138,7 +138,11 @@ SDL_Rect SdlRenderer::FlushForMemory() {
 
 void SdlRenderer::Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture) {
     if (vertices.empty()) return;
-    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+    if (SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr,
+                           0) != 0) {
+        if (!toldRefusedMesh) Log::Error("A shape could not be drawn: {}", SDL_GetError());
+        toldRefusedMesh = true;
+    }
 }
 
 void SdlRenderer::Render(Canvas& canvas) {
@@ -239,7 +243,11 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
             c = c * gradient->gradient.Evaluate(t);
         }
         c.a *= alphaFactor;
-        return SDL_Vertex{ToPixels(world, local), ToSdl(c), {local.x / size.x, 1.0f - local.y / size.y}};
+        // The soft rim lies half a pixel outside the box; SDL refuses a whole mesh with a texture
+        // coordinate outside 0..1, so the picture would not be drawn at all.
+        const SDL_FPoint uv{std::clamp(local.x / size.x, 0.0f, 1.0f),
+                            std::clamp(1.0f - local.y / size.y, 0.0f, 1.0f)};
+        return SDL_Vertex{ToPixels(world, local), ToSdl(c), uv};
     };
     std::vector<SDL_Vertex> mesh;
     const float pixel = 1.0f / std::max(1e-3f, scale * std::max(world.ScaleX(), world.ScaleY()));

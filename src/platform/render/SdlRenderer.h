@@ -76,8 +76,9 @@ class SdlRenderer : public Renderer {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;
     std::shared_ptr<SdlFontMetrics> metrics = std::make_shared<SdlFontMetrics>();
-    float scale = 1;   // pixels per reference pixel
-    float height = 0;  // output height in pixels
+    float scale = 1;               // pixels per reference pixel
+    float height = 0;              // output height in pixels
+    bool toldRefusedMesh = false;  // a refused shape is refused again every frame: said once
 
     using TextKey = std::string;
     std::list<TextKey> textOrder;  // most recent first
