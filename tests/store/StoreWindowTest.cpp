@@ -172,6 +172,14 @@ TEST_F(StoreWindows, ClosingGoesBackToTheScreenTheStoreWasOpenedOver) {
     EXPECT_FALSE(driver.IsVisible("Store"));
     EXPECT_TRUE(driver.IsVisible("MainMenu")) << "the store took the main menu's place";
 
+    // As the menu opens a modal in its place; closed at once, while the menu's group still fades out.
+    UIManager::Instance().ToggleWindow("StoreModalGems", true, DisableMode::Others, true, 0.5f);
+    Frames(0.4);
+    EXPECT_EQ(driver.Click("StoreModalGems/Panel/Close"), "");
+    Frames(1);
+    EXPECT_TRUE(driver.IsVisible("MainMenu")) << "back to the menu, whose group had not quite faded out";
+    EXPECT_FALSE(driver.IsVisible("StoreModalGems"));
+
     Open("Battle");
     ASSERT_TRUE(StoreWindow::OpenFor(StoreItemKind::BoosterSurvey));
     Frames(1);
