@@ -158,6 +158,18 @@ TEST_F(StoreWindows, APriceThePlayerCannotPayOpensTheModalOfItsCurrency) {
     }
 }
 
+TEST_F(StoreWindows, ARefusedPurchaseSaysSoAndChangesNothing) {
+    Open("StoreModalBoosters", DisableMode::None);
+    EXPECT_EQ(driver.Click(std::string(kModalBoosters) + "/booster_answer_3/Buy"), "");
+    Frames(0.2);
+    Answer(SentOf("purchase/buy").back(), {{"error", "purchase/invalid"}});
+    Frames(1);
+    EXPECT_TRUE(driver.IsVisible("Message"));
+    EXPECT_TRUE(driver.TextShown("That purchase did not go through. Please try again in a moment."));
+    EXPECT_EQ(driver.Text("StoreModalBoosters/Panel/Balances/Gems/Count"), "40");
+    EXPECT_EQ(profile->skips, 1);
+}
+
 TEST_F(StoreWindows, ClosingGoesBackToTheScreenTheStoreWasOpenedOver) {
     Open("Store");
     ASSERT_TRUE(StoreWindow::OpenFor(StoreItemKind::Gems));
