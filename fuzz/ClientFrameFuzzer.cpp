@@ -4,14 +4,9 @@
 // manager it creates has registered its handlers and every window is there; the connection is open
 // with a stored account, so the sign-in request (id 1) has its callback waiting. The clock stands
 // still: no heartbeat or retry interferes.
-//
-// The components registered are those of main(): keep the two lists alike.
+#include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
-#include "audio/ui/AudioComponents.h"
-#include "locale/ui/LocaleComponents.h"
-#include "match/screens/MatchScreenComponents.h"
-#include "match/screens/RoundScreenComponents.h"
 #include "net/API.h"
 #include "persist/Player.h"
 #include "platform/core/Log.h"
@@ -24,9 +19,6 @@
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/storage/MemorySecretStore.h"
 #include "platform/ui/UiScene.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
 
 #include <stdlib.h>
 
@@ -92,13 +84,7 @@ class NoDownloads final : public Platform::HttpsClient {
 // The client as main() builds it, headless on a phone-sized canvas.
 struct Client {
     Client() {
-        Quarvel::Language::RegisterLocaleComponents();
-        Quarvel::Audio::RegisterAudioComponents();
-        Quarvel::UI::RegisterShellComponents();
-        Quarvel::UI::RegisterStartupComponents();
-        RegisterAccountComponents();
-        RegisterMatchScreenComponents();
-        RegisterRoundScreenComponents();
+        RegisterGameComponents();
         scene.GetCanvas().SetScreenSize(1080, 2340);
         loader.Install();
         startup.api = ServerUri;
@@ -129,6 +115,8 @@ std::string dataFolder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Platform::Log::SetConsoleLevel(Platform::LogLevel::Error);
+    // Someone reads the log, so frames are masked and logged as in the game; nothing is printed.
+    Platform::Log::AddObserver([](Platform::LogLevel, const std::string&) {});
     Platform::Time::Set(std::make_shared<StillTime>());
     char folder[] = "/tmp/vorlo-fuzz-XXXXXX";
     if (!mkdtemp(folder)) return 0;

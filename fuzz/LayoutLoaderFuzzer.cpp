@@ -1,13 +1,9 @@
 // A layout file through the layout loader, with every component type the game registers: whatever
 // the file holds, the loader reports problems and builds what it could, and never crashes.
-#include "audio/ui/AudioComponents.h"
+#include "app/GameComponents.h"
 #include "effects/EffectComponents.h"
-#include "locale/ui/LocaleComponents.h"
 #include "platform/core/Log.h"
 #include "platform/ui/LayoutLoader.h"
-#include "shell/ShellComponents.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,12 +11,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Platform::Log::SetConsoleLevel(Platform::LogLevel::Error);
-    Quarvel::Language::RegisterLocaleComponents();
-    Quarvel::Audio::RegisterAudioComponents();
-    Quarvel::UI::RegisterShellComponents();
-    Quarvel::UI::RegisterStartupComponents();
+    RegisterGameComponents();
     Quarvel::UI::RegisterEffectComponents();
-    RegisterAccountComponents();
     return 0;
 }
 

@@ -71,15 +71,24 @@ std::string AccountHandlers::SignInWithNewToken(ConnectionId connection, std::ui
     return token;
 }
 
-Reply AccountHandlers::CheckPassword(const Request& request, const Caller& caller,
-                                     std::function<std::function<Reply()>()> work) {
+std::optional<Reply> AccountHandlers::OverCheckLimit(const Caller& caller) const {
     const std::string address = sessions.AddressOf(caller.connection);
     const std::int64_t now = Steady();
     const std::int64_t wait = std::max(checksByConnection.WaitFor(caller.connection, now).value_or(0),
                                        checksByAddress.WaitFor(address, now).value_or(0));
     if (wait > 0) return Limited(wait);
+    const auto running = checksRunning.find(address);
+    if (running != checksRunning.end() && running->second >= limits.checksRunningPerAddress)
+        return Limited(1000);
+    return std::nullopt;
+}
+
+Reply AccountHandlers::CheckPassword(const Request& request, const Caller& caller,
+                                     std::function<std::function<Reply()>()> work) {
+    if (auto refused = OverCheckLimit(caller)) return std::move(*refused);
+    const std::string address = sessions.AddressOf(caller.connection);
+    const std::int64_t now = Steady();
     int& running = checksRunning[address];
-    if (running >= limits.checksRunningPerAddress) return Limited(1000);
     const bool submitted = workers.TrySubmit(
         [this, connection = caller.connection, id = request.Id(), address, work = std::move(work)] {
             std::function<Reply()> finish;
@@ -131,6 +140,8 @@ Reply AccountHandlers::Login(const Request& request, const Caller& caller) {
     const std::string password = request.String("password");
     // No stored password is longer than a registration accepts: a longer one is not hashed at all.
     if (password.size() > AccountRules::kMaxPassword) return Reply::Error("account/credentials");
+    // Refused before the look-up: a flood costs no query, and the refusal does not depend on it.
+    if (auto refused = OverCheckLimit(caller)) return std::move(*refused);
     // An unknown e-mail is checked against no hash, which costs as much as a real one: the time of
     // the answer tells nothing about which e-mails have accounts.
     const auto account = accounts.FindByEmail(email);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Server {
@@ -61,6 +62,8 @@ class AccountHandlers {
     std::string SignInWithNewToken(ConnectionId connection, std::uint32_t userId);
     // Hands a password job to the pool within the limits of the caller; its continuation answers
     // the request. Returns the reply for the request now: Later, or "account/limited".
+    // The refusal when the caller may not have a password checked now.
+    std::optional<Reply> OverCheckLimit(const Caller& caller) const;
     Reply CheckPassword(const Request& request, const Caller& caller,
                         std::function<std::function<Reply()>()> work);
     Reply FinishLogin(ConnectionId connection, std::uint32_t userId, bool matches);

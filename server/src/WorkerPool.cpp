@@ -3,10 +3,16 @@
 
 #include "platform/core/Log.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <exception>
 
 namespace Server {
 namespace {
+
+constexpr int kNice = 10;
 
 // A job that throws leaves nothing for the game thread to do; the failure is logged.
 WorkerPool::Continuation RunJob(WorkerPool::Job& job) {
@@ -67,6 +73,10 @@ void WorkerPool::RunFinished() {
 }
 
 void WorkerPool::Serve() {
+    // Behind the game and I/O threads when the processor is short: a hash may wait, a reply may not.
+    // (Linux gives each thread a nice value of its own.)
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNice) != 0)
+        Platform::Log::Warning("A worker thread keeps its priority");
     for (;;) {
         Job job;
         {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -29,6 +30,10 @@ struct Flags {
     std::string dataDir;
     std::string certNames = "localhost,127.0.0.1";
     bool fast = false;
+    // Overrides of single timings, in milliseconds: a test that drives the real client keeps the
+    // fast queue and bots but gives the client's round introduction the time it takes.
+    std::int64_t roundIntro = -1;
+    std::int64_t answerTime = -1;
     std::string contentDir = VORLO_SERVER_CONTENT_DIR;
     std::string storeCatalogue = VORLO_ASSET_DIR "/data/StoreDatabase.json";
 };
@@ -44,6 +49,9 @@ int Serve(const Flags& flags) {
         CertificateAuthority::Prepare(dir, CertificateAuthority::SplitNames(flags.certNames));
     GameOptions gameOptions;
     gameOptions.timings = flags.fast ? Timings::Fast() : Timings::Normal();
+    if (flags.roundIntro >= 0) gameOptions.timings.roundIntro = flags.roundIntro;
+    if (flags.answerTime >= 0)
+        gameOptions.timings.answerTime = gameOptions.timings.trialAnswerTime = flags.answerTime;
     gameOptions.bank = QuestionBank::Load(flags.contentDir + "/questions.json");
     gameOptions.seed = std::random_device{}();
     Platform::Log::Info("Question bank: {} questions in {} categories", gameOptions.bank.QuestionCount(),
@@ -105,6 +113,10 @@ int main(int argc, char** argv) {
                    "Comma-separated DNS names and IP addresses of the certificate")
         ->capture_default_str();
     app.add_flag("--fast", flags.fast, "Short timings for tests");
+    app.add_option("--round-intro", flags.roundIntro, "Milliseconds for the client's round introduction")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{60'000}));
+    app.add_option("--answer-time", flags.answerTime, "Milliseconds to answer one question")
+        ->check(CLI::Range(std::int64_t{100}, std::int64_t{120'000}));
     app.add_option("--content-dir", flags.contentDir,
                    "Folder of the question bank, its pictures and the codes")
         ->capture_default_str();

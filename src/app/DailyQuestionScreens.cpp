@@ -1,6 +1,7 @@
 // DailyQuestionScreens: the main menu's entry points into the match screens.
 #include "app/DailyQuestionScreens.h"
 
+#include "match/GameManager.h"
 #include "match/TriviaManager.h"
 #include "match/screens/GameQuestionWindow.h"
 #include "match/screens/GameResultWindow.h"
@@ -18,6 +19,7 @@ void InstallDailyQuestionScreens() {
     // The question asked, for the verdict's fact.
     auto asked = std::make_shared<std::shared_ptr<TriviaQuestion>>();
     auto& screens = MainMenuWindow::Hooks().dailyScreens;
+    MainMenuWindow::Hooks().inGame = [] { return Trivia::GameManager::Instance().HasGame(); };
 
     screens.presentTopic = [](const std::string& header, const std::string& topic,
                               std::function<void()> onPresented) {

@@ -15,7 +15,7 @@
 #include "shell/MessageWindow.h"
 #include "shell/SceneManager.h"
 #include "shell/UIManager.h"
-#include "social/MainMenuWindow.h"
+#include "social/AccountFlow.h"
 #include "social/ProfileManager.h"
 #include "store/AdManager.h"
 
@@ -153,16 +153,7 @@ void Startup::OnAuthReply(const APIResponse& reply) {
                 API::Instance().OnAuthorized(false);
                 return;
             }
-            // The friend list reloads here once friends exist.
-            if (auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu")) {
-                menu->SetUserName(profile->name);
-                menu->SetOnlineFriends(profile->onlineFriends);
-                menu->ShowRegisterButton(!isRegistered);
-                profile->GetImage([](std::shared_ptr<const Platform::Picture> picture) {
-                    if (auto* shown = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"))
-                        shown->SetAvatar(std::move(picture));
-                });
-            }
+            AccountFlow::FillMainMenu(profile, !isRegistered);
             API::Instance().OnAuthorized(true);
         },
         false, false,
@@ -173,9 +164,10 @@ void Startup::OnAuthReply(const APIResponse& reply) {
 }
 
 void Startup::OnAuthorizationResult(bool authorized) {
-    TriviaManager::Instance();  // its creation asks for the category list
     auto& ui = UIManager::Instance();
     if (authorized) {
+        // Its creation asks for the category list, which the server gives only to a signed-in player.
+        TriviaManager::Instance();
         // The start screens live in a group of their own, which the main group replaces.
         ui.ToggleWindow("StartGroup", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainSafeArea", true, DisableMode::None, false, 0.5f);

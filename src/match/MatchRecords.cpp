@@ -73,7 +73,12 @@ std::vector<LevelReward> LevelReward::FromJson(const nlohmann::ordered_json& rew
 
 MatchRewards MatchRewards::FromData(const nlohmann::ordered_json& data) {
     auto amount = [&data](const char* member) {
-        const std::int32_t value = DataReader::Int32(data, member, 0);
+        const auto read = DataReader::Int32(data, member);
+        if (!read) {
+            Platform::Log::Warning("Match reward \"{}\" missing; shown as 0", member);
+            return 0;
+        }
+        const std::int32_t value = *read;
         if (value >= 0) return value;
         Platform::Log::Warning("Match reward \"{}\" is negative ({}); shown as 0", member, value);
         return 0;

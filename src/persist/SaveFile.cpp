@@ -51,7 +51,8 @@ SaveFile::Contents SaveFile::Read(const std::string& path) {
     }
     try {
         contents.object = nlohmann::ordered_json::parse(file.bytes);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // Not only syntax: a number beyond a double's range is refused too (out_of_range).
         MoveAside(path, error.what(), contents);
         return contents;
     }

@@ -40,7 +40,8 @@ void CategoryGameWindow::Render(std::shared_ptr<TriviaCategory> shown) {
     const auto profile = ProfileManager::Instance().LocalProfile();
     const bool open = (featured && featured->id == category->id) || (profile && profile->Plus());
     if (auto* group = playGroup.Get()) group->SetActive(open);
-    if (auto* label = ticketLabel.Get()) label->SetText(Matchmaking::TicketText());
+    tickets = {};
+    tickets.Refresh(ticketLabel.Get());
     if (auto* group = plusGroup.Get()) group->SetActive(!open);
 
     const std::int32_t id = category->id;

@@ -3,20 +3,22 @@
 // matchmaking queue for the category and a game with a friend. Otherwise a membership notice.
 #pragma once
 
-#include "match/TriviaCategory.h"
-#include "shell/SlideWindow.h"
+#include "setup/Matchmaking.h"
 
+#include "match/TriviaCategory.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/WeakRef.h"
+#include "shell/SlideWindow.h"
 
 #include <memory>
 
 class CategoryGameWindow : public Platform::Component<CategoryGameWindow, Quarvel::UI::SlideWindow> {
   public:
     void OnInitialized() override;
+    void UIUpdate() override { tickets.Refresh(ticketLabel.Get()); }
     // Fills the window for a category; the membership test is made on every call.
     void Render(std::shared_ptr<TriviaCategory> shown);
 
@@ -24,6 +26,7 @@ class CategoryGameWindow : public Platform::Component<CategoryGameWindow, Quarve
     Platform::WeakRef<Platform::Label> descriptionLabel;
     Platform::WeakRef<Platform::Image> image;        // the category's picture, when the layout shows one
     Platform::WeakRef<Platform::Label> ticketLabel;  // what a game costs the player, when the layout shows it
+    Matchmaking::TicketNote tickets;
     Platform::WeakRef<Platform::Node> playGroup;
     Platform::WeakRef<Platform::Node> plusGroup;
     Platform::WeakRef<Platform::Button> friendButton;

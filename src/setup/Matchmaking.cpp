@@ -56,3 +56,15 @@ std::string Matchmaking::TicketText() {
     return fmt::format("You have {} {} \u2022 one per game", profile->tickets,
                        profile->tickets == 1 ? "ticket" : "tickets");
 }
+
+void Matchmaking::TicketNote::Refresh(Platform::Label* label) {
+    if (!label) return;
+    const auto profile = ProfileManager::Instance().LocalProfile();
+    const std::int32_t nowTickets = profile ? profile->tickets : 0;
+    const bool nowPlus = profile && profile->Plus();
+    if (shown && nowTickets == tickets && nowPlus == plus) return;
+    shown = true;
+    tickets = nowTickets;
+    plus = nowPlus;
+    label->SetText(TicketText());
+}

@@ -5,6 +5,7 @@
 
 #include "match/GameMember.h"
 #include "net/APIResponse.h"
+#include "platform/ui/Label.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,4 +27,16 @@ class Matchmaking {
     // What a game costs the signed-in player: "You have 3 tickets · one per game", or that members
     // play without tickets.
     static std::string TicketText();
+
+    // Keeps a label on what a game costs, rewritten only when the count or the membership changed (the
+    // queue's confirmations change the count while the window stays open).
+    class TicketNote {
+      public:
+        void Refresh(Platform::Label* label);
+
+      private:
+        bool shown = false;
+        std::int32_t tickets = 0;
+        bool plus = false;
+    };
 };

@@ -13,7 +13,8 @@ void ModeGameWindow::Render() {
     // Friends and teams open with the social screens; until then the button says so.
     SetupWindows::SetAction(friendButton.Get(), [] { SetupWindows::ShowFriendsComingSoon(); });
     if (auto* label = queueLabel.Get()) label->SetText("Play with Random Player");
-    if (auto* label = ticketLabel.Get()) label->SetText(Matchmaking::TicketText());
+    tickets = {};
+    tickets.Refresh(ticketLabel.Get());
     if (auto* button = queueButton.Get()) button->SetInteractable(true);
     SetupWindows::SetAction(queueButton.Get(), [this] { Matchmaking::Queue(Mode()); });
 }

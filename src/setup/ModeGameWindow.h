@@ -3,13 +3,13 @@
 // VersusGameWindow and TimeTrialGameWindow only name their mode.
 #pragma once
 
-#include "shell/SlideWindow.h"
+#include "setup/Matchmaking.h"
 
 #include "match/GameMember.h"
-
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WeakRef.h"
+#include "shell/SlideWindow.h"
 
 class ModeGameWindow : public Quarvel::UI::SlideWindow {
   public:
@@ -20,12 +20,14 @@ class ModeGameWindow : public Quarvel::UI::SlideWindow {
 
     void OnInitialized() override;
     void OnWindowOpened() override { Render(); }
+    void UIUpdate() override { tickets.Refresh(ticketLabel.Get()); }
     // Labels, enabled states and click handlers, set afresh on every opening.
     void Render();
 
     Platform::WeakRef<Platform::Button> queueButton;
     Platform::WeakRef<Platform::Label> queueLabel;
     Platform::WeakRef<Platform::Label> ticketLabel;  // what a game costs the player, when the layout shows it
+    Matchmaking::TicketNote tickets;
     // "teamButton" in Battle, "friendButton" in the others.
     Platform::WeakRef<Platform::Button> friendButton;
     Platform::WeakRef<Platform::Button> backButton;

@@ -1,4 +1,4 @@
-// AccountComponents: the binding tables of the account screens and the main menu.
+// AccountComponents: the binding tables of the account screens.
 #include "social/AccountComponents.h"
 
 #include "social/AccountShellWindow.h"

@@ -3,6 +3,8 @@
 
 #include "net/APIMessage.h"
 #include "net/MessageTypes.h"
+#include "persist/Player.h"
+#include "platform/core/Log.h"
 #include "social/AccountChecks.h"
 #include "social/AccountFlow.h"
 #include "social/ProfileManager.h"
@@ -53,6 +55,11 @@ void CreateWindow::OnReply(const APIResponse& reply, std::uint64_t request) {
     const auto account = AccountChecks::AccountFromReply(reply);
     if (!account) {
         Show(responseLabel, AccountChecks::replyIncomplete);
+        return;
+    }
+    if (Player::Instance().database.online.loggedIn()) {
+        // A creation that came back after the player signed in some other way replaces nothing.
+        Platform::Log::Warning("A late account creation was ignored: this device is signed in already");
         return;
     }
     AccountFlow::StoreAccount(*account);

@@ -171,6 +171,7 @@ void MainMenuWindow::Update(double seconds) {
     if (dailyExpiration)
         Write(dailyExpiry, Quarvel::QVUtil::PrettyTime(std::max(0.0, SecondsUntil(*dailyExpiration)), true));
     if (profile) RenderTicketClock(*profile, true);
+    if (const auto& inGame = Hooks().inGame) ShowReturnToGame(inGame());
 }
 
 void MainMenuWindow::ShowProfile(const Profile& profile) {
@@ -338,13 +339,18 @@ void MainMenuWindow::OnDailyReply(const APIResponse& reply) {
     const std::string url =
         fmt::format("https://{}:{}/image/category/{}", settings.GetString("imageHost", "localhost"),
                     settings.GetInt("imagePort", 8080), *categoryId);
+    // The same day's question reopens the menu many times; its picture is fetched once.
+    if (url == dailyPictureUrl) return;
+    dailyPictureUrl = url;
     Platform::WeakRef<Platform::Image> picture = dailyPicture;
-    Platform::HttpsClient::Instance().Get(url, [picture, url](const Platform::HttpsResponse& response) {
+    Platform::WeakRef<MainMenuWindow> self(this);
+    Platform::HttpsClient::Instance().Get(url, [picture, self, url](const Platform::HttpsResponse& response) {
         std::string problem = response.error;
         std::optional<Platform::Picture> decoded;
         if (problem.empty()) decoded = Platform::PictureDecoder::Decode(response.body, &problem);
         if (!decoded) {
             Log::Error("{} ({})", problem, url);
+            if (auto* menu = self.Get()) menu->dailyPictureUrl.clear();  // the next opening tries again
             return;
         }
         if (auto* image = picture.Get()) {

@@ -51,6 +51,8 @@ class MainMenuWindow : public Platform::Component<MainMenuWindow, Quarvel::UI::W
         // A rewarded advertisement for the account (its user id in decimal) with the offer's data.
         std::function<void(const std::string& userId, const std::string& data)> showRewardedAd;
         DailyQuestionFlow::Screens dailyScreens;
+        // Whether the player belongs to a game; the return-to-game button follows it every frame.
+        std::function<bool()> inGame;
     };
     static Links& Hooks();
 
@@ -189,6 +191,7 @@ class MainMenuWindow : public Platform::Component<MainMenuWindow, Quarvel::UI::W
 
     bool ticketCheckRefused = false;
     nlohmann::ordered_json dailyData;
+    std::string dailyPictureUrl;  // the picture asked for last
     std::shared_ptr<DailyQuestionFlow> dailyFlow;
     int avatarListener = 0;
 };

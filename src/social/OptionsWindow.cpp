@@ -100,6 +100,8 @@ void OptionsWindow::OnSoundVolumeChanged(float value) {
 void OptionsWindow::CloseWindow() {
     if (!Player::Instance().Save()) Platform::Log::Error("The volumes could not be saved");
     SlideWindow::CloseWindow();
+    // The screen replaced the main menu when it opened; closing it must not leave an empty screen.
+    ToggleIfPresent("MainMenu", true, DisableMode::None, true, fadeTime);
 }
 
 void OptionsWindow::RedeemCode() {

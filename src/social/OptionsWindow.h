@@ -30,7 +30,7 @@ class OptionsWindow : public Platform::Component<OptionsWindow, Quarvel::UI::Sli
     void ViewPrivacy();
     void OnMusicVolumeChanged(float value);
     void OnSoundVolumeChanged(float value);
-    // Saves the record, then closes the way the screen was opened.
+    // Saves the record, then closes the way the screen was opened and brings back the main menu.
     void CloseWindow() override;
 
     // The player's name, avatar (none keeps the one shown) and membership badge.

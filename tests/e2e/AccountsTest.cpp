@@ -68,4 +68,12 @@ TEST_F(Accounts, AGuestPlaysAtOnceAndIsOfferedRegistering) {
     RunClient("GuestPlays.script", server.DataDir() + "/client/data");
 }
 
+TEST_F(Accounts, AGuestRegistersFromTheMainMenuLogsOutAndLogsInWithTheNewAddress) {
+    const std::string dataDir = server.DataDir() + "/client/data";
+    RunClient("GuestRegistersFromMenu.script", dataDir);
+    EXPECT_FALSE(StoredAccount(dataDir).loggedIn()) << "the log-out removed the account";
+    RunClient("LogInAsGrace.script", dataDir);
+    EXPECT_TRUE(StoredAccount(dataDir).loggedIn());
+}
+
 }  // namespace

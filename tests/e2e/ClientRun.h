@@ -56,6 +56,32 @@ class ClientRun : public ServerLinkFixture {
         return clientLog;
     }
 
+    // Runs the client with these flags besides the server's until it exits: its exit code, what it
+    // printed and its log.
+    struct Outcome {
+        int code;
+        std::string output;
+        std::string log;
+    };
+    Outcome RunClientWith(const std::vector<std::string>& flags, const std::string& name,
+                          const std::string& dataDir,
+                          std::chrono::seconds timeout = std::chrono::seconds(90)) {
+        const auto home = server.DataDir() + "/client";
+        std::filesystem::create_directories(home);
+        const std::string log = home + "/" + name + ".log";
+        const std::string output = home + "/" + name + ".out";
+        std::vector<std::string> args{VORLO_CLIENT_BINARY, "--headless",
+                                      "--server",          server.Uri(),
+                                      "--ca-file",         server.CaFile(),
+                                      "--data-dir",        dataDir,
+                                      "--image-port",      std::to_string(server.ImagePort()),
+                                      "--splash-wait",     "1",
+                                      "--log-file",        log};
+        args.insert(args.end(), flags.begin(), flags.end());
+        const int code = Run(std::move(args), output, timeout);
+        return {code, ReadWholeFile(output), ReadWholeFile(log)};
+    }
+
   private:
     // The program's exit code, or -1 when it had to be killed after the timeout.
     static int Run(std::vector<std::string> args, const std::string& outputPath,

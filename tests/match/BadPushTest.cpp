@@ -159,6 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 LogLevel::Warning, "Member \"gems\" is number where a 32-bit integer was expected",
                 [](MatchFixture&) { EXPECT_FALSE(Trivia::GameManager::Instance().HasGame()); }},
+        BadPush{"FinishedWithoutAnyResult", true, "game/finished",
+                [](std::int64_t) { return nlohmann::json::object(); }, LogLevel::Warning,
+                "Match reward \"gems\" missing; shown as 0",
+                [](MatchFixture& test) {
+                    EXPECT_FALSE(Trivia::GameManager::Instance().HasGame());
+                    EXPECT_TRUE(test.driver.IsVisible("GamePostGame")) << "the post-game shows what there is";
+                }},
         BadPush{"LeftWithoutResults", true, "game/left", [](std::int64_t) { return nlohmann::json(); },
                 LogLevel::Info, "Closing Window",
                 [](MatchFixture& test) {

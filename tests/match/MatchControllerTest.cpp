@@ -1,6 +1,8 @@
 // The course of a match through the controller: start, pre-game, rounds, scoring and the end.
 #include "MatchFixture.h"
 
+#include "match/screens/GameQuestionWindow.h"
+
 #include <ostream>
 
 namespace {
@@ -64,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, PreGameIntroduction,
                                            Introduction{"Unknown", 7, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MatchController, AReadinessConfirmedAfterTheFirstRoundBeganOpensNoOfferOverIt) {
+    StartBattle();
+    Push("game/pregame", {{"game", GameId}}, 12);
+    ASSERT_EQ(Sent("game/ready").size(), 1u);
+    Push("game/question", Question(70, Now() + 60000), 1);
+    Reply("game/ready", {{"type", "game/ready"}, {"data", {{"game", GameId}}}}, 2);
+    EXPECT_FALSE(driver.IsVisible("PreGameOffer"));
+    EXPECT_FALSE(driver.IsVisible("GamePreGame"));
+}
+
 TEST_F(MatchController, TheRoundIntroAnnouncesCategoryThenTopic) {
     StartBattle();
     Push("game/question", Question(70, Now() + 60000), 0.1);
@@ -80,6 +92,23 @@ TEST_F(MatchController, TheRoundIntroAnnouncesCategoryThenTopic) {
     EXPECT_TRUE(sawTopic);
     ASSERT_TRUE(Match().question);
     EXPECT_EQ(Match().question->id, 70);
+    EXPECT_FALSE(driver.IsVisible("Loading"));
+}
+
+TEST_F(MatchController, ACategoryMatchAnnouncesOnlyTheTopic) {
+    StartBattle(4);
+    Push("game/question", Question(70, Now() + 60000), 0.1);
+    bool sawCategory = false;
+    bool sawTopic = false;
+    for (int i = 0; i < 200 && !sawTopic; ++i) {
+        Frames(0.05);
+        const auto header = driver.Text("GameSelect/Panel/Header").value_or("");
+        sawCategory = sawCategory || (driver.IsVisible("GameSelect") && header == "Category");
+        sawTopic = header == "Topic";
+    }
+    EXPECT_TRUE(sawTopic);
+    EXPECT_FALSE(sawCategory) << "the category of a category match is known";
+    Frames(3);
     EXPECT_FALSE(driver.IsVisible("Loading"));
 }
 
@@ -173,12 +202,16 @@ TEST_F(MatchController, AKickShowsItsNoticeOnlyWhileAMatchIsSetAndAlwaysClears) 
     Push("game/kicked", {{"game", 5}});
     EXPECT_FALSE(driver.IsVisible("Message"));
     Match().SetGame(8);
+    auto* returnButton = driver.Find("MainMenu/Body/Stack/Modes/Return");
+    ASSERT_TRUE(returnButton);
+    EXPECT_TRUE(returnButton->ActiveSelf()) << "the main menu offers the way back into the match";
     Push("game/invite", {{"gameId", 9}, {"sender", "Ada"}, {"mode", 2}});
     EXPECT_EQ(Match().GameId(), 9) << "an invitation in a lobby replaces the match";
     EXPECT_EQ(Match().gameMode, GameMode::Versus);
     Push("game/kicked", {{"game", 9}});
     EXPECT_EQ(driver.Text("Message/Panel/Header"), "Kicked from Game");
     EXPECT_FALSE(Match().HasGame());
+    EXPECT_FALSE(returnButton->ActiveSelf());
 }
 
 TEST_F(MatchController, AnInvitationDuringARunningMatchLeavesTheMatchAlone) {
@@ -253,6 +286,63 @@ TEST_F(MatchEnd, ResultsArriveUnseenWhileThePlayerIsOnTheMenu) {
     EXPECT_FALSE(Match().HasGame());
     EXPECT_FALSE(driver.IsVisible("GamePostGame"));
     EXPECT_TRUE(driver.IsVisible("MainMenu"));
+}
+
+}  // namespace
+
+namespace {
+
+class WithQuestionScreen : public Testing::MatchFixture {
+  public:
+    // Pushes the question and runs the round intro until the question screen shows it.
+    void PlayToQuestion(const char* screen, std::int32_t id) {
+        Push("game/question", Question(id, Now() + 60000), 0.1);
+        for (int i = 0; i < 400 && !driver.IsVisible(screen); ++i) Frames(0.05);
+        ASSERT_TRUE(driver.IsVisible(screen)) << "the round intro ends on the question screen";
+    }
+};
+
+TEST_F(WithQuestionScreen, ATimeTrialAnswerGoesStraightOnToTheNextQuestion) {
+    StartBattle(3);
+    PlayToQuestion("VersusQuestion", 70);
+    EXPECT_EQ(driver.Text("VersusQuestion/Column/Header/Round"), "Round 1");
+    Match().SubmitAnswer(Match().question, &Match().question->answers[0], true);
+    auto next = Question(81, Now() + 30000, 2);
+    next["question"]["content_en"] = "Which gas do plants take in?";
+    next["score"] = 150;
+    Reply("game/answer", {{"type", "answer/correct"}, {"data", next}});
+    ASSERT_TRUE(Match().question);
+    EXPECT_EQ(Match().question->id, 81);
+    EXPECT_EQ(driver.Text("VersusQuestion/Column/Header/Round"), "Round 2");
+    EXPECT_EQ(driver.Text("VersusQuestion/Column/Question/Panel/Text"), "Which gas do plants take in?");
+    EXPECT_FALSE(driver.IsVisible("GameResult")) << "no result between time-trial questions";
+    EXPECT_EQ(Match().gameScore, 150);
+
+    Match().SubmitAnswer(Match().question, &Match().question->answers[0], true);
+    EXPECT_EQ(Sent("game/answer").back()["data"]["answer"], 1) << "the next question's answer goes out";
+}
+
+TEST_F(WithQuestionScreen, ABotsAnswerIsMarkedOnItsAnswerWithoutAProfile) {
+    StartBattle();
+    PlayToQuestion("BattleQuestion", 70);
+    auto* screen = Match().QuestionScreen();
+    ASSERT_TRUE(screen);
+    auto avatars = [&](std::int32_t answerId) {
+        for (const auto& slot : screen->answerItems) {
+            auto* item = slot.Get();
+            if (!item || !item->Answer() || item->Answer()->id != answerId) continue;
+            auto* row = item->teamParent.Get();
+            int count = 0;
+            for (const auto& child : row->Children()) count += child->ActiveSelf() ? 1 : 0;
+            return count;
+        }
+        return -1;
+    };
+    const int before = avatars(2);
+    Push("game/answer", {{"question", 70}, {"answer", 2}, {"player", 901}, {"score", -100}, {"bot", true}});
+    EXPECT_EQ(avatars(2), before + 1);
+    EXPECT_EQ(avatars(3), before) << "only the chosen answer is marked";
+    EXPECT_TRUE(Sent("account/load").empty());
 }
 
 }  // namespace

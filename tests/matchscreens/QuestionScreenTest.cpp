@@ -296,6 +296,8 @@ TEST_F(QuestionScreenTest, LeavingAsksFirstAndThenLeavesWhateverTheServerSays) {
     EXPECT_EQ(leave[0]["data"], nlohmann::json({{"game", GameId}}));
     ReplyError("game/invalid", leave[0]);
     EXPECT_FALSE(Trivia::GameManager::Instance().HasGame());
+    scene->Run(5);
+    EXPECT_TRUE(scene->Manager().GetWindow("MainMenu")->Active());
 }
 
 }  // namespace

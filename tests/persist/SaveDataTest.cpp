@@ -105,6 +105,7 @@ TEST_F(SaveDataHolder, BrokenFileIsMovedAsideAndNewValuesUsed) {
         {"an array", "[1, 2]"},
         {"empty", ""},
         {"invalid UTF-8", "{\"values\": [], \"online\": {\"name\": \"\xff\xfe\"}}"},
+        {"a number beyond a double", R"({"values": [], "musicVolume": 2e350})"},
     };
     const std::string aside = SavePath() + ".corrupt-20260101T000000Z";
     for (const auto& file : files) {

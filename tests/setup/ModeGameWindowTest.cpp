@@ -6,6 +6,8 @@
 #include "setup/SetupComponents.h"
 #include "setup/UtcTime.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 class ModeGameWindowTest : public Testing::SetupFixture {
@@ -47,6 +49,10 @@ TEST_F(ModeGameWindowTest, EachModeQueuesForItsModeAndOpensTheQueueOnceConfirmed
         EXPECT_TRUE(IsOpen("Queue"));
         EXPECT_TRUE(IsOpen(window)) << "the queue opens over the mode window";
         EXPECT_EQ(Local()->tickets, 4 - mode);
+        const std::string left = 4 - mode == 1 ? "1 ticket" : fmt::format("{} tickets", 4 - mode);
+        EXPECT_EQ(scene.driver.Text(std::string(window) + "/Panel/Cost"),
+                  "You have " + left + " \u2022 one per game")
+            << "the window beneath the queue shows what is left";
         EXPECT_EQ(Local()->lastTicket, *UtcTime::Parse("2026-01-01T01:00:00Z"));
         scene.Manager().ToggleWindow("Queue", false, Quarvel::UI::DisableMode::None, false);
         scene.Manager().ToggleWindow(window, false, Quarvel::UI::DisableMode::None, false);

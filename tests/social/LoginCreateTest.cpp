@@ -177,6 +177,23 @@ TEST_F(AccountScreens, AnUnansweredCreationIsGivenUpButItsLateAccountStillCounts
     EXPECT_TRUE(driver.IsVisible("RegisterPrompt"));
 }
 
+TEST_F(AccountScreens, ALateCreationNeverReplacesTheAccountTheDeviceSignedInWithMeanwhile) {
+    OpenCreate();
+    Fill("Create/Panel/Handle", "Kestrel");
+    Click("Create/Panel/CreateButton");
+    Frames(21);
+    Click("Create/Panel/Back");
+    OpenLogin();
+    LogIn("ada@example.com", "secret1");
+    Answer("account/login",
+           {{"type", "account/loggedin"},
+            {"data", {{"name", "Ada"}, {"token", "t"}, {"userId", 41}, {"registered", true}}}});
+    Answer("account/create",
+           {{"type", "account/created"}, {"data", {{"name", "Kestrel"}, {"token", "k3y"}, {"userId", 77}}}});
+    EXPECT_EQ(SavedAccount().userId, 41u);
+    EXPECT_FALSE(driver.IsVisible("RegisterPrompt"));
+}
+
 TEST_F(AccountScreens, ACreatedAccountIsStoredAndThePromptShowsWhileTheMainMenuFills) {
     OpenCreate();
     Fill("Create/Panel/Handle", "Kestrel");

@@ -259,3 +259,30 @@ TEST_F(MainMenu, AButtonOpensItsWindowAndOneThisBuildLacksLeavesTheMenuAsItIs) {
     EXPECT_TRUE(battle.Active());
     EXPECT_FALSE(menu->Active()) << "the others close";
 }
+
+TEST_F(MainMenu, TheReturnToGameButtonFollowsWhetherThePlayerBelongsToAGame) {
+    Platform::Button& back = menu->GetNode().CreateChild("Return").AddComponent<Platform::Button>();
+    menu->returnButton = back;
+    bool inGame = false;
+    MainMenuWindow::Hooks().inGame = [&inGame] { return inGame; };
+    OpenMenu();
+    EXPECT_FALSE(back.GetNode().ActiveSelf());
+    inGame = true;
+    Run(0.125);
+    EXPECT_TRUE(back.GetNode().ActiveSelf());
+    inGame = false;
+    Run(0.125);
+    EXPECT_FALSE(back.GetNode().ActiveSelf());
+}
+
+TEST_F(MainMenu, RewardedAdvertisementsAskForTheOfferInCompactJsonForTheAccount) {
+    std::vector<std::pair<std::string, std::string>> shown;
+    MainMenuWindow::Hooks().showRewardedAd = [&](const std::string& userId, const std::string& data) {
+        shown.emplace_back(userId, data);
+    };
+    menu->ViewTicketAd();
+    menu->ViewGemAd();
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {"7", R"({"offer":"ticket","platform":"android"})"},
+                         {"7", R"({"offer":"gems","platform":"android"})"}}));
+}

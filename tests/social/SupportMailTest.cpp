@@ -3,6 +3,7 @@
 #include "platform/device/MailLink.h"
 #include "platform/device/UrlOpener.h"
 #include "social/SupportMail.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -21,12 +21,17 @@ void PlaySound(const std::string& name, std::function<void()> onDone) {
         name, 0, false, [onDone = std::move(onDone)](const auto*) { onDone(); });
 }
 
+std::string Header(std::int32_t round) {
+    return Trivia::GameManager::Instance().bonus ? "Bonus Round!" : fmt::format("Round {}", round);
+}
+
 }  // namespace
 
 void GameWindow::Play(std::int32_t round, std::int64_t due, std::shared_ptr<TriviaCategory> category,
                       std::shared_ptr<TriviaTopic> topic, std::shared_ptr<TriviaQuestion> question) {
     const std::uint64_t mine = ++intro;
     const Platform::WeakRef<GameWindow> self(this);
+    if (auto* label = roundLabel.Get()) label->SetText(Header(round));
     const bool categoryGame = Trivia::GameManager::Instance().gameMode == GameMode::Category;
     if (!categoryGame) {
         PlaySound(round == 1 ? "first_category" : "next_category",
@@ -77,8 +82,7 @@ void GameWindow::OpenQuestion(std::int32_t round, std::int64_t due,
     auto* screen = manager.QuestionScreen();
     if (!screen) return;
     UIManager::Instance().ToggleWindow(screen, true, DisableMode::Others, true, 0.5f);
-    const std::string header = manager.bonus ? "Bonus Round!" : fmt::format("Round {}", round);
-    screen->Render(question, due, header, [question](const TriviaAnswer* answer, bool skipAudio) {
+    screen->Render(question, due, Header(round), [question](const TriviaAnswer* answer, bool skipAudio) {
         Trivia::GameManager::Instance().SubmitAnswer(question, answer, skipAudio);
     });
 }

@@ -6,6 +6,7 @@
 #include "match/screens/GameSelectWindow.h"
 #include "shell/Window.h"
 
+#include "platform/ui/Label.h"
 #include "platform/ui/WeakRef.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ class GameWindow : public Platform::Component<GameWindow, Quarvel::UI::Window> {
     void Stop() { ++intro; }
 
     Platform::WeakRef<GameSelectWindow> selectionWindow;
+    Platform::WeakRef<Platform::Label> roundLabel;  // "Round N" or "Bonus Round!" above the reveal
 
   private:
     void OpenQuestion(std::int32_t round, std::int64_t due, std::shared_ptr<TriviaQuestion> question);

@@ -32,7 +32,8 @@ void RegisterRoundScreenComponents() {
     auto& r = Platform::ComponentRegistry::Instance();
     r.Register<GameWindow>("GameWindow")
         .Field("id", &Window::id)
-        .Field("selectionWindow", &GameWindow::selectionWindow, Need::Required);
+        .Field("selectionWindow", &GameWindow::selectionWindow, Need::Required)
+        .Field("roundLabel", &GameWindow::roundLabel);
     r.Register<GameSelectWindow>("GameSelectWindow")
         .Field("id", &Window::id)
         .Field("startingColor", &GameSelectWindow::startingColor)

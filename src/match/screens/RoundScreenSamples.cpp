@@ -18,6 +18,7 @@ void ShowRoundScreenSample(std::string_view windowId) {
     if (windowId == "Game") {
         if (auto* select = ui.GetWindow<GameSelectWindow>("GameSelect")) {
             ui.ToggleWindow(select, true, Quarvel::UI::DisableMode::Siblings, false, 0);
+            select->delay = 60;  // the picture shows the name held, not faded back
             select->Select("Category", "Science & Nature", {});
         }
     } else if (windowId == "GamePreGame") {

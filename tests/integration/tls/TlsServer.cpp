@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 namespace Testing {
@@ -36,6 +37,8 @@ std::string Header(const std::string& request, const std::string& name) {
 }  // namespace
 
 TlsServer::TlsServer(const Identity& identity) {
+    // A client that refuses the certificate hangs up while the server still writes: no SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     context = SSL_CTX_new(TLS_server_method());
     if (!context) return;
     // Anything goes on this side: the clients are the ones under test.
