@@ -5,6 +5,7 @@
 #include "match/screens/RoundScreenSamples.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
+#include "social/FriendSampleScreens.h"
 #include "social/MainMenuWindow.h"
 #include "social/OptionsWindow.h"
 
@@ -99,6 +100,7 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
                 ShowSampleMenu(*menu);
             if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)
                 options->ShowPlayer("QuizWizard", SampleAvatar(), true);
+            ShowFriendScreenSample(id, SampleAvatar());
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
+    if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
 
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();
