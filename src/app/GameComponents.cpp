@@ -9,6 +9,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/ChatComponents.h"
 #include "social/MenuComponents.h"
 #include "store/StoreComponents.h"
 
@@ -19,6 +20,7 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
     RegisterMenuComponents();
+    RegisterChatComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();

@@ -5,6 +5,7 @@
 #include "match/screens/RoundScreenSamples.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
+#include "social/ChatWindow.h"
 #include "social/MainMenuWindow.h"
 #include "social/OptionsWindow.h"
 
@@ -70,6 +71,16 @@ void ShowSampleMenu(MainMenuWindow& menu) {
                       {"topic", {{"id", 1}, {"title_en", "The Solar System"}}}});
 }
 
+// An evening's talk, with a long line that wraps and a bot's greeting.
+void ShowSampleChat(ChatWindow& chat) {
+    chat.AddMessage(0, "Vorlo", "Welcome! Be kind, and have fun.", true);
+    chat.AddMessage(77, "Nova", "anyone up for a Battle?", false);
+    chat.AddMessage(78, "Pip", "Just got 9 in a row in Science, the space questions are tough tonight",
+                    false);
+    chat.AddMessage(5, "QuizWizard", "count me in!", false);
+    chat.AddMessage(79, "Marigold_the_Great", "gg everyone", false);
+}
+
 }  // namespace
 
 std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platform::FrameLoop& loop,
@@ -99,6 +110,7 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
                 ShowSampleMenu(*menu);
             if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)
                 options->ShowPlayer("QuizWizard", SampleAvatar(), true);
+            if (auto* chat = id == "Chat" ? ui.GetWindow<ChatWindow>(id) : nullptr) ShowSampleChat(*chat);
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();
