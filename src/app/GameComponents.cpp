@@ -11,6 +11,7 @@
 #include "social/AccountComponents.h"
 #include "social/ChatComponents.h"
 #include "social/MenuComponents.h"
+#include "social/TeamComponents.h"
 #include "store/StoreComponents.h"
 
 void RegisterGameComponents() {
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
     RegisterAccountComponents();
     RegisterMenuComponents();
     RegisterChatComponents();
+    RegisterTeamComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();

@@ -8,7 +8,10 @@
 #include "social/ChatWindow.h"
 #include "social/MainMenuWindow.h"
 #include "social/OptionsWindow.h"
+#include "social/TeamInviteWindow.h"
+#include "social/TeamWindow.h"
 
+#include "persist/Player.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -81,6 +84,19 @@ void ShowSampleChat(ChatWindow& chat) {
     chat.AddMessage(79, "Marigold_the_Great", "gg everyone", false);
 }
 
+// The player leads a team of three with one invitation open, and the team has said hello.
+void ShowSampleTeam(TeamWindow& team) {
+    const auto self = static_cast<std::int64_t>(Player::Instance().database.online.userId);
+    TeamManager::Instance().role = TeamRole::Leader;
+    team.ShowMembers({{77, "Nova", TeamRole::Member, true},
+                      {self, "QuizWizard", TeamRole::Leader, true},
+                      {78, "Pip", TeamRole::Member, true},
+                      {79, "Marigold_the_Great", TeamRole::Member, false}},
+                     false);
+    team.AddMessage(77, "Nova", "ready when you are");
+    team.AddMessage(static_cast<std::uint32_t>(self), "QuizWizard", "starting in a sec!");
+}
+
 }  // namespace
 
 std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platform::FrameLoop& loop,
@@ -111,6 +127,9 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
             if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)
                 options->ShowPlayer("QuizWizard", SampleAvatar(), true);
             if (auto* chat = id == "Chat" ? ui.GetWindow<ChatWindow>(id) : nullptr) ShowSampleChat(*chat);
+            if (auto* team = id == "Team" ? ui.GetWindow<TeamWindow>(id) : nullptr) ShowSampleTeam(*team);
+            if (auto* invite = id == "TeamInvite" ? ui.GetWindow<TeamInviteWindow>(id) : nullptr)
+                invite->Render(7, "Nova");
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();
