@@ -9,8 +9,10 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/ChatComponents.h"
 #include "social/FriendComponents.h"
 #include "social/MenuComponents.h"
+#include "social/TeamComponents.h"
 #include "store/StoreComponents.h"
 
 void RegisterGameComponents() {
@@ -21,6 +23,8 @@ void RegisterGameComponents() {
     RegisterAccountComponents();
     RegisterMenuComponents();
     RegisterFriendComponents();
+    RegisterChatComponents();
+    RegisterTeamComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();

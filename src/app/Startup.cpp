@@ -1,6 +1,8 @@
 // Startup: managers, music, the loading screen, connection, sign-in and the first screen.
 #include "app/Startup.h"
 
+#include "app/ChatRoutes.h"
+
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "match/GameManager.h"
@@ -60,6 +62,7 @@ void Startup::LoadMenu() {
     // join them here once they exist.
     Trivia::GameManager::Instance();
     AdManager::Instance();
+    StartChat();
     const auto& database = Player::Instance().database;
     Quarvel::Audio::Sounds::SoundManager::Instance().SetVolume(database.soundVolume);
     auto& music = Quarvel::Audio::Music::MusicManager::Instance();
@@ -164,9 +167,10 @@ void Startup::OnAuthReply(const APIResponse& reply) {
 }
 
 void Startup::OnAuthorizationResult(bool authorized) {
-    TriviaManager::Instance();  // its creation asks for the category list
     auto& ui = UIManager::Instance();
     if (authorized) {
+        // Its creation asks for the category list, which the server gives only to a signed-in player.
+        TriviaManager::Instance();
         // The start screens live in a group of their own, which the main group replaces.
         ui.ToggleWindow("StartGroup", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainSafeArea", true, DisableMode::None, false, 0.5f);
