@@ -54,4 +54,14 @@ void Close(std::string_view windowId) {
     if (ui.GetWindow(windowId)) ui.ToggleWindow(windowId, false, DisableMode::None, true, 0.5f);
 }
 
+void CloseToHub(std::string_view windowId) {
+    Close(windowId);
+    auto& ui = UIManager::Instance();
+    for (const char* hub : {"MainMenu", "Friends", "Leaderboards", "Profile", "Team", "Chat", "Options"}) {
+        if (hub == windowId) continue;
+        if (auto* window = ui.GetWindow(hub); window && window->Active()) return;
+    }
+    if (ui.GetWindow("MainMenu")) Open("MainMenu", true);
+}
+
 }  // namespace FriendViews

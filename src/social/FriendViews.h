@@ -34,5 +34,8 @@ void ShowAvatar(const Platform::WeakRef<Platform::Image>& image, const std::shar
 // Opens the window with a 0.5 s fade; logs and returns false when this build has none by that id.
 bool Open(std::string_view windowId, bool disableOthers);
 void Close(std::string_view windowId);
+// Closes the screen; when it had replaced every screen of the hub (opened with disable mode Others),
+// the main menu comes back, so a back button never leaves an empty screen.
+void CloseToHub(std::string_view windowId);
 
 }  // namespace FriendViews

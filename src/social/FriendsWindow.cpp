@@ -183,10 +183,7 @@ void FriendsWindow::OnInitialized() {
     Wire(requestsTab, [this] { DisplayRequests(); });
     Wire(addButton, [this] { AddFriend(); });
     Wire(shareButton, [this] { InviteFriends(); });
-    Wire(closeButton, [] {
-        Close("Friends");
-        Open("MainMenu", true);
-    });
+    Wire(closeButton, [] { CloseToHub("Friends"); });
     if (!presenceListener) {
         Platform::WeakRef<FriendsWindow> self(this);
         presenceListener =

@@ -39,12 +39,6 @@ std::int64_t SignedInId() {
     return static_cast<std::int64_t>(Player::Instance().database.online.userId);
 }
 
-void BackToMenu(const char* windowId) {
-    Close(windowId);
-    if (!UIManager::Instance().GetWindow("MainMenu")) return;
-    Open("MainMenu", true);
-}
-
 }  // namespace
 
 // ---- Profile
@@ -79,7 +73,7 @@ void ProfileWindow::OnInitialized() {
             report->Render(shown);
         Open("ReportPlayer", false);
     });
-    Wire(closeButton, [] { Close("Profile"); });
+    Wire(closeButton, [] { CloseToHub("Profile"); });
 }
 
 void ProfileWindow::LoadProfile(std::int64_t id) {
@@ -160,7 +154,7 @@ void LeaderboardObject::Render(std::int64_t player, std::int32_t rank, const std
 }
 
 void LeaderboardWindow::OnInitialized() {
-    Wire(closeButton, [] { BackToMenu("Leaderboards"); });
+    Wire(closeButton, [] { CloseToHub("Leaderboards"); });
 }
 
 void LeaderboardWindow::Clear() {

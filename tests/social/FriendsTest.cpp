@@ -237,6 +237,15 @@ TEST_F(Friends, AddingByHandleShowsTheServersAnswerInItsColour) {
         {{{"error", "account/limited"}}, "Unknown Server Response", true},
         {{{"type", "friend/other"}}, "Unknown Server Response", false},
     };
+    // Closed and opened again, it is shown and starts empty.
+    window->handleInput->SetText("old");
+    window->closeButton->onClick.Invoke();
+    Run(1.0);
+    EXPECT_FALSE(window->Active());
+    ui.ToggleWindow("AddFriend", true, DisableMode::None, true, 0.5f);
+    Run(1.0);
+    EXPECT_TRUE(window->Active());
+    EXPECT_EQ(window->handleInput->Text(), "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         window->handleInput->SetText("  grace ");
@@ -301,4 +310,27 @@ TEST(RedeemCode, ErrorsAndRewardsReadAsThePlayerSeesThem) {
     };
     for (const auto& [data, text] : rewards)
         EXPECT_EQ(RedeemCodeWindow::RewardText(data), text) << data.dump();
+}
+
+TEST_F(Friends, BackFromAScreenThatReplacedTheMenuReturnsToIt) {
+    scene->LoadShipped("Profile.json");
+    auto& ui = scene->Manager();
+    OpenMenu();
+    ui.ToggleWindow("Profile", true, DisableMode::Others, false, 0);
+    Run(1.0);
+    EXPECT_FALSE(menu->Active());
+    auto* profile = ui.GetWindow<ProfileWindow>("Profile");
+    ASSERT_TRUE(profile);
+    profile->closeButton->onClick.Invoke();
+    Run(1.0);
+    EXPECT_FALSE(profile->Active());
+    EXPECT_TRUE(menu->Active());
+
+    // Opened over the menu, it only closes.
+    ui.ToggleWindow("Profile", true, DisableMode::None, false, 0);
+    Run(1.0);
+    profile->closeButton->onClick.Invoke();
+    Run(1.0);
+    EXPECT_FALSE(profile->Active());
+    EXPECT_TRUE(menu->Active());
 }
