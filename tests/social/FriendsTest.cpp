@@ -3,6 +3,7 @@
 #include "social/FriendFixture.h"
 
 #include "app/FriendLinks.h"
+#include "shell/MessageWindow.h"
 #include "social/FriendSelectWindow.h"
 #include "social/FriendsWindow.h"
 #include "social/ProfileScreens.h"
@@ -333,4 +334,107 @@ TEST_F(Friends, BackFromAScreenThatReplacedTheMenuReturnsToIt) {
     Run(1.0);
     EXPECT_FALSE(profile->Active());
     EXPECT_TRUE(menu->Active());
+}
+
+TEST_F(Friends, TheProfileOffersFriendActionsForOthersAndReloadsOnTheServersYes) {
+    scene->LoadShipped("Profile.json");
+    scene->LoadShipped("ReportPlayer.json");
+    auto& ui = scene->Manager();
+    ui.ToggleWindow("Profile", true, DisableMode::None, false, 0);
+    Run(0.125);
+    auto* window = ui.GetWindow<ProfileWindow>("Profile");
+    auto* box = ui.GetWindow<Quarvel::UI::MessageWindow>("Message");
+    ASSERT_TRUE(window && box);
+    FriendManager::Instance().Load();
+    ReplyList(nlohmann::json::array({Friend(4294967297, 20, "zed", true)}),
+              nlohmann::json::array({Row(4294967300, 30, "sent")}));
+
+    // One's own profile: no friend or report button.
+    window->LoadProfile(LocalId);
+    AnswerProfiles();
+    EXPECT_FALSE(window->friendButton->GetNode().ActiveSelf());
+    EXPECT_FALSE(window->reportButton->GetNode().ActiveSelf());
+
+    const struct {
+        std::int64_t player;
+        const char* label;
+        const char* request;
+        const char* member;
+        const char* reply;
+    } cases[] = {
+        {20, "Remove as Friend", "friend/remove", "friendId", "friend/removed"},
+        {30, "Cancel Friend Request", "friend/add/id", "userId", "friend/added"},
+        {50, "Add as Friend", "friend/add/id", "userId", "friend/added"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        window->LoadProfile(c.player);
+        AnswerProfiles();
+        Run(0.125);
+        EXPECT_EQ(window->nameLabel->text, "Name" + std::to_string(c.player));
+        EXPECT_TRUE(window->reportButton->GetNode().ActiveSelf());
+        EXPECT_EQ(window->friendButtonLabel->text, c.label);
+        window->friendButton->onClick.Invoke();
+        Run(0.125);
+        box->yesButton->onClick.Invoke();  // "Yes"
+        const auto sent = SentOfType(c.request);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back()["data"][c.member], c.player);  // the player's id, not a record's
+        window->nameLabel->SetText("");
+        ReplyTo(c.request, {{"type", c.reply}, {"data", {{"id", 4294967400}}}});
+        AnswerProfiles();
+        EXPECT_EQ(window->nameLabel->text, "Name" + std::to_string(c.player));  // loaded again
+        Run(1.0);
+    }
+
+    // The report goes out with the reason's position and the details, for the player shown.
+    window->reportButton->onClick.Invoke();
+    Run(1.0);
+    auto* report = ui.GetWindow<ReportPlayerWindow>("ReportPlayer");
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->nameLabel->text, "Name50");
+    report->reasons->SetValue(2);
+    report->details->SetText("spam");
+    report->Submit();
+    const auto sent = SentOfType("report/submit");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back()["data"], nlohmann::json({{"user", 50}, {"reason", 2}, {"details", "spam"}}));
+    ReplyTo("report/submit", {{"error", "server/error"}});  // not inspected: the thanks show anyway
+    Run(1.0);
+    EXPECT_EQ(box->headerLabel->text, "Report Sent");
+}
+
+TEST_F(Friends, TheLeaderboardRanksInTheServersOrderAndWaitsWithoutResults) {
+    scene->LoadShipped("Leaderboards.json");
+    auto& ui = scene->Manager();
+    ui.ToggleWindow("Leaderboards", true, DisableMode::None, false, 0);
+    Run(0.125);
+    auto* board = ui.GetWindow<LeaderboardWindow>("Leaderboards");
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->busy->ActiveSelf());
+    ReplyTo("leaderboard/load", {{"type", "leaderboard/loaded"},
+                                 {"data",
+                                  {{"results",
+                                    {{{"id", 9}, {"handle", "top"}, {"score", 1234567}},
+                                     {{"id", 3}, {"handle", "second"}, {"score", 1000}},
+                                     {{"id", 4}, {"handle", "third"}, {"score", 1000}}}}}}});
+    Run(0.125);
+    ASSERT_EQ(board->rows.size(), 3u);
+    const char* ranks[] = {"1", "2", "3"};
+    const char* names[] = {"top", "second", "third"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(board->rows[i]->rankLabel->text, ranks[i]);
+        EXPECT_EQ(board->rows[i]->nameLabel->text, names[i]);
+    }
+    EXPECT_EQ(board->rows[0]->scoreLabel->text, "1,234,567");
+    EXPECT_FALSE(board->busy->ActiveSelf());
+
+    // Opened again: rebuilt; a reply without results leaves it empty and waiting.
+    ui.ToggleWindow("Leaderboards", false, DisableMode::None, false, 0);
+    ui.ToggleWindow("Leaderboards", true, DisableMode::None, false, 0);
+    Run(0.125);
+    ReplyTo("leaderboard/load", {{"error", "server/error"}});
+    Run(0.125);
+    EXPECT_TRUE(board->rows.empty());
+    EXPECT_TRUE(board->busy->ActiveSelf());
 }
