@@ -47,4 +47,15 @@ TEST_F(BattleMatch, AClientThatStartsDuringItsMatchPlaysItToTheEnd) {
     EXPECT_EQ(log.find("Script failed"), std::string::npos);
 }
 
+TEST_F(BattleMatch, AGuestQueuesFromTheMenuAndFollowsTheMatchToItsEnd) {
+    const std::string log = RunClient("BattleFromTheMenu.script", server.DataDir() + "/client/data");
+    EXPECT_NE(log.find(R"("type":"matchmaking/queue","data":{"mode":1})"), std::string::npos) << log;
+    EXPECT_NE(log.find(", Mode: Battle"), std::string::npos) << log;
+    EXPECT_NE(log.find(R"("type":"game/pregame")"), std::string::npos)
+        << "the match went through its pre-game";
+    EXPECT_NE(log.find(R"("type":"game/question")"), std::string::npos) << "and its rounds";
+    EXPECT_NE(log.find(R"("type":"game/left","data":{"score")"), std::string::npos) << "to its end";
+    EXPECT_EQ(log.find("Question refused"), std::string::npos) << log;
+}
+
 }  // namespace
