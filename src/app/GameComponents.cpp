@@ -10,6 +10,7 @@
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
 #include "social/MenuComponents.h"
+#include "store/AdComponents.h"
 #include "store/StoreComponents.h"
 
 void RegisterGameComponents() {
@@ -23,4 +24,5 @@ void RegisterGameComponents() {
     RegisterRoundScreenComponents();
     RegisterSetupComponents();
     RegisterStoreComponents();
+    RegisterAdComponents();
 }
