@@ -13,6 +13,7 @@
 #include "social/FriendComponents.h"
 #include "social/MenuComponents.h"
 #include "social/TeamComponents.h"
+#include "store/AdComponents.h"
 #include "store/StoreComponents.h"
 
 void RegisterGameComponents() {
@@ -29,4 +30,5 @@ void RegisterGameComponents() {
     RegisterRoundScreenComponents();
     RegisterSetupComponents();
     RegisterStoreComponents();
+    RegisterAdComponents();
 }

@@ -1,0 +1,206 @@
+// AdManager with a fake ad service and a fake presenter: what is loaded, what each request hears,
+// what is reported to the service, and that balances change only through the server's push.
+#include "store/AdManager.h"
+#include "store/StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+namespace Testing {
+namespace {
+
+// Holds each request until the test answers it, so every ordering can be played.
+class FakeAdBackend : public AdBackend {
+  public:
+    struct PendingLoad {
+        AdUnit unit;
+        std::function<void(AdLoadResult)> done;
+    };
+    void Load(AdUnit unit, std::function<void(AdLoadResult)> onDone) override {
+        loads.push_back({unit, std::move(onDone)});
+    }
+    void ReportWatched(const AdCreative& ad, const AdRewardClaim& claim,
+                       std::function<void(bool)> onDone) override {
+        watched.push_back({ad.id, claim});
+        onDone(true);
+    }
+    // Answers the oldest load of `unit`.
+    void Answer(AdUnit unit, AdLoadResult::Outcome outcome, const std::string& id = "ad-1") {
+        for (auto it = loads.begin(); it != loads.end(); ++it) {
+            if (it->unit != unit) continue;
+            auto done = std::move(it->done);
+            loads.erase(it);
+            AdLoadResult result;
+            result.outcome = outcome;
+            result.ad.id = id;
+            result.error = outcome == AdLoadResult::Outcome::Error ? "connection refused" : "";
+            done(std::move(result));
+            return;
+        }
+        FAIL() << "no load of " << AdUnitName(unit) << " waiting";
+    }
+    int LoadsOf(AdUnit unit) const {
+        int n = 0;
+        for (const auto& load : loads) n += load.unit == unit;
+        return n;
+    }
+
+    std::deque<PendingLoad> loads;
+    std::vector<std::pair<std::string, AdRewardClaim>> watched;
+};
+
+class AdManagerTest : public StoreFixture {
+  protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        Player::Instance().database.online.token = "secret-token";
+        Ads().SetPresenter([this](const AdCreative& ad, bool rewarded, std::function<void(bool)> onClosed) {
+            shown.push_back({ad.id, rewarded});
+            close = std::move(onClosed);
+        });
+        Ads().SetBackend(backend);
+    }
+    void TearDown() override {
+        Ads().Reset();
+        StoreFixture::TearDown();
+    }
+    static AdManager& Ads() { return AdManager::Instance(); }
+
+    // Makes a request of `unit`; what its completion heard (nothing yet, or true/false) lands in `heard`.
+    void Request(AdUnit unit) {
+        heard.reset();
+        auto done = [this](bool ok) { heard = ok; };
+        if (unit == AdUnit::Rewarded)
+            Ads().ShowRewardedAd("7", R"({"offer":"gems","platform":"android"})", done);
+        else
+            Ads().ShowInterstitial(done);
+    }
+
+    std::shared_ptr<FakeAdBackend> backend = std::make_shared<FakeAdBackend>();
+    std::vector<std::pair<std::string, bool>> shown;
+    std::function<void(bool)> close;
+    std::optional<bool> heard;
+};
+
+TEST_F(AdManagerTest, BothUnitsLoadAtOnceAndAShowReloadsTheUnit) {
+    EXPECT_EQ(backend->LoadsOf(AdUnit::Rewarded), 1);
+    EXPECT_EQ(backend->LoadsOf(AdUnit::Interstitial), 1);
+    backend->Answer(AdUnit::Interstitial, AdLoadResult::Outcome::Loaded, "first");
+    EXPECT_EQ(Ads().GetState(AdUnit::Interstitial), AdManager::State::Loaded);
+
+    Request(AdUnit::Interstitial);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::make_pair(std::string("first"), false));
+    EXPECT_EQ(Ads().GetState(AdUnit::Interstitial), AdManager::State::Showing);
+    EXPECT_FALSE(heard) << "told before the ad closed";
+
+    close(true);
+    EXPECT_EQ(heard, true);
+    EXPECT_TRUE(backend->watched.empty()) << "an interstitial rewards nobody";
+    // The next one is on its way, and is shown once it has come.
+    EXPECT_EQ(Ads().GetState(AdUnit::Interstitial), AdManager::State::Loading);
+    backend->Answer(AdUnit::Interstitial, AdLoadResult::Outcome::Loaded, "second");
+    Request(AdUnit::Interstitial);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].first, "second");
+}
+
+// Every way a request can end without an ad: each is answered false at once and shows nothing.
+TEST_F(AdManagerTest, ARequestWithoutALoadedAdHearsFalseAtOnce) {
+    struct Case {
+        const char* name;
+        std::optional<AdLoadResult::Outcome> load;  // none: still loading
+        AdManager::State state;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"still loading", std::nullopt, AdManager::State::Loading, "Rewarded Ad Not Ready: Loading"},
+        {"no fill", AdLoadResult::Outcome::NoFill, AdManager::State::NoFill, "No rewarded advertisement"},
+        {"error", AdLoadResult::Outcome::Error, AdManager::State::Failed, "connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ads().SetBackend(backend = std::make_shared<FakeAdBackend>());
+        if (c.load) backend->Answer(AdUnit::Rewarded, *c.load);
+        EXPECT_EQ(Ads().GetState(AdUnit::Rewarded), c.state);
+        Request(AdUnit::Rewarded);
+        EXPECT_EQ(heard, false);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_TRUE(backend->watched.empty());
+        EXPECT_TRUE(log.Mentions(c.logged));
+        // A unit that found nothing tries again on the request, and the one after it is served.
+        if (c.load) {
+            EXPECT_EQ(backend->LoadsOf(AdUnit::Rewarded), 1);
+            backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Loaded);
+            Request(AdUnit::Rewarded);
+            EXPECT_EQ(shown.size(), 1u);
+            close(false);
+            shown.clear();
+        }
+    }
+}
+
+TEST_F(AdManagerTest, OnlyARewardedAdWatchedToItsEndIsReported) {
+    backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Loaded, "early");
+    Request(AdUnit::Rewarded);
+    close(false);
+    EXPECT_EQ(heard, false);
+    EXPECT_TRUE(backend->watched.empty()) << "closed early, yet reported";
+
+    backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Loaded, "full");
+    Request(AdUnit::Rewarded);
+    close(true);
+    EXPECT_EQ(heard, true);
+    ASSERT_EQ(backend->watched.size(), 1u);
+    EXPECT_EQ(backend->watched[0].first, "full");
+    EXPECT_EQ(backend->watched[0].second.userId, "7");
+    EXPECT_EQ(backend->watched[0].second.token, "secret-token");
+    EXPECT_EQ(backend->watched[0].second.data, R"({"offer":"gems","platform":"android"})");
+    EXPECT_FALSE(log.Mentions("secret-token"));
+    // Reporting credits nothing on the client: that is the server's push.
+    EXPECT_EQ(profile->gems, 40);
+}
+
+TEST_F(AdManagerTest, ASecondRequestWhileOneIsShowingLeavesTheFirstItsAnswer) {
+    backend->Answer(AdUnit::Interstitial, AdLoadResult::Outcome::Loaded);
+    std::vector<std::pair<int, bool>> answers;
+    Ads().ShowInterstitial([&](bool ok) { answers.push_back({1, ok}); });
+    Ads().ShowInterstitial([&](bool ok) { answers.push_back({2, ok}); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], std::make_pair(2, false));
+    close(true);
+    EXPECT_EQ(answers.back(), std::make_pair(1, true));
+}
+
+TEST_F(AdManagerTest, WithoutAServiceOrWindowNothingWaits) {
+    Ads().SetPresenter(nullptr);
+    backend->Answer(AdUnit::Interstitial, AdLoadResult::Outcome::Loaded);
+    Request(AdUnit::Interstitial);
+    EXPECT_EQ(heard, false);
+
+    Ads().Reset();
+    Request(AdUnit::Rewarded);
+    EXPECT_EQ(heard, false);
+    // A late answer of the old service changes nothing.
+    backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Loaded);
+    EXPECT_EQ(Ads().GetState(AdUnit::Rewarded), AdManager::State::NotCreated);
+}
+
+TEST_F(AdManagerTest, TheRewardPushReplacesTheBalances) {
+    AdManager::Instance();
+    profile->gems = 900;  // higher than the server's: the push still wins
+    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":50,"tickets":6}})");
+    Drain();
+    EXPECT_EQ(profile->gems, 50);
+    EXPECT_EQ(profile->tickets, 6);
+    // A push missing a member keeps that balance.
+    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":"many"}})");
+    Drain();
+    EXPECT_EQ(profile->gems, 50);
+    EXPECT_EQ(profile->tickets, 6);
+}
+
+}  // namespace
+}  // namespace Testing
