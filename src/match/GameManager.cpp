@@ -585,6 +585,8 @@ void GameManager::BackToMenu() {
     Music::Instance().PlaySongByGroupName("main_menu");
     Toggle("Game", false, DisableMode::None, false, 0.5f);
     Toggle("MainSafeArea", true, DisableMode::Siblings, false, 0.5f);
+    // The menu group opens empty by itself: its main menu opens with it.
+    Toggle("MainMenu", true, DisableMode::None, false, 0.5f);
     LoadingCover::Uncover();
 }
 
