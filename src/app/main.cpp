@@ -3,6 +3,7 @@
 // and the frame loop, optionally driven by a UI script.
 #include "app/AutoplayBot.h"
 #include "app/DailyQuestionScreens.h"
+#include "app/FriendLinks.h"
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
 
     RegisterGameComponents();
     InstallDailyQuestionScreens();
+    InstallFriendLinks();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();

@@ -317,7 +317,12 @@ std::string AddFriendWindow::ResponseText(const std::string& code) {
 
 void AddFriendWindow::OnInitialized() {
     Wire(submitButton, [this] { Submit(); });
-    Wire(closeButton, [] { Close("AddFriend"); });
+    Wire(closeButton, [] {
+        Close("AddFriend");
+        // A request just sent shows among the requests behind.
+        auto* friends = UIManager::Instance().GetWindow<FriendsWindow>("Friends");
+        if (friends && friends->GetNode().ActiveInHierarchy()) friends->Refresh();
+    });
 }
 
 void AddFriendWindow::OnWindowOpened() {
