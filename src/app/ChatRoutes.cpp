@@ -1,7 +1,9 @@
 // ChatRoutes: the game channel's screens, which the chat code cannot see from its own folder.
 #include "app/ChatRoutes.h"
 
+#include "match/screens/GameInviteWindow.h"
 #include "match/screens/GamePreGameWindow.h"
+#include "match/screens/GameViewWindow.h"
 #include "shell/UIManager.h"
 #include "social/ChatManager.h"
 #include "social/TeamManager.h"
@@ -15,5 +17,10 @@ void StartChat() {
     chat.Route(ChatManager::Channel::Game, [](const ChatManager::Line& line) {
         if (auto* pregame = Quarvel::UI::UIManager::Instance().GetWindow<GamePreGameWindow>("GamePreGame"))
             pregame->AddMessage(line.sender, line.name, line.message);
+        if (auto* lobby = Quarvel::UI::UIManager::Instance().GetWindow<GameViewWindow>("GameView"))
+            lobby->AddMessage(line.sender, line.name, line.message);
     });
+    auto& team = GameInviteWindow::Hooks();
+    team.teamId = [] { return TeamManager::Instance().TeamId(); };
+    team.clearTeam = [] { TeamManager::Instance().ClearTeam(); };
 }

@@ -3,6 +3,7 @@
 
 #include "audio/ui/AudioComponents.h"
 #include "locale/ui/LocaleComponents.h"
+#include "match/screens/LobbyComponents.h"
 #include "match/screens/MatchScreenComponents.h"
 #include "match/screens/RoundScreenComponents.h"
 #include "setup/SetupComponents.h"
@@ -23,6 +24,7 @@ void RegisterGameComponents() {
     RegisterMenuComponents();
     RegisterChatComponents();
     RegisterTeamComponents();
+    RegisterLobbyComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();
