@@ -1,8 +1,9 @@
 # Helpers shared by every folder: our warnings, the sanitizer flags, libraries and test executables.
 
 set(VORLO_WARNINGS -Wall -Wextra -Wpedantic -Werror)
-# GCC's flow-based warnings report standard-library code falsely at -O3; they stay warnings there.
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
+# GCC's flow-based warnings report library code falsely at -O2 and -O3 (the date library's parse, the
+# standard library); they stay warnings there. The sanitizer builds compile at -O1 and keep them errors.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" OR (CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND VORLO_SANITIZE STREQUAL "none"))
   list(APPEND VORLO_WARNINGS -Wno-error=maybe-uninitialized -Wno-error=restrict -Wno-error=stringop-overflow
        -Wno-error=array-bounds)
 endif()

@@ -74,7 +74,7 @@ std::string RemoteAddress(const tcp::socket& socket) {
 bool Malformed(const beast::error_code& ec) {
     return ec.category() == make_error_code(http::error::bad_method).category() &&
            ec != http::error::end_of_stream && ec != http::error::partial_message &&
-           ec != http::error::need_more && ec != http::error::need_buffer;
+           ec != http::error::need_more && ec != http::error::need_buffer && ec != http::error::short_read;
 }
 
 // The plain-text answer to a request refused before it was read to its end; it closes the

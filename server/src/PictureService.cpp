@@ -156,10 +156,19 @@ void PictureService::Upload(HttpRequest request, const HttpRespond& respond) {
 
     // Other players' clients show the picture: it is decoded to its end before it is kept, on a
     // worker, as decoding takes milliseconds the game thread does not have.
+    // One upload of a player at a time, so that no player keeps the workers from everyone else.
+    if (!decoding.insert(userId).second)
+        return respond(HttpResponse::Text(429, "An upload of yours is being checked"));
     auto bytes = std::make_shared<std::string>(std::move(png));
     const bool submitted = workers.TrySubmit([this, bytes, userId, respond] {
-        const PngVerdict verdict = PngCheck::Decode(*bytes, kMaxAvatarSide);
+        PngVerdict verdict;
+        try {
+            verdict = PngCheck::Decode(*bytes, kMaxAvatarSide);
+        } catch (const std::exception& failure) {
+            verdict.problem = failure.what();
+        }
         return [this, bytes, userId, respond, verdict] {
+            decoding.erase(userId);
             if (!verdict.readable) {
                 Platform::Log::Warning("Player {} uploaded an unreadable avatar: {}", userId,
                                        verdict.problem);
@@ -174,7 +183,10 @@ void PictureService::Upload(HttpRequest request, const HttpRespond& respond) {
             respond(HttpResponse::Text(200, "OK"));
         };
     });
-    if (!submitted) respond(HttpResponse::Text(503, "Busy; try again"));
+    if (!submitted) {
+        decoding.erase(userId);
+        respond(HttpResponse::Text(503, "Busy; try again"));
+    }
 }
 
 void PictureService::Store(std::uint32_t userId, const std::string& png, std::uint32_t width,

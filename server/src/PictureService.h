@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,7 @@ class PictureService {
     AccountStore& accounts;
     WorkerPool& workers;
     PictureSet content;
+    std::set<std::uint32_t> decoding;  // players whose upload is being decoded
 };
 
 }  // namespace Server

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "FakePeer.h"
 #include "GameServer.h"
+#include "PngEncoder.h"
 #include "Schema.h"
 
 #include "support/FakeTime.h"
@@ -216,6 +217,38 @@ TEST_F(GameServerTest, PicturesAnswerOnlyAvatarsOfExistingAccounts) {
              "/image/avatar/" + std::to_string(userId + 1), "/image/avatar/0", "/image/avatar/4294967296",
              "/image/avatar/-1", "/image/avatar/1/2", "/image/avatar/%31", "/image/avatarx/1"})
         EXPECT_EQ(Http({"GET", target, "", ""}).status, 404) << target;
+}
+
+TEST_F(GameServerTest, AnAvatarIsAnsweredOnceDecodedAndOnePerPlayerIsDecodedAtATime) {
+    Open(1);
+    const Json account = Ask(1, "account/create", {{"handle", "Uploader"}})["data"];
+    const auto form = [&](const std::string& png) {
+        std::string body;
+        for (const auto& [name, value] :
+             {std::pair<std::string, std::string>{"user", std::to_string(account["userId"].get<int>())},
+              {"token", account["token"]}})
+            body += "--b\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        body +=
+            "--b\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"a.png\"\r\n"
+            "Content-Type: image/png\r\n\r\n" +
+            png + "\r\n--b--\r\n";
+        return Server::HttpRequest{"POST", "/image/avatar/upload", "multipart/form-data; boundary=b", body};
+    };
+    const std::string png = Server::PngEncoder::Encode(2, 2, std::vector<std::uint8_t>(16, 0x7f));
+    std::vector<int> answers;
+    const auto upload = [&](const std::string& bytes) {
+        game.OnHttp(form(bytes), [&](Server::HttpResponse response) { answers.push_back(response.status); });
+    };
+    upload(png);
+    upload(png);  // while the first is decoded
+    EXPECT_EQ(answers, std::vector<int>{429});
+    game.OnTick();
+    EXPECT_EQ(answers, (std::vector<int>{429, 200}));
+    upload(png.substr(0, png.size() - 8));  // without its end chunk
+    game.OnTick();
+    upload(png);
+    game.OnTick();
+    EXPECT_EQ(answers, (std::vector<int>{429, 200, 415, 200}));
 }
 
 // Tight limits, so that a few requests reach them.

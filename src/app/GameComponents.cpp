@@ -11,6 +11,7 @@
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
 #include "social/ChatComponents.h"
+#include "social/FriendComponents.h"
 #include "social/MenuComponents.h"
 #include "social/TeamComponents.h"
 #include "store/StoreComponents.h"
@@ -22,6 +23,7 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
     RegisterMenuComponents();
+    RegisterFriendComponents();
     RegisterChatComponents();
     RegisterTeamComponents();
     RegisterLobbyComponents();

@@ -167,9 +167,10 @@ void Startup::OnAuthReply(const APIResponse& reply) {
 }
 
 void Startup::OnAuthorizationResult(bool authorized) {
-    TriviaManager::Instance();  // its creation asks for the category list
     auto& ui = UIManager::Instance();
     if (authorized) {
+        // Its creation asks for the category list, which the server gives only to a signed-in player.
+        TriviaManager::Instance();
         // The start screens live in a group of their own, which the main group replaces.
         ui.ToggleWindow("StartGroup", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainSafeArea", true, DisableMode::None, false, 0.5f);

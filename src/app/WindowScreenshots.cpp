@@ -9,6 +9,7 @@
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/ChatWindow.h"
+#include "social/FriendSampleScreens.h"
 #include "social/MainMenuWindow.h"
 #include "social/OptionsWindow.h"
 #include "social/TeamInviteWindow.h"
@@ -154,6 +155,7 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
                 ShowSampleMenu(*menu);
             if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)
                 options->ShowPlayer("QuizWizard", SampleAvatar(), true);
+            ShowFriendScreenSample(id, SampleAvatar());
             if (auto* chat = id == "Chat" ? ui.GetWindow<ChatWindow>(id) : nullptr) ShowSampleChat(*chat);
             if (auto* team = id == "Team" ? ui.GetWindow<TeamWindow>(id) : nullptr) ShowSampleTeam(*team);
             if (auto* invite = id == "TeamInvite" ? ui.GetWindow<TeamInviteWindow>(id) : nullptr)

@@ -1,6 +1,7 @@
 // The game client's entry point and composition root: settings and command line, the save file, the
 // layouts' components, the renderer (a window, an off-screen surface or none), the scenes, start-up,
 // and the frame loop, optionally driven by a UI script.
+#include "app/AutoplayBot.h"
 #include "app/DailyQuestionScreens.h"
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
+    if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
 
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();
@@ -135,6 +138,22 @@ int main(int argc, char** argv) {
     }
 
     Platform::UiDriver driver(scene);
+    std::unique_ptr<AutoplayBot> bot;
+    if (const std::string mode = settings.GetString("autoplay"); !mode.empty()) {
+        const auto parsedMode = AutoplayBot::ParseMode(mode);
+        const auto answers = AutoplayBot::ParseAnswers(settings.GetString("autoplayAnswers"));
+        if (!parsedMode || !answers) {
+            std::fprintf(stderr,
+                         "--autoplay takes battle, versus, timetrial or category; --autoplay-answers takes "
+                         "right, wrong or random\n");
+            return 2;
+        }
+        AutoplayBot::Options options;
+        options.mode = *parsedMode;
+        options.answers = *answers;
+        options.games = static_cast<int>(std::max<std::int64_t>(1, settings.GetInt("autoplayGames", 1)));
+        bot = std::make_unique<AutoplayBot>(driver, options);
+    }
     std::unique_ptr<Platform::ScriptRunner> script;
     if (const std::string& file = scriptFile; !file.empty()) {
         script = std::make_unique<Platform::ScriptRunner>(
@@ -174,6 +193,18 @@ int main(int argc, char** argv) {
             } else if (state == Platform::ScriptRunner::State::Failed) {
                 std::fprintf(stderr, "Script failed: %s\n", script->Failure().c_str());
                 Log::Error("Script failed: {}", script->Failure());
+                exitCode = 1;
+                loop.Quit();
+            }
+        }
+        if (bot) {
+            const auto state = bot->Tick(seconds);
+            if (state == AutoplayBot::State::Passed) {
+                Log::Info("Autoplay played {} matches", bot->GamesPlayed());
+                loop.Quit();
+            } else if (state == AutoplayBot::State::Failed) {
+                std::fprintf(stderr, "Autoplay failed: %s\n", bot->Failure().c_str());
+                Log::Error("Autoplay failed: {}", bot->Failure());
                 exitCode = 1;
                 loop.Quit();
             }

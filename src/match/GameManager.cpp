@@ -177,6 +177,12 @@ bool GameManager::ForThisGame(const APIResponse& push, const char* what) const {
     return false;
 }
 
+std::function<void()> GameManager::ForThisMatch(std::function<void()> action) {
+    return [this, at = starts, action = std::move(action)] {
+        if (at == starts) action();
+    };
+}
+
 void GameManager::AddPoints(ScoreType type, std::int32_t points) {
     gameScore = std::max(0, gameScore + points);
     pointEntries.push_back({type, points});
@@ -194,6 +200,7 @@ void GameManager::OnGameStarted(const APIResponse& push) {
     }
     gameId = *id;
     running = true;
+    ++starts;
     gameMode = static_cast<GameMode>(DataReader::Int32(data, "mode", 0));
     if (const auto category = DataReader::Int32(data, "category")) categoryId = *category;
     gameScore = 0;
@@ -239,6 +246,7 @@ void GameManager::OnPreGame(const APIResponse& push) {
     if (!ForThisGame(push, "pre-game")) return;
     const std::uint64_t mine = ++chain;
     LoadingCover::Cover([this, mine] {
+        if (mine != chain) return;  // the first round or the end came first and took the screen
         Music::Instance().PlaySongByGroupName("lobby");
         Toggle("QueueFound", false, DisableMode::None, false, 0.5f);
         Toggle("PreGameOffer", false, DisableMode::None, false, 0.5f);
@@ -256,7 +264,7 @@ void GameManager::OnPreGame(const APIResponse& push) {
 void GameManager::PlayPreGameChain(std::vector<std::string> sounds, std::size_t next, std::uint64_t mine) {
     if (mine != chain) return;
     if (next == sounds.size()) {
-        if (!sounds.empty() && sounds.back() == "game_last") PregameFinished();
+        if (!sounds.empty() && sounds.back() == "game_last") PregameFinished(mine);
         return;
     }
     const std::string name = sounds[next];
@@ -264,9 +272,10 @@ void GameManager::PlayPreGameChain(std::vector<std::string> sounds, std::size_t 
               [this, sounds = std::move(sounds), next, mine] { PlayPreGameChain(sounds, next + 1, mine); });
 }
 
-void GameManager::PregameFinished() {
-    APIMessage(Messages::GameReady, {{"game", gameId}}).Send([this](const APIResponse& reply) {
+void GameManager::PregameFinished(std::uint64_t mine) {
+    APIMessage(Messages::GameReady, {{"game", gameId}}).Send([this, mine](const APIResponse& reply) {
         if (reply.isError || reply.type != Quarvel::API::Replies::GameReady) return;
+        if (mine != chain) return;  // the round began meanwhile: no offer over it
         Log::Info("We're ready to play!");
         PlaySound("special_offer", 0.75f, [this] { Unduck(); });
         Toggle("PreGameOffer", true, DisableMode::None, true, 0.5f);
@@ -313,7 +322,8 @@ void GameManager::PlayRound(std::int32_t round, std::int64_t due, const TriviaDa
         SubmitAnswer(question, nullptr, false);
         return;
     }
-    auto play = [round, due, content] {
+    auto play = [this, round, due, content] {
+        if (question != content.question) return;  // a later round took over meanwhile
         if (auto* game = UIManager::Instance().GetWindow<GameWindow>("Game")) {
             game->Play(round, due, content.category, content.topic, content.question);
             return;
@@ -324,13 +334,13 @@ void GameManager::PlayRound(std::int32_t round, std::int64_t due, const TriviaDa
         play();  // start-up covered the screen and played the bonus sound itself
         return;
     }
-    LoadingCover::Cover([this, play] {
+    LoadingCover::Cover(ForThisMatch([this, play] {
         if (bonus) {
             PlaySound("bonus_question", 0, play);
         } else {
             play();
         }
-    });
+    }));
 }
 
 void GameManager::RefuseRound(const std::string& why) {
@@ -588,7 +598,7 @@ void GameManager::OnGameVictory(const APIResponse& push) {
     StopStandings();
     const MatchRewards rewards = MatchRewards::FromData(DataReader::Data(push));
     AddPoints(ScoreType::Victory, VictoryPoints);
-    LoadingCover::Cover([rewards] {
+    LoadingCover::Cover(ForThisMatch([rewards] {
         PlaySound("victory_prompt", 0, [] { PlaySound("victory_after", 0.5f); });
         if (auto* victory = UIManager::Instance().GetWindow<GameVictoryWindow>("GameVictory")) {
             victory->Render(rewards.logic, rewards.gems, rewards.exp, rewards.rewards);
@@ -596,14 +606,14 @@ void GameManager::OnGameVictory(const APIResponse& push) {
             Log::Error("No victory screen to show the rewards on");
         }
         LoadingCover::Uncover();
-    });
+    }));
     ClearGame();
 }
 
 void GameManager::OnGameFinished(const APIResponse& push) {
     StopStandings();
     const MatchRewards rewards = MatchRewards::FromData(DataReader::Data(push));
-    LoadingCover::Cover([this, rewards] { ShowPostGame(rewards); });
+    LoadingCover::Cover(ForThisMatch([this, rewards] { ShowPostGame(rewards); }));
     ClearGame();
 }
 
@@ -611,13 +621,14 @@ void GameManager::OnGameLeft(const APIResponse& push) {
     StopStandings();
     const auto& data = DataReader::Data(push);
     if (!push.hasData || !data.contains("score")) {
-        LoadingCover::Cover([this] { BackToMenu(); });
+        LoadingCover::Cover(ForThisMatch([this] { BackToMenu(); }));
         return;
     }
     const MatchRewards rewards = MatchRewards::FromData(data);
     // The menu counts only when the player is on it: at a resumption it stays open under the match.
     const bool onMenu = IsOpen("MainMenu") && !IsOpen("Game");
-    if (!IsOpen("GamePostGame") && !onMenu) LoadingCover::Cover([this, rewards] { ShowPostGame(rewards); });
+    if (!IsOpen("GamePostGame") && !onMenu)
+        LoadingCover::Cover(ForThisMatch([this, rewards] { ShowPostGame(rewards); }));
     ClearGame();
 }
 

@@ -98,7 +98,7 @@ class GameManager {
     // False (and a log line) when the push names a match other than the running one.
     bool ForThisGame(const Quarvel::API::APIResponse& push, const char* what) const;
     void PlayPreGameChain(std::vector<std::string> sounds, std::size_t next, std::uint64_t mine);
-    void PregameFinished();
+    void PregameFinished(std::uint64_t mine);
     void Unduck();
     // `covered`: the loading screen is up already (a resumption).
     void PlayRound(std::int32_t round, std::int64_t due, const TriviaData& content, bool covered);
@@ -109,9 +109,14 @@ class GameManager {
     void BackToMenu();
     void StopStandings();
 
-    bool running = false;     // "game/started" came for gameId and the match has not ended
-    bool ducked = false;      // the pre-game ducked the music and has not undone it
-    std::uint64_t chain = 0;  // bumped when a pre-game introduction must stop
+    // What a cover of the loading screen runs once it covers. An opening overtaken elsewhere leaves
+    // its callback to the next cover, when a newer match may be on: then it does nothing.
+    std::function<void()> ForThisMatch(std::function<void()> action);
+
+    bool running = false;      // "game/started" came for gameId and the match has not ended
+    std::uint64_t starts = 0;  // "game/started" pushes so far
+    bool ducked = false;       // the pre-game ducked the music and has not undone it
+    std::uint64_t chain = 0;   // bumped when a pre-game introduction must stop
 };
 
 }  // namespace Trivia

@@ -174,6 +174,7 @@ void TriviaStoreBuilder::Bought(const ProductDefinition& product, StorePurchaseE
             Quarvel::Audio::Sounds::SoundManager::Instance().PlaySound("buy");
             return;
         case StorePurchaseError::InsufficentCurrency:
+            Quarvel::Audio::Sounds::SoundManager::Instance().PlaySound("cant_afford");
             // Offer what the price is paid in.
             if (const StoreItem* item = StoreManager::Instance().GetItem(product.costs.items.front().item))
                 StoreWindow::OpenFor(item->kind);

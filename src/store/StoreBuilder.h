@@ -4,9 +4,9 @@
 // locale changes, and whenever its window opens; every build replaces the buttons of the last one.
 //
 // TriviaStoreBuilder is the game's: content and price badges from templates of their own, the "buy"
-// sound on a purchase, the matching store modal when the player cannot pay, and a note when the
-// server could not be asked or refused. A product's button cannot be tapped while its purchase
-// waits for the server.
+// sound on a purchase, the "cant_afford" sound and the matching store modal when the player cannot
+// pay, and a note when the server could not be asked or refused. A product's button cannot be tapped while
+// its purchase waits for the server.
 //
 // Binding ("StoreBuilder" / "TriviaStoreBuilder"):
 //   buttonTemplate   node, required: an inactive product button with a TriviaStoreButton

@@ -8,6 +8,7 @@
 #include "util/QVUtil.h"
 
 #include <array>
+#include <vector>
 
 using Platform::Log;
 using Quarvel::UI::DisableMode;
@@ -34,11 +35,13 @@ std::string_view StoreWindow::WindowFor(StoreItemKind kind) {
 bool StoreWindow::OpenFor(StoreItemKind kind) {
     const std::string_view id = WindowFor(kind);
     auto& ui = UIManager::Instance();
-    if (!ui.GetWindow(id)) {
+    auto* window = ui.GetWindow<StoreWindow>(id);
+    if (!window) {
         Log::Warning("No store window {} in this build", id);
         return false;
     }
-    ui.ToggleWindow(id, true, DisableMode::None, true, FadeTime);
+    window->openedOverScreen = true;
+    ui.ToggleWindow(window, true, DisableMode::None, true, FadeTime);
     return true;
 }
 
@@ -92,23 +95,23 @@ void StoreWindow::RenderBalances() {
         if (label) label->SetText(StoreBuilder::Grouped(value));
 }
 
-bool StoreWindow::OpenedOverAnother() const {
-    for (const auto& ref : UIManager::Instance().windows) {
-        Window* other = ref.Get();
-        if (!other || other == this || !other->Active()) continue;
-        // The groups this window sits in, windows inside it, the overlays, and groups of screens.
-        if (IsRelated(other) || other->IsRelated(this) || !other->children.empty()) continue;
-        if (other->id == "Message" || other->id == "Loading" || other->id == "SplashScreen") continue;
-        return true;
-    }
-    return false;
+void StoreWindow::OnWindowClosed() {
+    openedOverScreen = false;
 }
 
 void StoreWindow::Close() {
     auto& ui = UIManager::Instance();
-    if (OpenedOverAnother() || !ui.GetWindow("MainMenu")) {
+    Window* menu = ui.GetWindow("MainMenu");
+    if (openedOverScreen || !menu) {
         ui.ToggleWindow(this, false, DisableMode::None, true, FadeTime);
         return;
     }
-    ui.ToggleWindow("MainMenu", true, DisableMode::Others, true, FadeTime);
+    // The menu's groups may still be fading out from when this window replaced the menu: a group
+    // that is still fading counts as open, so reopen it outright, outermost first.
+    std::vector<Window*> groups;
+    for (Window* group = menu->parent.Get(); group && group->parent; group = group->parent.Get())
+        groups.push_back(group);
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        if ((*it)->Opacity() < 1) ui.ToggleWindow(*it, true, DisableMode::None, true, FadeTime);
+    ui.ToggleWindow(menu, true, DisableMode::Others, true, FadeTime);
 }

@@ -1,7 +1,8 @@
 // StoreWindow: the store ("Store") and its modal variants ("StoreModalGems", "StoreModalLogic",
 // "StoreModalTickets", "StoreModalBoosters"), each a window of store shelves: the full store shows
-// every category, a modal the one its currency or boosters are bought on. It slides up from below, shows the player's balances (updated
-// the moment a purchase is confirmed) and, for members, how long the membership has left.
+// every category, a modal the one its currency or boosters are bought on. It slides up from below, shows the
+// player's balances (updated the moment a purchase is confirmed) and, for members, how long the membership
+// has left.
 //
 // Other screens open the store for a currency the player is short of with StoreWindow::OpenFor: it
 // opens over whatever is shown, and closing it returns there. A store opened in place of the main
@@ -52,6 +53,7 @@ class StoreWindow : public Platform::Component<StoreWindow, Quarvel::UI::SlideWi
 
     void OnInitialized() override;
     void OnWindowOpened() override;
+    void OnWindowClosed() override;
     void UIUpdate() override;
     void OnDestroy() override;
 
@@ -68,7 +70,8 @@ class StoreWindow : public Platform::Component<StoreWindow, Quarvel::UI::SlideWi
     Platform::WeakRef<Platform::Label> tickets;
 
   private:
-    // Whether a screen other than this one (and the windows around it) is open to return to.
-    bool OpenedOverAnother() const;
+    // Opened by OpenFor over the screen the player is on: closing goes back to that screen. Opened
+    // any other way (the main menu's buttons close the menu), closing goes back to the main menu.
+    bool openedOverScreen = false;
     int balanceListener = 0;
 };

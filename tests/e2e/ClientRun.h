@@ -22,25 +22,27 @@
 
 namespace Testing {
 
-inline std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class ClientRun : public ServerLinkFixture {
   protected:
     // Runs the client with the script until it exits; its log. The run must pass its script.
-    std::string RunClient(const std::string& script, const std::string& dataDir) {
+    // `extraArgs` go after the usual ones (a simulated screen, for instance).
+    std::string RunClient(const std::string& script, const std::string& dataDir,
+                          const std::vector<std::string>& extraArgs = {}) {
         const auto home = server.DataDir() + "/client";
         std::filesystem::create_directories(home);
         const std::string log = home + "/" + script + ".log";
         const std::string output = home + "/" + script + ".out";
-        const int code =
-            Run({VORLO_CLIENT_BINARY, "--headless", "--script",
-                 std::string(VORLO_SOURCE_DIR) + "/tests/e2e/" + script, "--server", server.Uri(),
-                 "--ca-file", server.CaFile(), "--data-dir", dataDir, "--image-port",
-                 std::to_string(server.ImagePort()), "--splash-wait", "1", "--log-file", log},
-                output, std::chrono::seconds(60));
+        std::vector<std::string> args{
+            VORLO_CLIENT_BINARY, "--headless",
+            "--script",          std::string(VORLO_SOURCE_DIR) + "/tests/e2e/" + script,
+            "--server",          server.Uri(),
+            "--ca-file",         server.CaFile(),
+            "--data-dir",        dataDir,
+            "--image-port",      std::to_string(server.ImagePort()),
+            "--splash-wait",     "1",
+            "--log-file",        log};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        const int code = RunToExit(std::move(args), output, std::chrono::seconds(60));
         const std::string clientLog = ReadWholeFile(log);
         EXPECT_EQ(code, 0) << script << "\n"
                            << ReadWholeFile(output) << "\n--- client log ---\n"
@@ -49,27 +51,30 @@ class ClientRun : public ServerLinkFixture {
         return clientLog;
     }
 
-  private:
-    // The program's exit code, or -1 when it had to be killed after the timeout.
-    static int Run(std::vector<std::string> args, const std::string& outputPath,
-                   std::chrono::seconds timeout) {
-        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0) return -1;
-        const pid_t pid = Spawn(std::move(args), out);
-        close(out);
-        if (pid < 0) return -1;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            pollfd none{-1, 0, 0};
-            poll(&none, 0, 50);  // a real process: give it real time
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Runs the client with these flags besides the server's until it exits: its exit code, what it
+    // printed and its log.
+    struct Outcome {
+        int code;
+        std::string output;
+        std::string log;
+    };
+    Outcome RunClientWith(const std::vector<std::string>& flags, const std::string& name,
+                          const std::string& dataDir,
+                          std::chrono::seconds timeout = std::chrono::seconds(90)) {
+        const auto home = server.DataDir() + "/client";
+        std::filesystem::create_directories(home);
+        const std::string log = home + "/" + name + ".log";
+        const std::string output = home + "/" + name + ".out";
+        std::vector<std::string> args{VORLO_CLIENT_BINARY, "--headless",
+                                      "--server",          server.Uri(),
+                                      "--ca-file",         server.CaFile(),
+                                      "--data-dir",        dataDir,
+                                      "--image-port",      std::to_string(server.ImagePort()),
+                                      "--splash-wait",     "1",
+                                      "--log-file",        log};
+        args.insert(args.end(), flags.begin(), flags.end());
+        const int code = RunToExit(std::move(args), output, timeout);
+        return {code, ReadWholeFile(output), ReadWholeFile(log)};
     }
 };
 

@@ -66,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, PreGameIntroduction,
                                            Introduction{"Unknown", 7, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MatchController, AReadinessConfirmedAfterTheFirstRoundBeganOpensNoOfferOverIt) {
+    StartBattle();
+    Push("game/pregame", {{"game", GameId}}, 12);
+    ASSERT_EQ(Sent("game/ready").size(), 1u);
+    Push("game/question", Question(70, Now() + 60000), 1);
+    Reply("game/ready", {{"type", "game/ready"}, {"data", {{"game", GameId}}}}, 2);
+    EXPECT_FALSE(driver.IsVisible("PreGameOffer"));
+    EXPECT_FALSE(driver.IsVisible("GamePreGame"));
+}
+
 TEST_F(MatchController, TheRoundIntroAnnouncesCategoryThenTopic) {
     StartBattle();
     Push("game/question", Question(70, Now() + 60000), 0.1);
@@ -82,6 +92,23 @@ TEST_F(MatchController, TheRoundIntroAnnouncesCategoryThenTopic) {
     EXPECT_TRUE(sawTopic);
     ASSERT_TRUE(Match().question);
     EXPECT_EQ(Match().question->id, 70);
+    EXPECT_FALSE(driver.IsVisible("Loading"));
+}
+
+TEST_F(MatchController, ACategoryMatchAnnouncesOnlyTheTopic) {
+    StartBattle(4);
+    Push("game/question", Question(70, Now() + 60000), 0.1);
+    bool sawCategory = false;
+    bool sawTopic = false;
+    for (int i = 0; i < 200 && !sawTopic; ++i) {
+        Frames(0.05);
+        const auto header = driver.Text("GameSelect/Panel/Header").value_or("");
+        sawCategory = sawCategory || (driver.IsVisible("GameSelect") && header == "Category");
+        sawTopic = header == "Topic";
+    }
+    EXPECT_TRUE(sawTopic);
+    EXPECT_FALSE(sawCategory) << "the category of a category match is known";
+    Frames(3);
     EXPECT_FALSE(driver.IsVisible("Loading"));
 }
 

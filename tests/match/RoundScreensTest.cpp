@@ -1,6 +1,7 @@
 // The round screens' own rules: the rewards of a player who is out, the standings and the chat pace.
 #include "MatchFixture.h"
 
+#include "match/TriviaQuestion.h"
 #include "match/screens/GameMidRoundWindow.h"
 #include "match/screens/GamePreGameWindow.h"
 #include "match/screens/GameResultWindow.h"
@@ -110,6 +111,96 @@ TEST_F(RoundScreens, TheSeventhChatLineOfAPeriodIsRefusedAndTheCountClearsAfterI
     EXPECT_EQ(Sent("chat/game").size(), 7u);
     EXPECT_EQ(Sent("chat/game").back()["data"],
               (nlohmann::json{{"game", GameId}, {"message", "after the period"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Who may revive: a wrong or missed answer in an elimination mode, outside a bonus round.
+struct Verdict {
+    const char* name;
+    int mode;
+    GameResultWindow::Result result;
+    bool bonus;
+    bool revive;
+    const char* label;
+};
+
+void PrintTo(const Verdict& verdict, std::ostream* out) {
+    *out << verdict.name;
+}
+
+class ResultScreen : public Testing::MatchFixture, public ::testing::WithParamInterface<Verdict> {};
+
+TEST_P(ResultScreen, OffersTheReviveOnlyToAPlayerWhoWouldBeOut) {
+    const auto& v = GetParam();
+    StartBattle(v.mode);
+    Match().bonus = v.bonus;
+    auto* result = Quarvel::UI::UIManager::Instance().GetWindow<GameResultWindow>("GameResult");
+    ASSERT_TRUE(result);
+    result->Render(v.result, std::make_shared<TriviaQuestion>());
+    Frames(1);
+    EXPECT_EQ(driver.Text("GameResult/Panel/Type"), v.label);
+    EXPECT_EQ(driver.IsVisible("GameResult/Panel/Revive"), v.revive);
+    EXPECT_EQ(driver.Text("GameResult/Panel/Fact/Text"), "There is no fact for this question!");
+}
+
+using Result = GameResultWindow::Result;
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResultScreen,
+    ::testing::Values(Verdict{"BattleWrong", 1, Result::Incorrect, false, true, "Incorrect!"},
+                      Verdict{"BattleMissed", 1, Result::Missed, false, true, "Time's Up!"},
+                      Verdict{"BattleRight", 1, Result::Correct, false, false, "Correct!"},
+                      Verdict{"BattleWrongInABonusRound", 1, Result::Incorrect, true, false, "Incorrect!"},
+                      Verdict{"CategoryWrong", 4, Result::Incorrect, false, true, "Incorrect!"},
+                      Verdict{"VersusWrong", 2, Result::Incorrect, false, false, "Incorrect!"},
+                      Verdict{"TimeTrialMissed", 3, Result::Missed, false, false, "Time's Up!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Revive : public Testing::MatchFixture {};
+
+TEST_F(Revive, ARefusedReviveChangesNothingAndAPaidOneSetsThePriceOfTheNext) {
+    auto local = SignIn({{"gems", 120}});
+    ASSERT_TRUE(local);
+    StartBattle();
+    auto* result = Quarvel::UI::UIManager::Instance().GetWindow<GameResultWindow>("GameResult");
+    ASSERT_TRUE(result);
+    result->Render(GameResultWindow::Result::Incorrect, std::make_shared<TriviaQuestion>());
+    Frames(1);
+    EXPECT_EQ(driver.Text("GameResult/Panel/Revive/Cost/Amount"), "50");
+    ASSERT_EQ(driver.Click("GameResult/Panel/Revive"), "");
+    Reply("game/revive", {{"error", "revive/insufficient"}});
+    EXPECT_TRUE(driver.IsVisible("GameResult/Panel/Revive")) << "the offer stays";
+    EXPECT_EQ(local->gems, 120);
+
+    ASSERT_EQ(driver.Click("GameResult/Panel/Revive"), "");
+    EXPECT_EQ(Sent("game/revive").back()["data"]["game"], GameId);
+    Reply("game/revive", {{"type", "game/revived"}, {"data", {{"gems", 70}, {"nextCost", 100}}}}, 10);
+    EXPECT_EQ(local->gems, 70);
+    EXPECT_EQ(Match().reviveCost, 100);
+    EXPECT_TRUE(driver.IsVisible("GameMidRound")) << "on to the standings, still in";
+    EXPECT_FALSE(driver.IsVisible("GameResult"));
+
+    result->Render(GameResultWindow::Result::Missed, std::make_shared<TriviaQuestion>());
+    Frames(1);
+    EXPECT_EQ(driver.Text("GameResult/Panel/Revive/Cost/Amount"), "100");
+}
+
+TEST_F(Revive, ContinuingWhileOutShowsThePostGameWithTheRewardsOfTheMatchScore) {
+    SignIn({{"exp", 0}});
+    StartBattle();
+    Match().gameScore = 3000;
+    auto* result = Quarvel::UI::UIManager::Instance().GetWindow<GameResultWindow>("GameResult");
+    ASSERT_TRUE(result);
+    result->Render(GameResultWindow::Result::Incorrect, std::make_shared<TriviaQuestion>());
+    Frames(1);
+    ASSERT_EQ(driver.Click("GameResult/Panel/Continue"), "");
+    Frames(10);
+    EXPECT_TRUE(log.Mentions("GameScore: 3000"));
+    EXPECT_TRUE(driver.IsVisible("GamePostGame"));
+    EXPECT_FALSE(driver.IsVisible("GameResult"));
+    EXPECT_FALSE(driver.IsVisible("Loading"));
 }
 
 }  // namespace

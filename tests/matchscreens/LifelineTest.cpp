@@ -87,6 +87,9 @@ TEST_F(LifelineTest, ReduceRemovesTwoWrongAnswersAndTakesBalancesAndStockFromThe
     EXPECT_EQ(profile->logic, 480);
     EXPECT_EQ(profile->reduces, 1);
     EXPECT_EQ(reduce.quantityLabel->Text(), "1");
+    scene->Run(0.125);
+    EXPECT_EQ(screen.gemLabel->Text(), "170");
+    EXPECT_EQ(screen.logicLabel->Text(), "480");
     EXPECT_TRUE(IsPlaying("lifeline_reduce"));
     EXPECT_FALSE(screen.reduceLifelineButton->IsInteractable());
     int choosable = 0;

@@ -61,6 +61,9 @@ class MatchScreenFixture : public ::testing::Test {
                                  "LevelUp.json", "Message.json", "Loading.json"}) {
             scene->LoadShipped(file);
         }
+        // The menu group and its main menu, where the match screens lead back to.
+        auto& menus = scene->Add("MainSafeArea");
+        scene->Add("MainMenu", menus);
         scene->Run(0.125);  // the manager builds its tree; every window starts closed
 
         auto& game = Trivia::GameManager::Instance();

@@ -112,6 +112,18 @@ TEST_F(PostGameTest, TheRewardsAreCreditedOnceWhetherTheCountersFinishOrAreSkipp
     }
 }
 
+TEST_F(PostGameTest, TheLastPressLeadsBackToTheMainMenu) {
+    auto& post = Open({}, 0, 0, 0);
+    EXPECT_EQ(Press(), "");
+    RunUntil(post, Phase::Rewards);
+    EXPECT_EQ(Press(), "");
+    ASSERT_EQ(post.CurrentPhase(), Phase::Done);
+    EXPECT_EQ(Press(), "");
+    scene->Run(5);
+    EXPECT_TRUE(scene->Manager().GetWindow("MainMenu")->Active());
+    EXPECT_FALSE(post.Active());
+}
+
 TEST_F(PostGameTest, TheExperienceCounterFollowsTheRunningTotalOnTheLevelBar) {
     // Each post-game starts the bar from the player's experience of the moment.
     LoadLocalProfile({{"exp", 350}});

@@ -69,6 +69,16 @@ TEST_F(QuestionScreenTest, TheBarDrainsFromTheOpeningToTheDeadlineAndWarnsOncePe
     EXPECT_TRUE(IsPlaying("time_prompt"));
     scene->Run(1);
     EXPECT_FALSE(IsPlaying("time_prompt"));  // once, not every frame of the warning
+
+    // A question that follows on the open screen (time trial, refresh) starts with a full bar and
+    // warns again.
+    screen.Render(FourAnswers(2), Platform::Time::Instance().UnixMillis() + 10'000, "Round 3", Recorder());
+    scene->loop.RunFrame(0);
+    EXPECT_NEAR(screen.timerFill->FillAmount(), 1.0f, 0.01f);
+    EXPECT_EQ(screen.timerFill->GetColor(), screen.timerDefaultColor);
+    scene->time->Advance(std::chrono::milliseconds(5'500));
+    scene->loop.RunFrame(0);
+    EXPECT_TRUE(IsPlaying("time_prompt"));
 }
 
 TEST_F(QuestionScreenTest, ATapMarksTheAnswerReportsItOnceAndBlocksEveryAnswer) {
@@ -296,6 +306,8 @@ TEST_F(QuestionScreenTest, LeavingAsksFirstAndThenLeavesWhateverTheServerSays) {
     EXPECT_EQ(leave[0]["data"], nlohmann::json({{"game", GameId}}));
     ReplyError("game/invalid", leave[0]);
     EXPECT_FALSE(Trivia::GameManager::Instance().HasGame());
+    scene->Run(5);
+    EXPECT_TRUE(scene->Manager().GetWindow("MainMenu")->Active());
 }
 
 }  // namespace

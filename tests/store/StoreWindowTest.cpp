@@ -158,6 +158,18 @@ TEST_F(StoreWindows, APriceThePlayerCannotPayOpensTheModalOfItsCurrency) {
     }
 }
 
+TEST_F(StoreWindows, ARefusedPurchaseSaysSoAndChangesNothing) {
+    Open("StoreModalBoosters", DisableMode::None);
+    EXPECT_EQ(driver.Click(std::string(kModalBoosters) + "/booster_answer_3/Buy"), "");
+    Frames(0.2);
+    Answer(SentOf("purchase/buy").back(), {{"error", "purchase/invalid"}});
+    Frames(1);
+    EXPECT_TRUE(driver.IsVisible("Message"));
+    EXPECT_TRUE(driver.TextShown("That purchase did not go through. Please try again in a moment."));
+    EXPECT_EQ(driver.Text("StoreModalBoosters/Panel/Balances/Gems/Count"), "40");
+    EXPECT_EQ(profile->skips, 1);
+}
+
 TEST_F(StoreWindows, ClosingGoesBackToTheScreenTheStoreWasOpenedOver) {
     Open("Store");
     ASSERT_TRUE(StoreWindow::OpenFor(StoreItemKind::Gems));
@@ -171,6 +183,14 @@ TEST_F(StoreWindows, ClosingGoesBackToTheScreenTheStoreWasOpenedOver) {
     Frames(1);
     EXPECT_FALSE(driver.IsVisible("Store"));
     EXPECT_TRUE(driver.IsVisible("MainMenu")) << "the store took the main menu's place";
+
+    // As the menu opens a modal in its place; closed at once, while the menu's group still fades out.
+    UIManager::Instance().ToggleWindow("StoreModalGems", true, DisableMode::Others, true, 0.5f);
+    Frames(0.4);
+    EXPECT_EQ(driver.Click("StoreModalGems/Panel/Close"), "");
+    Frames(1);
+    EXPECT_TRUE(driver.IsVisible("MainMenu")) << "back to the menu, whose group had not quite faded out";
+    EXPECT_FALSE(driver.IsVisible("StoreModalGems"));
 
     Open("Battle");
     ASSERT_TRUE(StoreWindow::OpenFor(StoreItemKind::BoosterSurvey));

@@ -298,6 +298,8 @@ void GamePostGameWindow::ReturnToMenu() {
         ui.ToggleWindow("LevelUp", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("Game", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainSafeArea", true, DisableMode::Others, false, 0.5f);
+        // The menu group opens empty by itself: its main menu opens with it.
+        ui.ToggleWindow("MainMenu", true, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("Loading", false, DisableMode::None, true, 0.5f);
     });
 }

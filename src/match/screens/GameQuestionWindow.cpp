@@ -234,9 +234,17 @@ void GameQuestionWindow::UIUpdate() {
         }
         if (auto* label = questionTimer.Get()) label->SetText(ScreenText::WholeNumber(seconds));
     }
+    // The balances can change under the screen (a lifeline, a purchase); a frame where they did not
+    // writes nothing.
     if (const auto profile = ProfileManager::Instance().LocalProfile()) {
-        if (auto* label = logicLabel.Get()) label->SetText(ScreenText::WholeNumber(profile->logic));
-        if (auto* label = gemLabel.Get()) label->SetText(ScreenText::WholeNumber(profile->gems));
+        if (auto* label = logicLabel.Get(); label && profile->logic != shownLogic) {
+            shownLogic = profile->logic;
+            label->SetText(ScreenText::WholeNumber(*shownLogic));
+        }
+        if (auto* label = gemLabel.Get(); label && profile->gems != shownGems) {
+            shownGems = profile->gems;
+            label->SetText(ScreenText::WholeNumber(*shownGems));
+        }
     }
 }
 
@@ -394,6 +402,8 @@ void GameQuestionWindow::LeaveToMenu() {
         auto& manager = UIManager::Instance();
         manager.ToggleWindow("Game", false, DisableMode::None, false, 0.5f);
         manager.ToggleWindow("MainSafeArea", true, DisableMode::Siblings, false, 0.5f);
+        // The menu group opens empty by itself: its main menu opens with it.
+        manager.ToggleWindow("MainMenu", true, DisableMode::None, false, 0.5f);
         manager.ToggleWindow("Loading", false, DisableMode::None, false, 3);
     });
 }

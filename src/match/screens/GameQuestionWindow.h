@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +138,7 @@ class GameQuestionWindow : public Platform::Component<GameQuestionWindow, Quarve
     // The choice or the time-out has been reported for this question.
     bool reported = false;
     Quarvel::UI::TweenSlot popIn;
+    std::optional<std::int32_t> shownLogic, shownGems;  // the balances on the labels
 };
 
 // "BattleQuestion": the question screen of Battle mode.

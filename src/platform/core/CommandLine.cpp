@@ -31,20 +31,26 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Setting
         {"--script", "script", "run a UI driver script and exit with its result"},
         {"--image-host", "imageHost", "host of the picture service"},
         {"--log-file", "logFile", "also write the log to this file"},
+        {"--autoplay-answers", "autoplayAnswers",
+         "the bot's answers: right, wrong or random (default random)"},
     };
     for (const auto& f : textFlags) app.add_option(f.flag, texts[f.key], f.help);
+    // The mode may be left out: "--autoplay" alone plays Battle.
+    app.add_option("--autoplay", texts["autoplay"],
+                   "let the built-in bot play matches of MODE: battle (default), versus, timetrial, category")
+        ->expected(0, 1);
 
     const TextFlag numberFlags[] = {
         {"--dpi", "dpi", "simulated screen density"},
         {"--splash-wait", "splashWait", "seconds the splash screen stays"},
         {"--exit-after", "exitAfter", "quit after this many seconds"},
         {"--image-port", "imagePort", "port of the picture service"},
+        {"--autoplay-games", "autoplayGames", "matches the bot plays before the client exits (default 1)"},
     };
     for (const auto& f : numberFlags) app.add_option(f.flag, numbers[f.key], f.help);
 
     const TextFlag boolFlags[] = {
         {"--headless", "headless", "run without a window"},
-        {"--autoplay", "autoplay", "let the built-in bot play"},
     };
     for (const auto& f : boolFlags) app.add_flag(f.flag, flags[f.key], f.help);
 
@@ -56,6 +62,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Setting
 
     for (const auto& f : textFlags)
         if (app.count(f.flag)) settings.Set(f.key, texts[f.key]);
+    if (app.count("--autoplay"))
+        settings.Set("autoplay", texts["autoplay"].empty() ? "battle" : texts["autoplay"]);
     for (const auto& f : numberFlags)
         if (app.count(f.flag)) settings.Set(f.key, numbers[f.key]);
     for (const auto& f : boolFlags)
