@@ -130,6 +130,16 @@ TEST_F(Team, NoticesQueueAndDequeueTheTeamAndADisbandedTeamIsGone) {
     OpenTeam();
     EXPECT_TRUE(driver.IsVisible("Team/Panel/CreateTeam"));
     EXPECT_FALSE(driver.IsVisible("Team/Panel/TeamUi"));
+
+    // Leaving a team while in a game keeps the menu's way back to the game.
+    auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu");
+    Match().SetGame(GameId);
+    TeamManager::Instance().teamId = 7;
+    TeamManager::Instance().ClearTeam();
+    EXPECT_TRUE(menu->returnButton->GetNode().ActiveSelf());
+    Match().ClearGame();
+    TeamManager::Instance().ClearTeam();
+    EXPECT_FALSE(menu->returnButton->GetNode().ActiveSelf());
 }
 
 TEST_F(Team, AnAcceptedInvitationOpensTheTeamJoinedAndADeclinedOneCloses) {
