@@ -3,6 +3,7 @@
 
 #include "audio/ui/AudioComponents.h"
 #include "locale/ui/LocaleComponents.h"
+#include "match/screens/LobbyComponents.h"
 #include "match/screens/MatchScreenComponents.h"
 #include "match/screens/RoundScreenComponents.h"
 #include "setup/SetupComponents.h"
@@ -26,6 +27,7 @@ void RegisterGameComponents() {
     RegisterFriendComponents();
     RegisterChatComponents();
     RegisterTeamComponents();
+    RegisterLobbyComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();

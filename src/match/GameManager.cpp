@@ -3,12 +3,14 @@
 
 #include "match/LoadingCover.h"
 #include "match/TriviaManager.h"
+#include "match/screens/GameInviteWindow.h"
 #include "match/screens/GameMidRoundWindow.h"
 #include "match/screens/GamePostGameWindow.h"
 #include "match/screens/GamePreGameWindow.h"
 #include "match/screens/GameQuestionWindow.h"
 #include "match/screens/GameResultWindow.h"
 #include "match/screens/GameVictoryWindow.h"
+#include "match/screens/GameViewWindow.h"
 #include "match/screens/GameWindow.h"
 #include "match/screens/VersusModeWindow.h"
 
@@ -155,7 +157,7 @@ void GameManager::SetGame(std::int64_t id) {
     gameId = id;
     running = false;
     ShowReturnToGame(true);
-    // The lobby ("GameView") is cleared here once it exists.
+    if (auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView")) lobby->Clear();
 }
 
 void GameManager::ClearGame() {
@@ -508,7 +510,8 @@ void GameManager::OnAdReceived(const APIResponse& push) {
 // ---- Lobby and invitations
 
 void GameManager::OnGameUpdate(const APIResponse&) {
-    // The lobby ("GameView") re-renders itself through Load here once it exists.
+    auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
+    if (lobby && lobby->Active()) lobby->Render();
 }
 
 void GameManager::OnInviteReceived(const APIResponse& push) {
@@ -525,6 +528,9 @@ void GameManager::OnInviteReceived(const APIResponse& push) {
     gameId = *invited;
     gameMode = static_cast<GameMode>(DataReader::Int32(data, "mode", 0));
     Log::Info("Invited to match {} by {}", gameId, DataReader::String(data, "sender", ""));
+    if (auto* invite = UIManager::Instance().GetWindow<GameInviteWindow>("GameInvite"))
+        invite->Render(*invited, DataReader::String(data, "sender", ""), gameMode,
+                       TriviaManager::Instance().GetCategory(DataReader::Int32(data, "category", 0)));
     Toggle("GameInvite", true, DisableMode::None, true, 0.5f);
 }
 
