@@ -1,11 +1,13 @@
 // AdManager with a fake ad service and a fake presenter: what is loaded, what each request hears,
 // what is reported to the service, and that balances change only through the server's push.
 #include "store/AdManager.h"
+#include "store/AdServiceBackend.h"
 #include "store/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace Testing {
@@ -200,6 +202,83 @@ TEST_F(AdManagerTest, TheRewardPushReplacesTheBalances) {
     Drain();
     EXPECT_EQ(profile->gems, 50);
     EXPECT_EQ(profile->tickets, 6);
+}
+
+}  // namespace
+}  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// The HTTPS backend against the fake client: what each answer of the service becomes.
+class AdServiceBackendTest : public ProfileFixture {
+  protected:
+    std::optional<AdLoadResult> LoadWith(Platform::HttpsResponse answer) {
+        std::optional<AdLoadResult> result;
+        service.Load(AdUnit::Rewarded, [&](AdLoadResult r) { result = std::move(r); });
+        const std::size_t first = https->requests.size() - 1;
+        EXPECT_EQ(https->requests[first].request.url, "https://127.0.0.1:8090/ad/rewarded");
+        https->Answer(first, std::move(answer));
+        return result;
+    }
+    static std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+    AdServiceBackend service{"https://127.0.0.1:8090/"};
+};
+
+TEST_F(AdServiceBackendTest, AnswersBecomeAdsNoFillOrErrors) {
+    struct Case {
+        const char* what;
+        Platform::HttpsResponse answer;
+        AdLoadResult::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"no fill", {204, {}, ""}, AdLoadResult::Outcome::NoFill},
+        {"service down", {0, {}, "Couldn't connect to server"}, AdLoadResult::Outcome::Error},
+        {"not JSON", {200, Bytes("<html>"), ""}, AdLoadResult::Outcome::Error},
+        {"no id", {200, Bytes(R"({"seconds":5})"), ""}, AdLoadResult::Outcome::Error},
+        {"endless", {200, Bytes(R"({"id":"a","seconds":1e9})"), ""}, AdLoadResult::Outcome::Error},
+        {"no picture",
+         {200, Bytes(R"({"id":"a","seconds":5,"headline":"Hi"})"), ""},
+         AdLoadResult::Outcome::Loaded},
+        {"picture elsewhere",
+         {200, Bytes(R"({"id":"a","seconds":5,"picture":"https://x.example/p.png"})"), ""},
+         AdLoadResult::Outcome::Loaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = https->requests.size();
+        const auto result = LoadWith(c.answer);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->outcome, c.outcome);
+        EXPECT_EQ(https->requests.size(), before + 1) << "nothing else fetched";
+    }
+}
+
+TEST_F(AdServiceBackendTest, TheAdsPictureComesFromTheSameServiceAndReportingSendsTheClaim) {
+    std::optional<AdLoadResult> result;
+    service.Load(AdUnit::Interstitial, [&](AdLoadResult r) { result = std::move(r); });
+    https->Succeed(0, Bytes(R"({"id":"i-1","seconds":3,"headline":"Quiz","picture":"/ad/picture/1.png"})"));
+    EXPECT_FALSE(result) << "loaded before its picture";
+    ASSERT_EQ(https->requests.size(), 2u);
+    EXPECT_EQ(https->requests[1].request.url, "https://127.0.0.1:8090/ad/picture/1.png");
+    https->Succeed(1, Bytes("PNG"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ad.id, "i-1");
+    EXPECT_EQ(result->ad.seconds, 3);
+    EXPECT_EQ(result->ad.picture, Bytes("PNG"));
+
+    std::optional<bool> accepted;
+    service.ReportWatched(result->ad, {"7", "tok", R"({"offer":"ticket"})"}, [&](bool ok) { accepted = ok; });
+    const auto& post = https->requests[2].request;
+    EXPECT_EQ(post.url, "https://127.0.0.1:8090/ad/watched");
+    std::map<std::string, std::string> fields;
+    for (const auto& part : post.parts) fields[part.name] = part.value;
+    EXPECT_EQ(fields,
+              (std::map<std::string, std::string>{
+                  {"id", "i-1"}, {"user", "7"}, {"token", "tok"}, {"data", R"({"offer":"ticket"})"}}));
+    https->Answer(2, {409, {}, "HTTP 409"});
+    EXPECT_EQ(accepted, false);
 }
 
 }  // namespace
