@@ -1,5 +1,13 @@
 // AdManager with a fake ad service and a fake presenter: what is loaded, what each request hears,
 // what is reported to the service, and that balances change only through the server's push.
+#include "app/GameComponents.h"
+#include "platform/core/Paths.h"
+#include "platform/render/FrameLoop.h"
+#include "platform/render/HeadlessRenderer.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/UiScene.h"
+#include "shell/UIManager.h"
+#include "social/MainMenuWindow.h"
 #include "store/AdManager.h"
 #include "store/AdServiceBackend.h"
 #include "store/StoreFixture.h"
@@ -279,6 +287,77 @@ TEST_F(AdServiceBackendTest, TheAdsPictureComesFromTheSameServiceAndReportingSen
                   {"id", "i-1"}, {"user", "7"}, {"token", "tok"}, {"data", R"({"offer":"ticket"})"}}));
     https->Answer(2, {409, {}, "HTTP 409"});
     EXPECT_EQ(accepted, false);
+}
+
+}  // namespace
+}  // namespace Testing
+
+using Quarvel::UI::UIManager;
+
+namespace Testing {
+namespace {
+
+// The shipped phone scene's "Ad" window, shown by AdManager on the fake clock.
+class AdWindowTest : public AdManagerTest {
+  protected:
+    void SetUp() override {
+        AdManagerTest::SetUp();
+        RegisterGameComponents();  // the window as presenter, the menu's offers
+        scene.GetCanvas().SetScreenSize(1080, 2340);
+        ASSERT_TRUE(scene.Load(Platform::Paths::Asset("ui/scenes/mobile.json"))) << scene.Errors().front();
+        Frames(0.2);
+    }
+    void Frames(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            time->Advance(std::chrono::milliseconds(100));
+            sockets->Last()->Receive("pong");
+            loop.RunFrame(0.1);
+        }
+    }
+    AdLoadResult Ad(float seconds) {
+        AdLoadResult result;
+        result.outcome = AdLoadResult::Outcome::Loaded;
+        result.ad = {"r-1", "Quiz Night", {}, seconds};
+        return result;
+    }
+
+    Platform::UiScene scene;
+    Platform::HeadlessRenderer renderer{1080, 2340};
+    Platform::FrameLoop loop{scene.GetCanvas(), renderer};
+    Platform::UiDriver driver{scene};
+};
+
+TEST_F(AdWindowTest, TheMenuOfferRunsTheCountdownThenTheCloseButtonEndsItWatched) {
+    backend->loads.front().done(Ad(3));
+    backend->loads.pop_front();
+    MainMenuWindow::Hooks().showRewardedAd("7", R"({"offer":"ticket","platform":"android"})");
+    Frames(0.5);
+    EXPECT_TRUE(driver.IsVisible("Ad/Panel/Headline"));
+    EXPECT_EQ(driver.Text("Ad/Panel/Headline"), "Quiz Night");
+    EXPECT_EQ(driver.Text("Ad/Panel/Countdown/Text"), "3");
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Close")) << "closable before the countdown ended";
+    Frames(1);
+    EXPECT_EQ(driver.Text("Ad/Panel/Countdown/Text"), "2");
+    Frames(2);
+    ASSERT_TRUE(driver.IsVisible("Ad/Panel/Close"));
+    EXPECT_TRUE(backend->watched.empty()) << "reported before it was closed";
+    EXPECT_EQ(driver.Click("Ad/Panel/Close"), "");
+    Frames(0.5);
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Headline"));
+    ASSERT_EQ(backend->watched.size(), 1u);
+    EXPECT_EQ(backend->watched[0].second.data, R"({"offer":"ticket","platform":"android"})");
+}
+
+TEST_F(AdWindowTest, AnAdClosedBeforeItsCountdownEndedIsNotWatched) {
+    backend->loads.back().done(Ad(5));  // the interstitial's
+    backend->loads.pop_back();
+    std::optional<bool> shown;
+    AdManager::Instance().ShowInterstitial([&](bool ok) { shown = ok; });
+    Frames(2);
+    EXPECT_FALSE(shown);
+    UIManager::Instance().ToggleWindow("Ad", false);
+    Frames(0.5);
+    EXPECT_EQ(shown, false);
 }
 
 }  // namespace
