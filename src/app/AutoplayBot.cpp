@@ -84,11 +84,11 @@ AutoplayBot::State AutoplayBot::Tick(double realSeconds) {
 bool AutoplayBot::Step() {
     auto& game = Trivia::GameManager::Instance();
     // The screen the bot is on, for the stall check: the top-most of these that shows.
-    static const char* const screens[] = {"Loading",        "Message",      "LevelUp",      "GamePostGame",
-                                          "GameVictory",    "GameResult",   "PreGameOffer", "BattleQuestion",
-                                          "VersusQuestion", "GameMidRound", "GamePreGame",  "QueueFound",
-                                          "Queue",          "CategoryGame", "Category",     "Battle",
-                                          "Versus",         "TimeTrial",    "MainMenu"};
+    static const char* const screens[] = {
+        "Loading",      "Message",        "LevelUp",        "GamePostGame", "GameVictory", "GameResult",
+        "PreGameOffer", "BattleQuestion", "VersusQuestion", "GameMidRound", "GamePreGame", "QueueFound",
+        "Queue",        "CategoryGame",   "Category",       "Battle",       "Versus",      "TimeTrial",
+        "MainMenu",     "RegisterPrompt", "Create",         "Start"};
     std::string screen;
     for (const char* id : screens) {
         if (Visible(id)) {
@@ -108,6 +108,15 @@ bool AutoplayBot::Step() {
                Tap("Message/Panel/Buttons/Yes");
     }
     if (screen == "LevelUp") return Tap("LevelUp/Panel/Close");
+    // A device without an account: the bot makes a guest, as a new player would, and plays on.
+    if (screen == "Start") return Tap("Start/Panel/CreateButton");
+    if (screen == "Create") {
+        const auto handle = fmt::format("Bot{}", random() % 1'000'000);
+        if (!driver.Type("Create/Panel/Handle", handle).empty()) return false;
+        Log::Info("Autoplay typed the handle {}", handle);
+        return Tap("Create/Panel/CreateButton");
+    }
+    if (screen == "RegisterPrompt") return Tap("RegisterPrompt/Panel/PlayButton");
     if (screen == "GamePostGame") {
         if (!match.postGame) {
             if (auto* post = UIManager::Instance().GetWindow<GamePostGameWindow>("GamePostGame");

@@ -9,7 +9,10 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/ChatComponents.h"
+#include "social/FriendComponents.h"
 #include "social/MenuComponents.h"
+#include "social/TeamComponents.h"
 #include "store/AdComponents.h"
 #include "store/StoreComponents.h"
 
@@ -20,6 +23,9 @@ void RegisterGameComponents() {
     Quarvel::UI::RegisterStartupComponents();
     RegisterAccountComponents();
     RegisterMenuComponents();
+    RegisterFriendComponents();
+    RegisterChatComponents();
+    RegisterTeamComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();

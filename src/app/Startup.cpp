@@ -1,6 +1,8 @@
 // Startup: managers, music, the loading screen, connection, sign-in and the first screen.
 #include "app/Startup.h"
 
+#include "app/ChatRoutes.h"
+
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "match/GameManager.h"
@@ -60,6 +62,7 @@ void Startup::LoadMenu() {
     // join them here once they exist.
     Trivia::GameManager::Instance();
     AdManager::Instance();
+    StartChat();
     const auto& database = Player::Instance().database;
     Quarvel::Audio::Sounds::SoundManager::Instance().SetVolume(database.soundVolume);
     auto& music = Quarvel::Audio::Music::MusicManager::Instance();

@@ -5,9 +5,14 @@
 #include "match/screens/RoundScreenSamples.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
+#include "social/ChatWindow.h"
+#include "social/FriendSampleScreens.h"
 #include "social/MainMenuWindow.h"
 #include "social/OptionsWindow.h"
+#include "social/TeamInviteWindow.h"
+#include "social/TeamWindow.h"
 
+#include "persist/Player.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -70,6 +75,29 @@ void ShowSampleMenu(MainMenuWindow& menu) {
                       {"topic", {{"id", 1}, {"title_en", "The Solar System"}}}});
 }
 
+// An evening's talk, with a long line that wraps and a bot's greeting.
+void ShowSampleChat(ChatWindow& chat) {
+    chat.AddMessage(0, "Vorlo", "Welcome! Be kind, and have fun.", true);
+    chat.AddMessage(77, "Nova", "anyone up for a Battle?", false);
+    chat.AddMessage(78, "Pip", "Just got 9 in a row in Science, the space questions are tough tonight",
+                    false);
+    chat.AddMessage(5, "QuizWizard", "count me in!", false);
+    chat.AddMessage(79, "Marigold_the_Great", "gg everyone", false);
+}
+
+// The player leads a team of three with one invitation open, and the team has said hello.
+void ShowSampleTeam(TeamWindow& team) {
+    const auto self = static_cast<std::int64_t>(Player::Instance().database.online.userId);
+    TeamManager::Instance().role = TeamRole::Leader;
+    team.ShowMembers({{77, "Nova", TeamRole::Member, true},
+                      {self, "QuizWizard", TeamRole::Leader, true},
+                      {78, "Pip", TeamRole::Member, true},
+                      {79, "Marigold_the_Great", TeamRole::Member, false}},
+                     false);
+    team.AddMessage(77, "Nova", "ready when you are");
+    team.AddMessage(static_cast<std::uint32_t>(self), "QuizWizard", "starting in a sec!");
+}
+
 }  // namespace
 
 std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platform::FrameLoop& loop,
@@ -99,6 +127,11 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
                 ShowSampleMenu(*menu);
             if (auto* options = id == "Options" ? ui.GetWindow<OptionsWindow>(id) : nullptr)
                 options->ShowPlayer("QuizWizard", SampleAvatar(), true);
+            ShowFriendScreenSample(id, SampleAvatar());
+            if (auto* chat = id == "Chat" ? ui.GetWindow<ChatWindow>(id) : nullptr) ShowSampleChat(*chat);
+            if (auto* team = id == "Team" ? ui.GetWindow<TeamWindow>(id) : nullptr) ShowSampleTeam(*team);
+            if (auto* invite = id == "TeamInvite" ? ui.GetWindow<TeamInviteWindow>(id) : nullptr)
+                invite->Render(7, "Nova");
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();

@@ -3,6 +3,7 @@
 // and the frame loop, optionally driven by a UI script.
 #include "app/AutoplayBot.h"
 #include "app/DailyQuestionScreens.h"
+#include "app/FriendLinks.h"
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/Startup.h"
@@ -15,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
 
     RegisterGameComponents();
     InstallDailyQuestionScreens();
+    InstallFriendLinks();
     Player::Instance();
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
+    if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
 
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();

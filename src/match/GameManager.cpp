@@ -408,6 +408,13 @@ void GameManager::OnAnswerReceived(const APIResponse& push) {
 
 void GameManager::SubmitAnswer(std::shared_ptr<TriviaQuestion> answered, const TriviaAnswer* answer,
                                bool skipAudio) {
+    // The server times a question out itself, after its grace: a time-out the screen notices once the
+    // next question has arrived would skip that one unseen.
+    if (!answer && answered && question && answered != question) {
+        Log::Info("Question {} timed out after question {} arrived; no skip sent", answered->id,
+                  question->id);
+        return;
+    }
     if (auto* screen = QuestionScreen()) screen->BlockLifelines();
     if (!answer) {
         APIMessage(Messages::GameSkip, {{"game", gameId}}).Send();
@@ -585,6 +592,8 @@ void GameManager::BackToMenu() {
     Music::Instance().PlaySongByGroupName("main_menu");
     Toggle("Game", false, DisableMode::None, false, 0.5f);
     Toggle("MainSafeArea", true, DisableMode::Siblings, false, 0.5f);
+    // The menu group opens empty by itself: its main menu opens with it.
+    Toggle("MainMenu", true, DisableMode::None, false, 0.5f);
     LoadingCover::Uncover();
 }
 

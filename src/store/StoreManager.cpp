@@ -69,7 +69,7 @@ const StoreItem* StoreManager::GetItem(std::int32_t itemId) {
 
 bool StoreManager::IsPending(std::string_view sku) const {
     const auto it = pending.find(sku);
-    return it != pending.end() && Steady() - it->second < ReplyWait.count();
+    return it != pending.end() && Steady() - it->second.sentAt < ReplyWait.count();
 }
 
 void StoreManager::Buy(const ProductDefinition& product, const ProductCost* cost, PurchaseCallback callback) {
@@ -82,7 +82,7 @@ void StoreManager::Buy(const ProductDefinition& product, const ProductCost* cost
         if (callback) callback(outcome);
     };
     if (auto it = pending.find(product.sku); it != pending.end()) {
-        if (Steady() - it->second < ReplyWait.count()) {
+        if (Steady() - it->second.sentAt < ReplyWait.count()) {
             Log::Info("A purchase of {} already waits for the server; this tap is dropped", product.sku);
             report(StorePurchaseError::Busy);
             return;
@@ -108,16 +108,17 @@ void StoreManager::Buy(const ProductDefinition& product, const ProductCost* cost
         report(StorePurchaseError::Failed);
         return;
     }
-    pending[product.sku] = Steady();
-    Quarvel::API::APIMessage(Quarvel::API::Messages::PurchaseBuy, {{"sku", product.sku}})
-        .Send([this, sku = product.sku, callback = std::move(callback)](const APIResponse& reply) {
-            OnReply(sku, reply, callback);
-        });
+    Quarvel::API::APIMessage request(Quarvel::API::Messages::PurchaseBuy, {{"sku", product.sku}});
+    pending[product.sku] = {Steady(), request.Id()};
+    request.Send([this, sku = product.sku, callback = std::move(callback)](const APIResponse& reply) {
+        OnReply(sku, reply, callback);
+    });
 }
 
 void StoreManager::OnReply(const std::string& sku, const APIResponse& reply,
                            const PurchaseCallback& callback) {
-    pending.erase(sku);
+    // A late reply to a purchase given up on leaves a newer one of the same product waiting.
+    if (auto it = pending.find(sku); it != pending.end() && it->second.request == reply.id) pending.erase(it);
     const auto report = [&callback](StorePurchaseError outcome) {
         if (callback) callback(outcome);
     };

@@ -72,5 +72,9 @@ class StoreManager {
     void ReloadBalances();
 
     std::map<std::int32_t, std::optional<StoreItem>> loadedItems;  // a failed load is kept too
-    std::map<std::string, std::int64_t, std::less<>> pending;      // sku → when it was sent (steady ms)
+    struct Waiting {
+        std::int64_t sentAt = 0;  // steady ms
+        std::int32_t request = 0;
+    };
+    std::map<std::string, Waiting, std::less<>> pending;  // by sku
 };

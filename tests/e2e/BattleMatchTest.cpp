@@ -58,4 +58,26 @@ TEST_F(BattleMatch, AGuestQueuesFromTheMenuAndFollowsTheMatchToItsEnd) {
     EXPECT_EQ(log.find("Question refused"), std::string::npos) << log;
 }
 
+// The fast server with time for the client's round intro, so the player can answer.
+class AnsweredBattle : public Testing::ClientRun {
+  protected:
+    void SetUp() override {
+        server.SetExtraArgs("--round-intro 10000");
+        ClientRun::SetUp();
+    }
+};
+
+TEST_F(AnsweredBattle, AnAnswerOnTheQuestionScreenIsSentAndJudged) {
+    for (const char* picture : {"battle-question.png", "battle-result.png"}) std::filesystem::remove(picture);
+    const std::string log = RunClient("BattleAnswer.script", server.DataDir() + "/client/data");
+    EXPECT_NE(log.find(R"("type":"game/answer","data":{"game":)"), std::string::npos) << log;
+    const bool judged = log.find(R"("type":"answer/correct")") != std::string::npos ||
+                        log.find(R"("error":"answer/incorrect")") != std::string::npos;
+    EXPECT_TRUE(judged) << "the server judged the answer in time\n" << log;
+    for (const char* picture : {"battle-question.png", "battle-result.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
+        std::filesystem::remove(picture);
+    }
+}
+
 }  // namespace

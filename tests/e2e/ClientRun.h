@@ -22,11 +22,6 @@
 
 namespace Testing {
 
-inline std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class ClientRun : public ServerLinkFixture {
   protected:
     // Runs the client with the script until it exits; its log. The run must pass its script.
@@ -47,7 +42,7 @@ class ClientRun : public ServerLinkFixture {
             "--splash-wait",     "1",
             "--log-file",        log};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        const int code = Run(std::move(args), output, std::chrono::seconds(60));
+        const int code = RunToExit(std::move(args), output, std::chrono::seconds(60));
         const std::string clientLog = ReadWholeFile(log);
         EXPECT_EQ(code, 0) << script << "\n"
                            << ReadWholeFile(output) << "\n--- client log ---\n"
@@ -78,31 +73,8 @@ class ClientRun : public ServerLinkFixture {
                                       "--splash-wait",     "1",
                                       "--log-file",        log};
         args.insert(args.end(), flags.begin(), flags.end());
-        const int code = Run(std::move(args), output, timeout);
+        const int code = RunToExit(std::move(args), output, timeout);
         return {code, ReadWholeFile(output), ReadWholeFile(log)};
-    }
-
-  private:
-    // The program's exit code, or -1 when it had to be killed after the timeout.
-    static int Run(std::vector<std::string> args, const std::string& outputPath,
-                   std::chrono::seconds timeout) {
-        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0) return -1;
-        const pid_t pid = Spawn(std::move(args), out);
-        close(out);
-        if (pid < 0) return -1;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            pollfd none{-1, 0, 0};
-            poll(&none, 0, 50);  // a real process: give it real time
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 

@@ -24,33 +24,6 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs the program with its output into outputPath; its exit code, or -1 when it had to be killed
-// after the timeout.
-int RunProgram(std::vector<std::string> args, const std::string& outputPath, std::chrono::seconds timeout) {
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0) return -1;
-    const pid_t pid = Testing::Spawn(std::move(args), out);
-    close(out);
-    if (pid < 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        pollfd none{-1, 0, 0};
-        poll(&none, 0, 50);  // a real process: give it real time
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class ClientStart : public Testing::ServerLinkFixture {
   protected:
     // Runs the headless client with a UI script from tests/e2e against the server, with its own data
@@ -60,14 +33,14 @@ class ClientStart : public Testing::ServerLinkFixture {
         std::filesystem::create_directories(home);
         const std::string log = home + "/client.log";
         const std::string output = home + "/output.txt";
-        const int code =
-            RunProgram({VORLO_CLIENT_BINARY, "--headless", "--script",
-                        std::string(VORLO_SOURCE_DIR) + "/tests/e2e/" + script, "--server", server.Uri(),
-                        "--ca-file", server.CaFile(), "--data-dir", dataDir, "--image-port",
-                        std::to_string(server.ImagePort()), "--splash-wait", "1", "--log-file", log},
-                       output, std::chrono::seconds(60));
-        const std::string clientLog = ReadFile(log);
-        EXPECT_EQ(code, 0) << ReadFile(output) << "\n--- client log ---\n" << clientLog;
+        const int code = Testing::RunToExit(
+            {VORLO_CLIENT_BINARY, "--headless", "--script",
+             std::string(VORLO_SOURCE_DIR) + "/tests/e2e/" + script, "--server", server.Uri(), "--ca-file",
+             server.CaFile(), "--data-dir", dataDir, "--image-port", std::to_string(server.ImagePort()),
+             "--splash-wait", "1", "--log-file", log},
+            output, std::chrono::seconds(60));
+        const std::string clientLog = Testing::ReadWholeFile(log);
+        EXPECT_EQ(code, 0) << Testing::ReadWholeFile(output) << "\n--- client log ---\n" << clientLog;
         EXPECT_NE(clientLog.find("Script passed"), std::string::npos) << clientLog;
         return clientLog;
     }

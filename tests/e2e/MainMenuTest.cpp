@@ -69,7 +69,7 @@ TEST_F(MainMenuEndToEnd, TheMenuShowsTheBalancesTheServerLoadsAndTheAvatar) {
 
     // The avatar is drawn: the middle of its circle is neither the empty circle's colour, nor the ring's
     // under it, nor the panel's.
-    const auto rect = RectOf(ReadFile(dump), "MainMenu/TopBar/AvatarRing/Avatar");
+    const auto rect = RectOf(Testing::ReadWholeFile(dump), "MainMenu/TopBar/AvatarRing/Avatar");
     ASSERT_TRUE(rect) << "no avatar in the dump";
     SDL_Surface* loaded = IMG_Load((Shots() + "/menu.png").c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
@@ -129,7 +129,7 @@ TEST_F(MainMenuEndToEnd, VolumesChangedInOptionsOutliveARestart) {
                              "click Options/Panel/Back", "wait-window MainMenu"})
         lines.push_back(line);
     RunScript("volumes", lines);
-    const auto saved = nlohmann::json::parse(ReadFile(DataDir() + "/savedata.qvd"));
+    const auto saved = nlohmann::json::parse(Testing::ReadWholeFile(DataDir() + "/savedata.qvd"));
     EXPECT_DOUBLE_EQ(saved.value("musicVolume", 0.0), 0.5);
     EXPECT_DOUBLE_EQ(saved.value("soundVolume", 0.0), 0.5);
 
@@ -138,14 +138,14 @@ TEST_F(MainMenuEndToEnd, VolumesChangedInOptionsOutliveARestart) {
     lines = open;
     lines.push_back("dump " + dump);
     RunScript("restart", lines);
-    const std::string shown = ReadFile(dump);
+    const std::string shown = Testing::ReadWholeFile(dump);
     for (const char* slider : {"Options/Panel/Music", "Options/Panel/Sound"}) {
         const auto track = RectOf(shown, slider);
         const auto handle = RectOf(shown, std::string(slider) + "/Handle");
         ASSERT_TRUE(track && handle) << slider;
         EXPECT_NEAR((*handle)[0] + (*handle)[2] / 2, (*track)[0] + (*track)[2] / 2, 1.0) << slider;
     }
-    EXPECT_DOUBLE_EQ(nlohmann::json::parse(ReadFile(DataDir() + "/savedata.qvd")).value("musicVolume", 0.0),
+    EXPECT_DOUBLE_EQ(nlohmann::json::parse(Testing::ReadWholeFile(DataDir() + "/savedata.qvd")).value("musicVolume", 0.0),
                      0.5);
 }
 
@@ -157,6 +157,6 @@ TEST_F(MainMenuEndToEnd, LogoutReturnsToTheStartScreenSignedOut) {
                              "wait-window Options", "click Options/Panel/Logout", "wait-window Start",
                              "expect-hidden MainMenu"});
     EXPECT_NE(log.find("account/logout"), std::string::npos);
-    const auto saved = nlohmann::json::parse(ReadFile(DataDir() + "/savedata.qvd"));
+    const auto saved = nlohmann::json::parse(Testing::ReadWholeFile(DataDir() + "/savedata.qvd"));
     EXPECT_EQ(saved["online"].value("userId", 1u), 0u);
 }

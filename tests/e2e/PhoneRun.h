@@ -27,11 +27,6 @@ namespace Testing {
 
 class PhoneRun : public ServerLinkFixture {
   protected:
-    static std::string ReadFile(const std::filesystem::path& path) {
-        std::ifstream in(path);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
     std::string Home() const { return server.DataDir() + "/client"; }
     std::string DataDir() const { return Home() + "/data"; }
     std::string Shots() const { return Home() + "/shots"; }
@@ -64,39 +59,17 @@ class PhoneRun : public ServerLinkFixture {
         const std::string log = Home() + "/" + name + ".log";
         const std::string output = Home() + "/" + name + ".out";
         const int code =
-            Run({VORLO_CLIENT_BINARY, "--headless", "--script",     script,
-                 "--server",          server.Uri(), "--ca-file",    server.CaFile(),
-                 "--data-dir",        DataDir(),    "--image-port", std::to_string(server.ImagePort()),
-                 "--splash-wait",     "1",          "--device",     "android",
-                 "--screen",          "1080x2340",  "--screenshot", Shots(),
-                 "--log-file",        log},
-                output);
-        const std::string clientLog = ReadFile(log);
-        EXPECT_EQ(code, 0) << ReadFile(output) << "\n--- client log ---\n" << clientLog;
+            RunToExit({VORLO_CLIENT_BINARY, "--headless", "--script",     script,
+                       "--server",          server.Uri(), "--ca-file",    server.CaFile(),
+                       "--data-dir",        DataDir(),    "--image-port", std::to_string(server.ImagePort()),
+                       "--splash-wait",     "1",          "--device",     "android",
+                       "--screen",          "1080x2340",  "--screenshot", Shots(),
+                       "--log-file",        log},
+                      output, std::chrono::seconds(60));
+        const std::string clientLog = ReadWholeFile(log);
+        EXPECT_EQ(code, 0) << ReadWholeFile(output) << "\n--- client log ---\n" << clientLog;
         EXPECT_NE(clientLog.find("Script passed"), std::string::npos) << clientLog;
         return clientLog;
-    }
-
-  private:
-    // The program's exit code, or -1 when it had to be killed after a minute.
-    static int Run(std::vector<std::string> args, const std::string& outputPath) {
-        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0) return -1;
-        const pid_t pid = Spawn(std::move(args), out);
-        close(out);
-        if (pid < 0) return -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            pollfd none{-1, 0, 0};
-            poll(&none, 0, 50);  // a real process: give it real time
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 #include "store/StoreItem.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -276,7 +277,12 @@ TEST(ShippedCatalogue, IsWholeAndAgreesWithTheServersItemIds) {
     LogCapture log;
     auto& store = StoreManager::Instance();
     EXPECT_FALSE(log.Mentions("left out"));
-    EXPECT_TRUE(log.Has(LogLevel::Info, "Store Database Loaded! 11 total Product Definitions."));
+    std::ifstream file(Platform::Paths::Asset("data/StoreDatabase.json"));
+    const auto shipped = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(shipped.is_object());
+    EXPECT_EQ(store.database.products.size(), shipped["products"].size()) << "every product is sold";
+    EXPECT_TRUE(log.Has(LogLevel::Info, fmt::format("Store Database Loaded! {} total Product Definitions.",
+                                                    store.database.products.size())));
 
     const std::pair<std::int32_t, StoreItemKind> serverIds[] = {
         {1, StoreItemKind::Gems},          {2, StoreItemKind::GameTickets},

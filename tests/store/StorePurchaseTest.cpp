@@ -152,6 +152,12 @@ TEST_F(StorePurchase, AReplyThatNeverComesHoldsTheProductOnlyForAWhileThenTheBal
     EXPECT_EQ(SentOf("account/load").size(), loads + 1)
         << "whether the first went through, only the server knows";
     EXPECT_TRUE(log.Has(LogLevel::Warning, "The purchase of booster_answer_3 had no reply"));
+
+    Answer(SentOf("purchase/buy").front(), bought);
+    EXPECT_TRUE(Store().IsPending("booster_answer_3")) << "the late reply is not the newer purchase's";
+    EXPECT_EQ(profile->skips, 4) << "its balances are the server's all the same";
+    Answer(SentOf("purchase/buy").back(), bought);
+    EXPECT_FALSE(Store().IsPending("booster_answer_3"));
 }
 
 TEST_F(StorePurchase, WithoutAConnectionNothingIsBoughtOrCredited) {

@@ -2,19 +2,22 @@
 // data folder of its own, for integration and end-to-end tests, and stops it again.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
+#include <utility>
 
 namespace Testing {
 
 class ServerProcess {
-public:
+  public:
     // dataDir empty: a fresh temporary folder, removed with the object.
     explicit ServerProcess(std::string dataDir = "", std::string extraArgs = "");
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
+    // More command-line flags for the next Start ("--round-intro 9000").
+    void SetExtraArgs(std::string args) { extraArgs = std::move(args); }
     // Starts the server and waits (up to 30 s) until it prints its ports. gamePort 0: any port.
     bool Start(int gamePort = 0, int imagePort = 0);
     // SIGTERM, then waits for the exit.
@@ -35,7 +38,7 @@ public:
 
     static std::string Binary();
 
-private:
+  private:
     std::string dataDir;
     std::string extraArgs;
     bool ownsDir = false;

@@ -1,0 +1,202 @@
+// The chat rules: what a screen lets out, where pushed lines go and the unread badges they raise.
+#include "match/MatchFixture.h"
+
+#include "app/ChatRoutes.h"
+#include "locale/Localization.h"
+#include "social/ChatObject.h"
+#include "social/ChatPace.h"
+#include "social/ChatWindow.h"
+#include "social/MainMenuWindow.h"
+
+#include <ostream>
+
+namespace {
+
+using Quarvel::UI::DisableMode;
+using Quarvel::UI::UIManager;
+using Verdict = ChatPace::Verdict;
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+struct Offered {
+    const char* name;
+    std::string text;
+    Verdict verdict;
+};
+
+void PrintTo(const Offered& offered, std::ostream* out) {
+    *out << offered.name;
+}
+
+class ChatLine : public ::testing::TestWithParam<Offered> {};
+
+TEST_P(ChatLine, GetsItsVerdictAndOnlyAnAcceptedLineCounts) {
+    ChatPace pace;
+    EXPECT_EQ(pace.Offer(GetParam().text), GetParam().verdict);
+    EXPECT_EQ(pace.messagesSent, GetParam().verdict == Verdict::Accepted ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChatLine,
+    ::testing::Values(Offered{"Empty", "", Verdict::Empty}, Offered{"OnlySpaces", "    ", Verdict::Empty},
+                      Offered{"Plain", "good game!", Verdict::Accepted},
+                      Offered{"BlockedWordInsideAWord", "oh shitake", Verdict::BadWords},
+                      Offered{"TwoHundredCharacters", Repeat("a", 200), Verdict::Accepted},
+                      // 200 two-byte characters are 400 bytes and still one line.
+                      Offered{"TwoHundredAccented", Repeat("\xC3\xA9", 200), Verdict::Accepted},
+                      Offered{"TwoHundredAndOne", Repeat("a", 201), Verdict::TooLong}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChatPaceTest, SixLinesFitAPeriodAndTheClockStartsTheCountOver) {
+    ChatPace pace;
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(pace.Offer("line"), Verdict::Accepted) << i;
+    EXPECT_EQ(pace.Offer("line"), Verdict::Slowdown);
+    EXPECT_EQ(pace.Offer("a bitch of a day"), Verdict::Slowdown) << "the pace is checked first";
+    pace.Tick(29.9);
+    EXPECT_EQ(pace.Offer("line"), Verdict::Slowdown);
+    pace.Tick(0.1);
+    EXPECT_EQ(pace.Offer("line"), Verdict::Accepted);
+    EXPECT_EQ(ChatPace::ErrorKey(Verdict::Slowdown), "chatslowdown");
+    EXPECT_EQ(ChatPace::ErrorKey(Verdict::BadWords), "badwords");
+    EXPECT_EQ(ChatPace::ErrorKey(Verdict::Accepted), "");
+}
+
+class Chat : public Testing::MatchFixture {
+  public:
+    void SetUp() override {
+        MatchFixture::SetUp();
+        StartChat();
+        UIManager::Instance().ToggleWindow("MainMenu", true, DisableMode::Others, false, 0);
+        Frames(0.1);
+    }
+    static ChatWindow* Window() { return UIManager::Instance().GetWindow<ChatWindow>("Chat"); }
+    static MainMenuWindow* Menu() { return UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"); }
+    void OpenChat() {
+        ASSERT_TRUE(Menu()->Open("Chat"));
+        Frames(1);
+    }
+    std::vector<std::pair<std::string, std::string>> Rows() {
+        std::vector<std::pair<std::string, std::string>> rows;
+        auto* lines = driver.Find("Chat/Panel/List/Lines");
+        if (!lines) return rows;
+        for (const auto& row : lines->Children()) {
+            if (!row->ActiveSelf()) continue;
+            auto* line = row->GetComponent<ChatObject>();
+            rows.emplace_back(line->nameLabel->Text(), line->messageLabel->Text());
+        }
+        return rows;
+    }
+    static std::string Localized(const char* key) {
+        return Quarvel::Language::Localization::Instance().GetText(key);
+    }
+};
+
+TEST_F(Chat, LinesPushedWhileClosedAreListedAndCountedUpToNinetyNinePlus) {
+    Push("chat/global", {{"sender", 77}, {"name", "Nova"}, {"message", "hi all"}, {"bot", false}}, 0.1);
+    EXPECT_TRUE(driver.IsVisible("MainMenu/Nav/Chat/Badge"));
+    EXPECT_EQ(driver.Text("MainMenu/Nav/Chat/Badge/Text"), "1");
+    for (int i = 0; i < 99; ++i)
+        Push("chat/global", {{"sender", 77}, {"name", "Nova"}, {"message", "spam"}}, 0);
+    Frames(0.1);
+    EXPECT_EQ(Menu()->unreadChats, 100);
+    EXPECT_EQ(driver.Text("MainMenu/Nav/Chat/Badge/Text"), "99+");
+
+    OpenChat();
+    EXPECT_EQ(Menu()->unreadChats, 0);
+    EXPECT_FALSE(driver.IsVisible("MainMenu/Nav/Chat/Badge"));
+    ASSERT_EQ(Window()->LineCount(), 100u);
+    EXPECT_EQ(Rows().front(), (std::pair<std::string, std::string>{"Nova:", "hi all"}));
+
+    Push("chat/global", {{"sender", 78}, {"name", "Pip"}, {"message", "while open"}}, 0.1);
+    EXPECT_EQ(Menu()->unreadChats, 0) << "a line read as it arrives raises nothing";
+    EXPECT_EQ(Window()->LineCount(), 101u);
+}
+
+TEST_F(Chat, TheOtherChannelsRaiseTheirOwnBadgesAndGameLinesReachTheWaitingScreen) {
+    Match().SetGame(GameId);
+    Push("chat/party", {{"sender", 77}, {"name", "Nova"}, {"message", "ready?"}}, 0.1);
+    Push("chat/game", {{"sender", 78}, {"name", "Pip"}, {"message", "good luck"}}, 0.1);
+    EXPECT_EQ(Menu()->unreadPartyChats, 1);
+    EXPECT_EQ(Menu()->unreadGameChats, 1);
+    EXPECT_EQ(Menu()->unreadChats, 0);
+    EXPECT_EQ(Window()->LineCount(), 0u) << "team and game lines stay out of the everyone list";
+    bool found = false;
+    for (const auto& row : driver.Find("GamePreGame/ChatPanel/Lines")->Children()) {
+        auto* body = row->ActiveSelf() ? row->Find("Body") : nullptr;
+        found = found || (body && body->GetComponent<Platform::Label>()->Text() == "good luck");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Chat, MalformedPushesAreDroppedOrReadSafely) {
+    Push("chat/global", {{"sender", 77}, {"name", "Nova"}}, 0.1);
+    Push("chat/global", nullptr, 0.1);
+    EXPECT_EQ(Window()->LineCount(), 0u);
+    EXPECT_EQ(Menu()->unreadChats, 0);
+    // A sender that is no user id keeps the line but opens no profile.
+    Push("chat/global", {{"sender", "77"}, {"name", 5}, {"message", "odd"}}, 0.1);
+    Push("chat/global", {{"sender", -3}, {"name", "Neg"}, {"message", "odd"}}, 0.1);
+    ASSERT_EQ(Window()->LineCount(), 2u);
+    for (const auto& row : driver.Find("Chat/Panel/List/Lines")->Children()) {
+        if (auto* line = row->ActiveSelf() ? row->GetComponent<ChatObject>() : nullptr) {
+            EXPECT_EQ(line->playerId, 0u);
+        }
+    }
+}
+
+TEST_F(Chat, PressingANameOpensThatPlayersProfileButNotABotsOrNobodys) {
+    std::vector<std::int64_t> loaded;
+    MainMenuWindow::Hooks().loadProfile = [&](std::int64_t id) { loaded.push_back(id); };
+    Push("chat/global", {{"sender", 77}, {"name", "Nova"}, {"message", "hi"}, {"bot", false}}, 0.1);
+    Push("chat/global", {{"sender", 901}, {"name", "Robo"}, {"message", "beep"}, {"bot", true}}, 0.1);
+    Push("chat/global", {{"sender", 0}, {"name", "System"}, {"message", "welcome"}}, 0.1);
+    OpenChat();
+    std::vector<ChatObject*> rows;
+    for (const auto& row : driver.Find("Chat/Panel/List/Lines")->Children())
+        if (row->ActiveSelf()) rows.push_back(row->GetComponent<ChatObject>());
+    ASSERT_EQ(rows.size(), 3u);
+    for (auto* row : rows) row->nameButton->onClick.Invoke();
+    MainMenuWindow::Hooks().loadProfile = nullptr;
+    EXPECT_EQ(loaded, (std::vector<std::int64_t>{77}));
+}
+
+TEST_F(Chat, SendingShowsTheOwnLineAtOnceAndRefusalsStayInTheField) {
+    OpenChat();
+    auto* chat = Window();
+    auto type = [&](const std::string& text) {
+        chat->input->SetText(text);
+        chat->SendChat();
+    };
+    type("a shitty move");
+    EXPECT_TRUE(Sent("chat/global").empty());
+    EXPECT_EQ(driver.Text("Chat/Panel/Error"), Localized("badwords"));
+    EXPECT_EQ(chat->input->Text(), "a shitty move");
+
+    for (int i = 0; i < 6; ++i) type("line " + std::to_string(i));
+    ASSERT_EQ(Sent("chat/global").size(), 6u) << "the refused line used up nothing";
+    EXPECT_EQ(Sent("chat/global").back()["data"], (nlohmann::json{{"message", "line 5"}}));
+    EXPECT_EQ(driver.Text("Chat/Panel/Error"), "");
+    EXPECT_EQ(chat->input->Text(), "");
+    EXPECT_EQ(Rows().back(), (std::pair<std::string, std::string>{"QuizWizard:", "line 5"}));
+
+    type("one too many");
+    EXPECT_EQ(Sent("chat/global").size(), 6u);
+    EXPECT_EQ(driver.Text("Chat/Panel/Error"), Localized("chatslowdown"));
+
+    // The period's clock stands still while the screen is closed.
+    chat->CloseWindow();
+    Frames(40);
+    OpenChat();
+    EXPECT_EQ(driver.Text("Chat/Panel/Error"), "") << "opening clears the last refusal";
+    type("still too soon");
+    EXPECT_EQ(Sent("chat/global").size(), 6u);
+    Frames(30);
+    type("back again");
+    EXPECT_EQ(Sent("chat/global").size(), 7u);
+}
+
+}  // namespace

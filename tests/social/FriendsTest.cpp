@@ -1,0 +1,304 @@
+// Tests of the friend list: the lists rebuilt from the server's reply, presence pushes moving the
+// menu's badge, and the picker of online friends other screens use.
+#include "social/FriendFixture.h"
+
+#include "app/FriendLinks.h"
+#include "social/FriendSelectWindow.h"
+#include "social/FriendsWindow.h"
+#include "social/ProfileScreens.h"
+#include "social/TeamWindow.h"
+
+#include "platform/ui/Button.h"
+#include "shell/UIManager.h"
+
+using Quarvel::UI::DisableMode;
+using Testing::FriendFixture;
+
+class Friends : public FriendFixture {};
+
+TEST_F(Friends, TheListReplyFillsFriendsThenSentThenReceivedRequestsInTheServersOrder) {
+    auto& manager = FriendManager::Instance();
+    int loaded = 0;
+    manager.Load([&] { ++loaded; });
+    ReplyList(
+        {Friend(4294967297, 20, "zed", true), Friend(4294967299, 21, "amy", false), {{"handle", "noIds"}}},
+        nlohmann::json::array({Row(4294967300, 30, "sentOne")}),
+        {Row(4294967301, 40, "askedMe"), Row(4294967302, 41, "alsoMe")});
+    EXPECT_EQ(loaded, 1);
+    ASSERT_EQ(manager.friends.size(), 2u);  // the entry without ids is left out
+    EXPECT_EQ(manager.friends[0].username, "zed");
+    EXPECT_TRUE(manager.friends[0].online);
+    EXPECT_EQ(manager.friends[1].id, 4294967299);
+    EXPECT_FALSE(manager.friends[1].online);
+    ASSERT_EQ(manager.requests.size(), 3u);
+    const std::int32_t types[] = {FriendEntry::Sent, FriendEntry::Received, FriendEntry::Received};
+    const std::int64_t players[] = {30, 40, 41};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(manager.requests[i].type, types[i]) << i;
+        EXPECT_EQ(manager.requests[i].playerId, players[i]) << i;
+        EXPECT_FALSE(manager.requests[i].online);
+    }
+    Profile p;
+    const struct {
+        std::int64_t id;
+        bool isFriend, pending;
+    } cases[] = {{20, true, false}, {30, false, true}, {40, false, false}, {99, false, false}};
+    for (const auto& c : cases) {
+        p.id = c.id;
+        EXPECT_EQ(manager.IsFriend(p), c.isFriend) << c.id;
+        EXPECT_EQ(manager.IsPending(p), c.pending) << c.id;
+    }
+
+    // A reload replaces everything; an error reply leaves both lists empty and calls nothing.
+    manager.Load([&] { ++loaded; });
+    ReplyTo("friend/list", {{"error", "server/error"}});
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(manager.friends.empty());
+    EXPECT_TRUE(manager.requests.empty());
+}
+
+TEST_F(Friends, PresencePushesMoveTheMenusBadgeAndLeaveTheListAlone) {
+    auto& manager = FriendManager::Instance();
+    manager.Load();
+    ReplyList(nlohmann::json::array({Friend(4294967297, 20, "zed", false)}));
+    OpenMenu();
+    menu->SetFriendCount(2);
+    const auto push = [&](const nlohmann::json& data) {
+        sockets->Last()->Receive(nlohmann::json({{"type", "friend/update"}, {"data", data}}).dump());
+        Drain();
+    };
+    push({{"player", 20}, {"online", true}});
+    EXPECT_EQ(menu->friendCount, 3);
+    EXPECT_EQ(Text(menu->friendBadgeCount), "3");
+    EXPECT_FALSE(manager.friends[0].online);  // the next load brings the entry up to date
+    push({{"player", 20}, {"online", false}});
+    push({{"player", 20}, {"online", false}});
+    EXPECT_EQ(menu->friendCount, 1);
+    push({{"player", "20"}});  // malformed: ignored
+    push({{"online", true}});
+    EXPECT_EQ(menu->friendCount, 1);
+}
+
+TEST_F(Friends, ThePickerListsOnlyOnlineFriendsAndHandsTheChosenProfileOn) {
+    scene->LoadShipped("FriendSelect.json");
+    auto& ui = scene->Manager();
+    ui.ToggleWindow("FriendSelect", true, DisableMode::None, false, 0);
+    Run(0.125);
+    auto* picker = ui.GetWindow<FriendSelectWindow>("FriendSelect");
+    ASSERT_TRUE(picker);
+
+    std::vector<std::int64_t> chosen;
+    const auto choose = [&](std::shared_ptr<Profile> p) { chosen.push_back(p->id); };
+    picker->Render(choose);
+    ReplyList({Friend(4294967297, 20, "zed", true), Friend(4294967298, 21, "amy", false),
+               Friend(4294967299, 22, "bo", true)},
+              nlohmann::json::array(), nlohmann::json::array({Row(4294967300, 23, "asker")}));
+    Run(0.125);
+    ASSERT_EQ(picker->rows.size(), 2u);
+    EXPECT_FALSE(picker->emptyNotice->ActiveSelf());
+    EXPECT_EQ(picker->rows[0]->nameLabel->text, "Name20");
+    EXPECT_EQ(picker->rows[1]->nameLabel->text, "Name22");
+    picker->rows[1]->button->onClick.Invoke();
+    EXPECT_EQ(chosen, std::vector<std::int64_t>{22});
+
+    // Nobody online: the old rows go and only the notice shows.
+    picker->Render(choose);
+    ReplyList(nlohmann::json::array({Friend(4294967298, 21, "amy", false)}));
+    Run(0.125);
+    EXPECT_TRUE(picker->rows.empty());
+    EXPECT_TRUE(picker->emptyNotice->ActiveSelf());
+    EXPECT_EQ(picker->rowParent->ChildCount(), 0u);
+}
+
+TEST_F(Friends, TheTeamScreenInvitesThroughThePickerWhichClosesOnAChoice) {
+    scene->LoadShipped("FriendSelect.json");
+    InstallFriendLinks();
+    auto& ui = scene->Manager();
+    std::vector<std::int64_t> chosen;
+    TeamWindow::Hooks().pickFriend([&](std::int64_t id) { chosen.push_back(id); });
+    ReplyList(
+        nlohmann::json::array({Friend(4294967297, 20, "zed", false), Friend(4294967299, 22, "bo", true)}));
+    Run(1.0);
+    auto* picker = ui.GetWindow<FriendSelectWindow>("FriendSelect");
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->Active());
+    ASSERT_EQ(picker->rows.size(), 1u);
+    picker->rows[0]->button->onClick.Invoke();
+    Run(1.0);
+    EXPECT_EQ(chosen, std::vector<std::int64_t>{22});
+    EXPECT_FALSE(picker->Active());
+    TeamWindow::Hooks() = {};
+}
+
+TEST_F(Friends, TheScreenRebuildsItsRowsAndReloadsOnlyOnConfirmedChanges) {
+    scene->LoadShipped("Friends.json");
+    auto& ui = scene->Manager();
+    ui.ToggleWindow("Friends", true, DisableMode::None, false, 0);
+    Run(0.125);
+    auto* window = ui.GetWindow<FriendsWindow>("Friends");
+    ASSERT_TRUE(window);
+    ReplyList(
+        nlohmann::json::array({Friend(4294967297, 20, "zed", true), Friend(4294967298, 21, "amy", false)}),
+        nlohmann::json::array({Row(4294967300, 30, "sent")}),
+        nlohmann::json::array({Row(4294967301, 40, "asker")}));
+    Run(0.125);
+    ASSERT_EQ(window->friendRows.size(), 2u);
+    ASSERT_EQ(window->requestRows.size(), 2u);
+    EXPECT_FALSE(window->friendsEmpty->ActiveSelf());
+    auto* zed = window->GetFriendObject(20);
+    ASSERT_TRUE(zed);
+    EXPECT_EQ(zed->nameLabel->text, "Name20");
+    EXPECT_EQ(zed->statusLabel->text, "Online");
+    EXPECT_TRUE(zed->inviteButton->GetNode().ActiveSelf());
+    EXPECT_FALSE(window->GetFriendObject(21)->inviteButton->GetNode().ActiveSelf());
+    // A sent request cannot be accepted by its sender.
+    EXPECT_FALSE(window->requestRows[0]->acceptButton->GetNode().ActiveSelf());
+    EXPECT_TRUE(window->requestRows[1]->acceptButton->GetNode().ActiveSelf());
+
+    // Presence while the screen shows: the row follows at once.
+    sockets->Last()->Receive(R"({"type":"friend/update","data":{"player":21,"online":true}})");
+    Drain();
+    EXPECT_EQ(window->GetFriendObject(21)->statusLabel->text, "Online");
+
+    // Accept and withdraw send the record ids; only the matching reply type reloads the list.
+    struct Case {
+        const char* name;
+        std::size_t row;
+        bool accept;
+        const char* request;
+        nlohmann::json reply;
+        bool reloads;
+    };
+    const Case cases[] = {
+        {"accepted",
+         1,
+         true,
+         "friend/accept",
+         {{"type", "friend/accepted"}, {"data", {{"id", 4294967301}}}},
+         true},
+        {"accept refused", 1, true, "friend/accept", {{"error", "friend/invalid"}}, false},
+        {"withdrawn",
+         0,
+         false,
+         "friend/remove",
+         {{"type", "friend/removed"}, {"data", {{"id", 4294967300}}}},
+         true},
+        {"odd reply", 0, false, "friend/remove", {{"type", "friend/accepted"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lists = SentOfType("friend/list").size();
+        auto* row = window->requestRows[c.row].Get();
+        ASSERT_TRUE(row);
+        (c.accept ? row->acceptButton : row->removeButton)->onClick.Invoke();
+        const auto sent = SentOfType(c.request);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back()["data"]["friendId"], row->entry.id);
+        ReplyTo(c.request, c.reply);
+        EXPECT_EQ(SentOfType("friend/list").size(), lists + (c.reloads ? 1 : 0));
+        if (c.reloads) {
+            ReplyList(nlohmann::json::array(
+                          {Friend(4294967297, 20, "zed", true), Friend(4294967298, 21, "amy", false)}),
+                      nlohmann::json::array({Row(4294967300, 30, "sent")}),
+                      nlohmann::json::array({Row(4294967301, 40, "asker")}));
+            Run(0.125);
+        }
+    }
+
+    // Empty lists show both notices.
+    window->Refresh();
+    ReplyList(nlohmann::json::array());
+    Run(0.125);
+    EXPECT_TRUE(window->friendRows.empty());
+    EXPECT_TRUE(window->friendsEmpty->ActiveSelf());
+    EXPECT_TRUE(window->requestsEmpty->ActiveSelf());
+}
+
+TEST_F(Friends, AddingByHandleShowsTheServersAnswerInItsColour) {
+    scene->LoadShipped("AddFriend.json");
+    auto& ui = scene->Manager();
+    ui.ToggleWindow("AddFriend", true, DisableMode::None, false, 0);
+    Run(0.125);
+    auto* window = ui.GetWindow<AddFriendWindow>("AddFriend");
+    ASSERT_TRUE(window);
+    struct Case {
+        nlohmann::json reply;
+        const char* text;
+        bool error;
+    };
+    const Case cases[] = {
+        {{{"type", "friend/added"}, {"data", {{"id", 4294967297}, {"accepted", false}}}},
+         "Friend Request Successfully Sent!",
+         false},
+        {{{"error", "user/unknown"}}, "That user doesn't exist. Please try again!", true},
+        {{{"error", "failure/unknown"}}, "Failed to add friend. Server Error! Please report this!", true},
+        {{{"error", "error/foes"}}, "You cannot add this user to your friends - Sorry!", true},
+        {{{"error", "user/invalid"}}, "You don't have permission to do this", true},
+        {{{"error", "account/limited"}}, "Unknown Server Response", true},
+        {{{"type", "friend/other"}}, "Unknown Server Response", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        window->handleInput->SetText("  grace ");
+        window->Submit();
+        EXPECT_TRUE(window->busyGroup->ActiveSelf());
+        EXPECT_EQ(SentOfType("friend/add/handle").back()["data"]["handle"], "  grace ");
+        ReplyTo("friend/add/handle", c.reply);
+        EXPECT_FALSE(window->busyGroup->ActiveSelf());
+        EXPECT_EQ(window->responseLabel->text, c.text);
+        const auto& colour = window->responseLabel->color;
+        const auto& want = c.error ? window->errorColor : window->successColor;
+        EXPECT_EQ(colour.r, want.r);
+        EXPECT_EQ(colour.g, want.g);
+    }
+}
+
+TEST_F(Friends, TheInvitationCarriesTheSignedInPlayersId) {
+    Platform::Settings::Instance().Set("shareHost", "share.example");
+    EXPECT_EQ(
+        FriendsWindow::InvitationText(7),
+        "Join me and players all over the world in the hit free-to-play social trivia game, Vorlo Trivia!\n"
+        "https://share.example/trivia?ref=7");
+}
+
+TEST(ProfileStats, WinRateAndAverageFollowTheRecord) {
+    struct Case {
+        int games, wins, total;
+        const char* percent;
+        const char* average;
+    };
+    const Case cases[] = {
+        {7, 3, 1000, "42.86%", "142"},
+        {7, 0, 0, "0%", "0"},
+        {0, 0, 500, "0%", "0"},
+        {3, 3, 1000, "100.00%", "333"},
+        {2000, 1, 4000000, "0.05%", "2,000"},
+    };
+    for (const auto& c : cases) {
+        Profile p;
+        p.games = c.games;
+        p.wins = c.wins;
+        p.totalScore = c.total;
+        const auto stats = ProfileWindow::StatsOf(p);
+        EXPECT_EQ(stats.winPercent, c.percent) << c.games << "/" << c.wins;
+        EXPECT_EQ(stats.averageScore, c.average) << c.games << "/" << c.total;
+    }
+}
+
+TEST(RedeemCode, ErrorsAndRewardsReadAsThePlayerSeesThem) {
+    const std::pair<const char*, const char*> errors[] = {
+        {"code/used", "You've already used that code and cannot redeem it again"},
+        {"code/invalid", "That code is not valid"},
+        {"code/expired", "That code has expired"},
+        {"code/redemptions", "That code has met it's redemption cap"},
+        {"account/limited", ""},
+    };
+    for (const auto& [code, text] : errors) EXPECT_EQ(RedeemCodeWindow::ErrorText(code), text) << code;
+    const std::pair<nlohmann::ordered_json, const char*> rewards[] = {
+        {{{"code", "SPRING"}, {"gems", 1500}, {"tickets", 1}, {"skips", 0}}, "+1,500 gems, +1 ticket"},
+        {{{"plusDays", 7}, {"retries", 2}}, "+2 refresh boosters, +7 days of Sparq+"},
+        {{{"code", "NOTHING"}, {"gems", 0}}, ""},
+    };
+    for (const auto& [data, text] : rewards)
+        EXPECT_EQ(RedeemCodeWindow::RewardText(data), text) << data.dump();
+}
