@@ -3,6 +3,8 @@
 // loads again on that request, so an ad service started late still serves the next one.
 #include "store/AdManager.h"
 
+#include "store/AdServiceBackend.h"
+
 #include "net/API.h"
 #include "net/DataReader.h"
 #include "net/MessageTypes.h"
@@ -10,6 +12,7 @@
 #include "social/ProfileManager.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 
 using Platform::Log;
 
@@ -35,6 +38,9 @@ AdManager::AdManager() {
             profile->gems = Quarvel::API::DataReader::Int32(data, "gems", profile->gems);
             profile->tickets = Quarvel::API::DataReader::Int32(data, "tickets", profile->tickets);
         });
+    // The build's ad service; without one every request is answered false at once.
+    const std::string service = Platform::Settings::Instance().GetString("adServiceUrl");
+    if (!service.empty()) SetBackend(std::make_shared<AdServiceBackend>(service));
 }
 
 const char* AdManager::StateName(State state) {

@@ -33,7 +33,15 @@ void AdWindow::Present(const AdCreative& ad, bool rewarded, std::function<void(b
         auto decoded =
             ad.picture.empty() ? std::nullopt : Platform::PictureDecoder::Decode(ad.picture, &problem);
         if (!problem.empty()) Log::Warning("The advertisement's picture is unreadable: {}", problem);
-        image->SetPicture(decoded ? std::make_shared<const Platform::Picture>(std::move(*decoded)) : nullptr);
+        // A picture shows in its own colours; without one the box keeps the layout's colour.
+        if (decoded) {
+            if (!plain) plain = image->GetColor();
+            image->SetColor(Platform::Color::White());
+            image->SetPicture(std::make_shared<const Platform::Picture>(std::move(*decoded)));
+        } else {
+            if (plain) image->SetColor(*plain);
+            image->SetPicture(nullptr);
+        }
     }
     ShowTime();
     UIManager::Instance().ToggleWindow(this, true, DisableMode::None, true, 0.25f);

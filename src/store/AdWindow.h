@@ -13,6 +13,7 @@
 #include "platform/ui/WeakRef.h"
 
 #include <functional>
+#include <optional>
 
 class AdWindow : public Platform::Component<AdWindow, Quarvel::UI::Window> {
   public:
@@ -44,4 +45,5 @@ class AdWindow : public Platform::Component<AdWindow, Quarvel::UI::Window> {
     float remaining = 0;
     bool rewardedAd = false;
     std::function<void(bool)> pending;
+    std::optional<Platform::Color> plain;  // the picture box's colour from the layout
 };

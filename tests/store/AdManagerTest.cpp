@@ -1,11 +1,21 @@
 // AdManager with a fake ad service and a fake presenter: what is loaded, what each request hears,
 // what is reported to the service, and that balances change only through the server's push.
+#include "app/GameComponents.h"
+#include "platform/core/Paths.h"
+#include "platform/render/FrameLoop.h"
+#include "platform/render/HeadlessRenderer.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/UiScene.h"
+#include "shell/UIManager.h"
+#include "social/MainMenuWindow.h"
 #include "store/AdManager.h"
+#include "store/AdServiceBackend.h"
 #include "store/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace Testing {
@@ -200,6 +210,154 @@ TEST_F(AdManagerTest, TheRewardPushReplacesTheBalances) {
     Drain();
     EXPECT_EQ(profile->gems, 50);
     EXPECT_EQ(profile->tickets, 6);
+}
+
+}  // namespace
+}  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// The HTTPS backend against the fake client: what each answer of the service becomes.
+class AdServiceBackendTest : public ProfileFixture {
+  protected:
+    std::optional<AdLoadResult> LoadWith(Platform::HttpsResponse answer) {
+        std::optional<AdLoadResult> result;
+        service.Load(AdUnit::Rewarded, [&](AdLoadResult r) { result = std::move(r); });
+        const std::size_t first = https->requests.size() - 1;
+        EXPECT_EQ(https->requests[first].request.url, "https://127.0.0.1:8090/ad/rewarded");
+        https->Answer(first, std::move(answer));
+        return result;
+    }
+    static std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+    AdServiceBackend service{"https://127.0.0.1:8090/"};
+};
+
+TEST_F(AdServiceBackendTest, AnswersBecomeAdsNoFillOrErrors) {
+    struct Case {
+        const char* what;
+        Platform::HttpsResponse answer;
+        AdLoadResult::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"no fill", {204, {}, ""}, AdLoadResult::Outcome::NoFill},
+        {"service down", {0, {}, "Couldn't connect to server"}, AdLoadResult::Outcome::Error},
+        {"not JSON", {200, Bytes("<html>"), ""}, AdLoadResult::Outcome::Error},
+        {"no id", {200, Bytes(R"({"seconds":5})"), ""}, AdLoadResult::Outcome::Error},
+        {"endless", {200, Bytes(R"({"id":"a","seconds":1e9})"), ""}, AdLoadResult::Outcome::Error},
+        {"no picture",
+         {200, Bytes(R"({"id":"a","seconds":5,"headline":"Hi"})"), ""},
+         AdLoadResult::Outcome::Loaded},
+        {"picture elsewhere",
+         {200, Bytes(R"({"id":"a","seconds":5,"picture":"https://x.example/p.png"})"), ""},
+         AdLoadResult::Outcome::Loaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = https->requests.size();
+        const auto result = LoadWith(c.answer);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->outcome, c.outcome);
+        EXPECT_EQ(https->requests.size(), before + 1) << "nothing else fetched";
+    }
+}
+
+TEST_F(AdServiceBackendTest, TheAdsPictureComesFromTheSameServiceAndReportingSendsTheClaim) {
+    std::optional<AdLoadResult> result;
+    service.Load(AdUnit::Interstitial, [&](AdLoadResult r) { result = std::move(r); });
+    https->Succeed(0, Bytes(R"({"id":"i-1","seconds":3,"headline":"Quiz","picture":"/ad/picture/1.png"})"));
+    EXPECT_FALSE(result) << "loaded before its picture";
+    ASSERT_EQ(https->requests.size(), 2u);
+    EXPECT_EQ(https->requests[1].request.url, "https://127.0.0.1:8090/ad/picture/1.png");
+    https->Succeed(1, Bytes("PNG"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ad.id, "i-1");
+    EXPECT_EQ(result->ad.seconds, 3);
+    EXPECT_EQ(result->ad.picture, Bytes("PNG"));
+
+    std::optional<bool> accepted;
+    service.ReportWatched(result->ad, {"7", "tok", R"({"offer":"ticket"})"}, [&](bool ok) { accepted = ok; });
+    const auto& post = https->requests[2].request;
+    EXPECT_EQ(post.url, "https://127.0.0.1:8090/ad/watched");
+    std::map<std::string, std::string> fields;
+    for (const auto& part : post.parts) fields[part.name] = part.value;
+    EXPECT_EQ(fields,
+              (std::map<std::string, std::string>{
+                  {"id", "i-1"}, {"user", "7"}, {"token", "tok"}, {"data", R"({"offer":"ticket"})"}}));
+    https->Answer(2, {409, {}, "HTTP 409"});
+    EXPECT_EQ(accepted, false);
+}
+
+}  // namespace
+}  // namespace Testing
+
+using Quarvel::UI::UIManager;
+
+namespace Testing {
+namespace {
+
+// The shipped phone scene's "Ad" window, shown by AdManager on the fake clock.
+class AdWindowTest : public AdManagerTest {
+  protected:
+    void SetUp() override {
+        AdManagerTest::SetUp();
+        RegisterGameComponents();  // the window as presenter, the menu's offers
+        scene.GetCanvas().SetScreenSize(1080, 2340);
+        ASSERT_TRUE(scene.Load(Platform::Paths::Asset("ui/scenes/mobile.json"))) << scene.Errors().front();
+        Frames(0.2);
+    }
+    void Frames(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            time->Advance(std::chrono::milliseconds(100));
+            sockets->Last()->Receive("pong");
+            loop.RunFrame(0.1);
+        }
+    }
+    AdLoadResult Ad(float seconds) {
+        AdLoadResult result;
+        result.outcome = AdLoadResult::Outcome::Loaded;
+        result.ad = {"r-1", "Quiz Night", {}, seconds};
+        return result;
+    }
+
+    Platform::UiScene scene;
+    Platform::HeadlessRenderer renderer{1080, 2340};
+    Platform::FrameLoop loop{scene.GetCanvas(), renderer};
+    Platform::UiDriver driver{scene};
+};
+
+TEST_F(AdWindowTest, TheMenuOfferRunsTheCountdownThenTheCloseButtonEndsItWatched) {
+    backend->loads.front().done(Ad(3));
+    backend->loads.pop_front();
+    MainMenuWindow::Hooks().showRewardedAd("7", R"({"offer":"ticket","platform":"android"})");
+    Frames(0.5);
+    EXPECT_TRUE(driver.IsVisible("Ad/Panel/Headline"));
+    EXPECT_EQ(driver.Text("Ad/Panel/Headline"), "Quiz Night");
+    EXPECT_EQ(driver.Text("Ad/Panel/Countdown/Text"), "3");
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Close")) << "closable before the countdown ended";
+    Frames(1);
+    EXPECT_EQ(driver.Text("Ad/Panel/Countdown/Text"), "2");
+    Frames(2);
+    ASSERT_TRUE(driver.IsVisible("Ad/Panel/Close"));
+    EXPECT_TRUE(backend->watched.empty()) << "reported before it was closed";
+    EXPECT_EQ(driver.Click("Ad/Panel/Close"), "");
+    Frames(0.5);
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Headline"));
+    ASSERT_EQ(backend->watched.size(), 1u);
+    EXPECT_EQ(backend->watched[0].second.data, R"({"offer":"ticket","platform":"android"})");
+}
+
+TEST_F(AdWindowTest, AnAdClosedBeforeItsCountdownEndedIsNotWatched) {
+    backend->loads.back().done(Ad(5));  // the interstitial's
+    backend->loads.pop_back();
+    std::optional<bool> shown;
+    AdManager::Instance().ShowInterstitial([&](bool ok) { shown = ok; });
+    Frames(2);
+    EXPECT_FALSE(shown);
+    UIManager::Instance().ToggleWindow("Ad", false);
+    Frames(0.5);
+    EXPECT_EQ(shown, false);
 }
 
 }  // namespace
