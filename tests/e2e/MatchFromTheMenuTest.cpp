@@ -84,4 +84,13 @@ TEST_F(MatchFromTheMenu, ABattleLostByWrongAnswersRevivesOnceThenEndsOnThePostGa
     EXPECT_EQ(played.games, 1);
 }
 
+TEST_F(MatchFromTheMenu, LeavingOnAQuestionLeadsBackToTheMainMenu) {
+    std::filesystem::remove("left-to-menu.png");
+    const std::string log = RunClient("LeaveMidMatch.script", server.DataDir() + "/client/leave");
+    EXPECT_NE(log.find(R"("type":"game/left")"), std::string::npos) << "the server let the player go\n"
+                                                                    << log;
+    EXPECT_TRUE(std::filesystem::exists("left-to-menu.png")) << "the menu was drawn";
+    std::filesystem::remove("left-to-menu.png");
+}
+
 }  // namespace
