@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +88,59 @@ TEST_F(MatchFromTheMenu, ABattleLostByWrongAnswersRevivesOnceThenEndsOnThePostGa
     EXPECT_NE(played.output.find("end out"), std::string::npos) << played.output;
     EXPECT_NE(played.log.find("Autoplay tapped GamePostGame/Column/Action"), std::string::npos);
     EXPECT_EQ(played.games, 1);
+}
+
+TEST_F(MatchFromTheMenu, LeavingOnAQuestionLeadsBackToTheMainMenu) {
+    std::filesystem::remove("left-to-menu.png");
+    const std::string log = RunClient("LeaveMidMatch.script", server.DataDir() + "/client/leave");
+    EXPECT_NE(log.find(R"("type":"game/left")"), std::string::npos) << "the server let the player go\n"
+                                                                    << log;
+    EXPECT_TRUE(std::filesystem::exists("left-to-menu.png")) << "the menu was drawn";
+    std::filesystem::remove("left-to-menu.png");
+}
+
+// The client dies (SIGKILL) on its first question and starts over with the same account: the server
+// gives it the match back and it plays it to its end.
+TEST_F(MatchFromTheMenu, AClientKilledMidMatchAndStartedAgainGoesBackIntoTheMatch) {
+    const std::string home = server.DataDir() + "/client";
+    const std::string dataDir = home + "/killed";
+    std::filesystem::create_directories(dataDir);
+    const std::string firstLog = home + "/killed-first.log";
+    const int out = open((home + "/killed-first.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
+    const pid_t first = Testing::Spawn(
+        {VORLO_CLIENT_BINARY, "--headless", "--server", server.Uri(), "--ca-file", server.CaFile(),
+         "--data-dir", dataDir, "--image-port", std::to_string(server.ImagePort()), "--splash-wait", "1",
+         "--log-file", firstLog, "--autoplay", "battle", "--autoplay-answers", "right"},
+        out);
+    close(out);
+    ASSERT_GT(first, 0);
+    std::string log;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (log.find(R"("type":"game/question")") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 100);  // a real process: give it real time
+        log = Testing::ReadWholeFile(firstLog);
+    }
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    const auto at = log.find("Joining Game ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const auto from = at + std::string("Joining Game ").size();
+    const std::string matchId = log.substr(from, log.find(',', from) - from);
+
+    const auto again =
+        RunClientWith({"--autoplay", "battle", "--autoplay-answers", "right", "--autoplay-games", "1"},
+                      "killed-again", dataDir, std::chrono::seconds(150));
+    EXPECT_EQ(again.code, 0) << again.output << "\n--- client log ---\n" << again.log;
+    EXPECT_NE(again.log.find("Joining Game " + matchId + ","), std::string::npos)
+        << "back in the same match\n"
+        << again.log;
+    EXPECT_NE(again.log.find(R"("type":"game/answer","data":{"game":)" + matchId), std::string::npos)
+        << "and answering in it";
+    EXPECT_NE(again.output.find("autoplay match 1: mode battle"), std::string::npos) << again.output;
+    EXPECT_EQ(GamesPlayed(dataDir), 1);
 }
 
 }  // namespace
