@@ -3,6 +3,7 @@
 
 #include "AccountRules.h"
 #include "AccountStore.h"
+#include "AdSignature.h"
 #include "Database.h"
 #include "SessionRegistry.h"
 
@@ -94,6 +95,9 @@ bool EconomyHandlers::CountAdView(std::uint32_t userId, std::int64_t now) {
 
 HttpResponse EconomyHandlers::AdRewarded(const HttpRequest& request) {
     if (request.method != "POST") return HttpResponse::Text(405, "Method Not Allowed");
+    // Only the advertisement service knows the secret: a player cannot credit himself.
+    if (!AdSignature::Verify(adSecret, request.body, AdSignature::FromTarget(request.target)))
+        return HttpResponse::Text(403, "Forbidden");
     const Json body = ParsePeerJson(request.body);
     if (!body.is_object() || !body.contains("user") || !body["user"].is_number_unsigned() ||
         !body.contains("token") || !body["token"].is_string() || !body.contains("data"))

@@ -12,6 +12,7 @@
 #include "StoreCatalogue.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Server {
 
@@ -29,11 +30,13 @@ class EconomyHandlers {
                     const StoreCatalogue& catalogue);
     void Install(Router& router);
     void DefineCode(const CodeDefinition& definition) { codes.Define(definition); }
+    // The advertisement service's shared secret (AdSignature).
+    void SetAdSecret(std::string secret) { adSecret = std::move(secret); }
 
     Reply Redeem(const Request& request, const Caller& caller);
     Reply Buy(const Request& request, const Caller& caller);
     // POST /ad/rewarded: {"user": id, "token": text, "data": offer data (a JSON text or object with
-    // "offer": "gems" or "ticket")}.
+    // "offer": "gems" or "ticket")}, signed by the advertisement service (?signature=).
     HttpResponse AdRewarded(const HttpRequest& request);
 
   private:
@@ -45,6 +48,7 @@ class EconomyHandlers {
     SessionRegistry& sessions;
     const StoreCatalogue& catalogue;
     CodeBook codes;
+    std::string adSecret;
 };
 
 }  // namespace Server

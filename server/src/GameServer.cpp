@@ -54,6 +54,7 @@ GameServer::GameServer(Database& db, GameOptions gameOptions)
     chat.Install(router);
     reports.Install(router);
     economy.Install(router);
+    economy.SetAdSecret(options.adSecret);
     for (const auto& code : options.codes) economy.DefineCode(code);
     // Teams queue through their leader; a team that changes while queued leaves the queue.
     matches.partyMembers = [this](std::uint32_t user) {

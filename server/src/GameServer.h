@@ -43,6 +43,7 @@ struct GameOptions {
     // (tests without threads), its answer still following at the next tick.
     int workerThreads = 2;
     AccountLimits limits;
+    std::string adSecret;  // signs advertisement confirmations; empty refuses them all
 };
 
 class GameServer final : public GameEvents {

@@ -1,5 +1,6 @@
 // vorlo-server: the development game server. Prepares the data folder (certificates, database),
 // listens on 127.0.0.1, reads console commands from stdin and serves until quit or a signal.
+#include "AdSignature.h"
 #include "AtomicFile.h"
 #include "CertificateAuthority.h"
 #include "Console.h"
@@ -59,6 +60,7 @@ int Serve(const Flags& flags) {
     gameOptions.catalogue = StoreCatalogue::Load(flags.storeCatalogue);
     gameOptions.codes = CodeDefinition::LoadFile(flags.contentDir + "/codes.json");
     gameOptions.pictures = PictureSet::Load(flags.contentDir, gameOptions.bank);
+    gameOptions.adSecret = AdSignature::LoadOrCreate(dir);
     Platform::Log::Info("Store: {} products; {} codes; {} category and {} question pictures",
                         gameOptions.catalogue.Size(), gameOptions.codes.size(),
                         gameOptions.pictures.categories.size(), gameOptions.pictures.questions.size());

@@ -1,5 +1,6 @@
 // Economy protocol tests: the real server over TLS — redemption codes, purchases by catalogue sku
 // and the advertisement network's reward confirmations on the picture port.
+#include "AdSignature.h"
 #include "HttpsFetch.h"
 #include "ServerLauncher.h"
 #include "StoreCatalogue.h"
@@ -43,9 +44,14 @@ class EconomyProtocolTest : public ::testing::Test {
         return "https://127.0.0.1:" + std::to_string(server.ImagePort()) + path;
     }
 
+    // A confirmation as the advertisement service sends it: the body signed with the server's secret.
+    FetchResult Confirm(const std::string& body) {
+        const std::string secret = Server::AdSignature::LoadOrCreate(server.DataDir());
+        return HttpsPost(Url("/ad/rewarded?signature=" + Server::AdSignature::Sign(secret, body)),
+                         server.CaFile(), body);
+    }
     FetchResult Reward(std::int64_t user, const std::string& token, const Json& data) {
-        return HttpsPost(Url("/ad/rewarded"), server.CaFile(),
-                         Json({{"user", user}, {"token", token}, {"data", data}}).dump());
+        return Confirm(Json({{"user", user}, {"token", token}, {"data", data}}).dump());
     }
 
     ServerLauncher server{{"--fast"}};
@@ -149,13 +155,27 @@ TEST_F(EconomyProtocolTest, RewardedAdsAreCreditedForTheTokenHolderAndPushed) {
         FetchResult result;
         long status;
     };
+    // The viewer's own token and a known offer: only the signature is wrong.
+    const std::string genuine =
+        Json({{"user", viewer.userId}, {"token", viewer.token}, {"data", "{\"offer\":\"gems\"}"}}).dump();
     const std::vector<Case> refused = {
         {"another player's token", Reward(viewer.userId, other.token, "{\"offer\":\"gems\"}"), 403},
         {"no token", Reward(viewer.userId, "", "{\"offer\":\"gems\"}"), 403},
         {"unknown user", Reward(987654, viewer.token, "{\"offer\":\"gems\"}"), 403},
         {"unknown offer", Reward(viewer.userId, viewer.token, "{\"offer\":\"gold\"}"), 400},
         {"offer data not JSON", Reward(viewer.userId, viewer.token, "gems"), 400},
-        {"body not JSON", HttpsPost(Url("/ad/rewarded"), server.CaFile(), "user=1"), 400},
+        {"body not JSON", Confirm("user=1"), 400},
+        {"unsigned", HttpsPost(Url("/ad/rewarded"), server.CaFile(), genuine), 403},
+        {"signed with another secret",
+         HttpsPost(Url("/ad/rewarded?signature=" + Server::AdSignature::Sign("guess", genuine)),
+                   server.CaFile(), genuine),
+         403},
+        {"another body's signature",
+         HttpsPost(Url("/ad/rewarded?signature=" +
+                       Server::AdSignature::Sign(Server::AdSignature::LoadOrCreate(server.DataDir()),
+                                                 genuine + " ")),
+                   server.CaFile(), genuine),
+         403},
         {"GET", HttpsGet(Url("/ad/rewarded"), server.CaFile()), 405},
     };
     for (const Case& entry : refused) EXPECT_EQ(entry.result.status, entry.status) << entry.what;

@@ -1,4 +1,5 @@
 // Protocol tests: the real vorlo-server process, spoken to over real TLS by scripted clients.
+#include "AdSignature.h"
 #include "HttpsFetch.h"
 #include "PngEncoder.h"
 #include "ServerLauncher.h"
@@ -291,7 +292,11 @@ TEST_F(ProtocolTest, HostileInputFromASignedInPlayerIsBoundedAndTheServerGoesOn)
         {"upload of over 16 parts", HttpsPostForm(base + "/image/avatar/upload", server.CaFile(), crowded),
          400},
         {"advertisement offer nested too deeply",
-         HttpsPost(base + "/ad/rewarded", server.CaFile(), deepOffer), 400},
+         HttpsPost(
+             base + "/ad/rewarded?signature=" +
+                 Server::AdSignature::Sign(Server::AdSignature::LoadOrCreate(server.DataDir()), deepOffer),
+             server.CaFile(), deepOffer),
+         400},
         {"request line over the header limit",
          HttpsGet(base + "/image/avatar/" + std::string(9000, '1'), server.CaFile()), 431},
     };

@@ -1,6 +1,7 @@
-// ChatRoutes: creates the chat and team managers (their push handlers with them) and gives the chat
-// manager the screens of other folders that list a channel's lines (the match's waiting screen lists
-// the game's). Safe to call more than once.
+// ChatRoutes: creates the chat and team managers (their push handlers with them) and gives the chat,
+// team and lobby screens what lives in other folders: the match's waiting screen for the game's chat
+// lines, the player's team for the game invitation, and the online-friend picker for invitations.
+// Safe to call more than once.
 #pragma once
 
 void StartChat();

@@ -3,6 +3,7 @@
 
 #include "audio/ui/AudioComponents.h"
 #include "locale/ui/LocaleComponents.h"
+#include "match/screens/LobbyComponents.h"
 #include "match/screens/MatchScreenComponents.h"
 #include "match/screens/RoundScreenComponents.h"
 #include "setup/SetupComponents.h"
@@ -13,6 +14,7 @@
 #include "social/FriendComponents.h"
 #include "social/MenuComponents.h"
 #include "social/TeamComponents.h"
+#include "store/AdComponents.h"
 #include "store/StoreComponents.h"
 
 void RegisterGameComponents() {
@@ -25,8 +27,10 @@ void RegisterGameComponents() {
     RegisterFriendComponents();
     RegisterChatComponents();
     RegisterTeamComponents();
+    RegisterLobbyComponents();
     RegisterMatchScreenComponents();
     RegisterRoundScreenComponents();
     RegisterSetupComponents();
     RegisterStoreComponents();
+    RegisterAdComponents();
 }

@@ -1,6 +1,9 @@
 // WindowScreenshots: every window opened alone and drawn.
 #include "app/WindowScreenshots.h"
 
+#include "match/GameManager.h"
+#include "match/screens/GameInviteWindow.h"
+#include "match/screens/GameViewWindow.h"
 #include "match/screens/MatchScreenSamples.h"
 #include "match/screens/RoundScreenSamples.h"
 #include "shell/MessageWindow.h"
@@ -98,6 +101,30 @@ void ShowSampleTeam(TeamWindow& team) {
     team.AddMessage(static_cast<std::uint32_t>(self), "QuizWizard", "starting in a sec!");
 }
 
+// A Versus game the player hosts: two friends joined, one invitation open and a bot.
+void StageSampleLobby(GameViewWindow* lobby) {
+    if (lobby) lobby->reloadOnRender = false;
+    auto& match = Trivia::GameManager::Instance();
+    const auto self = static_cast<std::int64_t>(Player::Instance().database.online.userId);
+    match.SetGame(41);
+    match.gameMode = GameMode::Versus;
+    match.role = Role::Host;
+    match.players = {{Role::Player, 77, "Nova", true, false},
+                     {Role::Host, self, "QuizWizard", true, false},
+                     {Role::Player, 79, "Marigold_the_Great", false, false},
+                     {Role::Player, 901, "Pip", true, true}};
+}
+
+void ShowSampleLobby(GameViewWindow& lobby) {
+    Trivia::GameManager::Instance().gameMode = GameMode::Versus;  // the other samples' staging may change it
+    lobby.ShowPlayers(false);
+    lobby.AddMessage(77, "Nova", "let's go!");
+    lobby.AddMessage(79, "Marigold_the_Great", "joining in a sec");
+    // The sample game ends with its picture, so the windows after it see no match.
+    Trivia::GameManager::Instance().ClearGame();
+    lobby.reloadOnRender = true;
+}
+
 }  // namespace
 
 std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platform::FrameLoop& loop,
@@ -120,6 +147,7 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
             }
         } else {
             MatchScreenSamples::Stage(id);
+            if (id == "GameView") StageSampleLobby(ui.GetWindow<GameViewWindow>(id));
             ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
             MatchScreenSamples::AfterOpen(id);
             ShowRoundScreenSample(id);
@@ -132,6 +160,10 @@ std::vector<std::string> WriteWindowScreenshots(Platform::UiScene& scene, Platfo
             if (auto* team = id == "Team" ? ui.GetWindow<TeamWindow>(id) : nullptr) ShowSampleTeam(*team);
             if (auto* invite = id == "TeamInvite" ? ui.GetWindow<TeamInviteWindow>(id) : nullptr)
                 invite->Render(7, "Nova");
+            if (auto* lobby = id == "GameView" ? ui.GetWindow<GameViewWindow>(id) : nullptr)
+                ShowSampleLobby(*lobby);
+            if (auto* invite = id == "GameInvite" ? ui.GetWindow<GameInviteWindow>(id) : nullptr)
+                invite->Render(41, "Nova", GameMode::Versus, nullptr);
         }
         RunFrames(loop, 2);  // entry animations and effects run to their end
         const auto file = (dir / (prefix + id + ".png")).string();

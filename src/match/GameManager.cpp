@@ -3,12 +3,14 @@
 
 #include "match/LoadingCover.h"
 #include "match/TriviaManager.h"
+#include "match/screens/GameInviteWindow.h"
 #include "match/screens/GameMidRoundWindow.h"
 #include "match/screens/GamePostGameWindow.h"
 #include "match/screens/GamePreGameWindow.h"
 #include "match/screens/GameQuestionWindow.h"
 #include "match/screens/GameResultWindow.h"
 #include "match/screens/GameVictoryWindow.h"
+#include "match/screens/GameViewWindow.h"
 #include "match/screens/GameWindow.h"
 #include "match/screens/VersusModeWindow.h"
 
@@ -155,7 +157,7 @@ void GameManager::SetGame(std::int64_t id) {
     gameId = id;
     running = false;
     ShowReturnToGame(true);
-    // The lobby ("GameView") is cleared here once it exists.
+    if (auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView")) lobby->Clear();
 }
 
 void GameManager::ClearGame() {
@@ -408,6 +410,13 @@ void GameManager::OnAnswerReceived(const APIResponse& push) {
 
 void GameManager::SubmitAnswer(std::shared_ptr<TriviaQuestion> answered, const TriviaAnswer* answer,
                                bool skipAudio) {
+    // The server times a question out itself, after its grace: a time-out the screen notices once the
+    // next question has arrived would skip that one unseen.
+    if (!answer && answered && question && answered != question) {
+        Log::Info("Question {} timed out after question {} arrived; no skip sent", answered->id,
+                  question->id);
+        return;
+    }
     if (auto* screen = QuestionScreen()) screen->BlockLifelines();
     if (!answer) {
         APIMessage(Messages::GameSkip, {{"game", gameId}}).Send();
@@ -501,7 +510,8 @@ void GameManager::OnAdReceived(const APIResponse& push) {
 // ---- Lobby and invitations
 
 void GameManager::OnGameUpdate(const APIResponse&) {
-    // The lobby ("GameView") re-renders itself through Load here once it exists.
+    auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
+    if (lobby && lobby->Active()) lobby->Render();
 }
 
 void GameManager::OnInviteReceived(const APIResponse& push) {
@@ -518,6 +528,9 @@ void GameManager::OnInviteReceived(const APIResponse& push) {
     gameId = *invited;
     gameMode = static_cast<GameMode>(DataReader::Int32(data, "mode", 0));
     Log::Info("Invited to match {} by {}", gameId, DataReader::String(data, "sender", ""));
+    if (auto* invite = UIManager::Instance().GetWindow<GameInviteWindow>("GameInvite"))
+        invite->Render(*invited, DataReader::String(data, "sender", ""), gameMode,
+                       TriviaManager::Instance().GetCategory(DataReader::Int32(data, "category", 0)));
     Toggle("GameInvite", true, DisableMode::None, true, 0.5f);
 }
 
@@ -585,6 +598,8 @@ void GameManager::BackToMenu() {
     Music::Instance().PlaySongByGroupName("main_menu");
     Toggle("Game", false, DisableMode::None, false, 0.5f);
     Toggle("MainSafeArea", true, DisableMode::Siblings, false, 0.5f);
+    // The menu group opens empty by itself: its main menu opens with it.
+    Toggle("MainMenu", true, DisableMode::None, false, 0.5f);
     LoadingCover::Uncover();
 }
 

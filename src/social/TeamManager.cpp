@@ -96,8 +96,9 @@ void TeamManager::Load(Loaded onLoaded) {
 
 void TeamManager::ClearTeam() {
     teamId = -1;
+    // A player still in a game keeps the way back to it.
     if (auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"))
-        menu->ShowReturnToGame(false);
+        menu->ShowReturnToGame(Trivia::GameManager::Instance().HasGame());
 }
 
 void TeamManager::OnInvite(const APIResponse& push) {

@@ -35,7 +35,7 @@ class TeamManager {
     std::int64_t TeamId() const { return teamId; }
     // Asks for the current team's members; a refusal leaves the player without a team (no list).
     void Load(Loaded onLoaded);
-    // No team any more; the menu's return-to-game button goes with it.
+    // No team any more; the menu's return-to-game button goes with it unless the player is in a game.
     void ClearTeam();
 
     // The members of a "party/loaded" reply's "players", in the server's order; rows that are not

@@ -1,14 +1,155 @@
-// AdManager: without an advertisement service every request ends at once, unshown.
+// AdManager: one slot per ad unit. A request that finds no loaded ad is answered false at once, so a
+// match's ad break never waits on an ad that is not there, and a unit that found no fill or failed
+// loads again on that request, so an ad service started late still serves the next one.
 #include "store/AdManager.h"
 
+#include "store/AdServiceBackend.h"
+
+#include "net/API.h"
+#include "net/DataReader.h"
+#include "net/MessageTypes.h"
+#include "persist/Player.h"
+#include "social/ProfileManager.h"
+
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+
+using Platform::Log;
+
+const char* AdUnitName(AdUnit unit) {
+    return unit == AdUnit::Rewarded ? "rewarded" : "interstitial";
+}
 
 AdManager& AdManager::Instance() {
     static AdManager instance;
     return instance;
 }
 
+AdManager::AdManager() {
+    // The balances change only through the server's push; they replace the local copy.
+    Quarvel::API::API::Instance().RegisterHandler(
+        Quarvel::API::Messages::AdRewarded, [](const Quarvel::API::APIResponse& push) {
+            const auto& data = Quarvel::API::DataReader::Data(push);
+            const auto profile = ProfileManager::Instance().LocalProfile();
+            if (!profile) {
+                Log::Warning("Advertisement reward pushed before the profile loaded; the next load shows it");
+                return;
+            }
+            profile->gems = Quarvel::API::DataReader::Int32(data, "gems", profile->gems);
+            profile->tickets = Quarvel::API::DataReader::Int32(data, "tickets", profile->tickets);
+        });
+    // The build's ad service; without one every request is answered false at once.
+    const std::string service = Platform::Settings::Instance().GetString("adServiceUrl");
+    if (!service.empty()) SetBackend(std::make_shared<AdServiceBackend>(service));
+}
+
+const char* AdManager::StateName(State state) {
+    switch (state) {
+        case State::NotCreated:
+            return "NotCreated";
+        case State::Loading:
+            return "Loading";
+        case State::Loaded:
+            return "Loaded";
+        case State::Showing:
+            return "Showing";
+        case State::NoFill:
+            return "NoFill";
+        case State::Failed:
+            return "Failed";
+    }
+    return "Unknown";
+}
+
+void AdManager::SetBackend(std::shared_ptr<AdBackend> service) {
+    backend = std::move(service);
+    for (AdUnit unit : {AdUnit::Rewarded, AdUnit::Interstitial}) {
+        auto& slot = SlotOf(unit);
+        ++slot.generation;
+        slot.state = State::NotCreated;
+        if (backend) Load(unit);
+    }
+    if (backend) Log::Info("Init Success");
+}
+
+void AdManager::SetPresenter(Presenter show) {
+    presenter = std::move(show);
+}
+
+AdManager::State AdManager::GetState(AdUnit unit) const {
+    return SlotOf(unit).state;
+}
+
+void AdManager::Reset() {
+    presenter = nullptr;
+    SetBackend(nullptr);
+}
+
+void AdManager::Load(AdUnit unit) {
+    auto& slot = SlotOf(unit);
+    slot.state = State::Loading;
+    const unsigned generation = slot.generation;
+    backend->Load(unit, [this, unit, generation](AdLoadResult result) {
+        auto& slot = SlotOf(unit);
+        if (slot.generation != generation) return;  // the backend changed meanwhile
+        switch (result.outcome) {
+            case AdLoadResult::Outcome::Loaded:
+                slot.ad = std::move(result.ad);
+                slot.state = State::Loaded;
+                Log::Info("Load Success: {}", AdUnitName(unit));
+                break;
+            case AdLoadResult::Outcome::NoFill:
+                slot.state = State::NoFill;
+                Log::Info("No {} advertisement to show", AdUnitName(unit));
+                break;
+            case AdLoadResult::Outcome::Error:
+                slot.state = State::Failed;
+                Log::Warning("The {} advertisement failed to load: {}", AdUnitName(unit), result.error);
+                break;
+        }
+    });
+}
+
 void AdManager::ShowInterstitial(Completion onDone) {
-    Platform::Log::Info("No advertisement service: interstitial not shown");
-    if (onDone) onDone(false);
+    Show(AdUnit::Interstitial, nullptr, std::move(onDone));
+}
+
+void AdManager::ShowRewardedAd(const std::string& userId, const std::string& data, Completion onDone) {
+    const AdRewardClaim claim{userId, Player::Instance().database.online.token, data};
+    Show(AdUnit::Rewarded, &claim, std::move(onDone));
+}
+
+void AdManager::Show(AdUnit unit, const AdRewardClaim* claim, Completion onDone) {
+    auto& slot = SlotOf(unit);
+    const auto answer = [&onDone](bool shown) {
+        if (onDone) onDone(shown);
+    };
+    if (!backend) {
+        Log::Info("No advertisement service: {} not shown", AdUnitName(unit));
+        return answer(false);
+    }
+    if (slot.state != State::Loaded || !presenter) {
+        Log::Info("{} Ad Not Ready: {}", unit == AdUnit::Rewarded ? "Rewarded" : "Interstitial",
+                  presenter ? StateName(slot.state) : "no ad window");
+        if (slot.state == State::NoFill || slot.state == State::Failed) Load(unit);
+        return answer(false);
+    }
+    slot.state = State::Showing;
+    const unsigned generation = slot.generation;
+    std::optional<AdRewardClaim> reward;
+    if (claim) reward = *claim;
+    presenter(slot.ad, unit == AdUnit::Rewarded,
+              [this, unit, generation, reward = std::move(reward), onDone = std::move(onDone)](bool watched) {
+                  auto& slot = SlotOf(unit);
+                  const AdCreative shown = slot.ad;
+                  Log::Info("Ad Closed");
+                  if (slot.generation == generation && backend) Load(unit);
+                  if (watched && reward && backend) {
+                      backend->ReportWatched(shown, *reward, [unit](bool accepted) {
+                          if (!accepted)
+                              Log::Warning("The ad service did not accept the {} view", AdUnitName(unit));
+                      });
+                  }
+                  if (onDone) onDone(watched);
+              });
 }

@@ -1,20 +1,62 @@
-// AdManager: the advertisements of the game. There is no advertisement service yet: an interstitial
-// reports at once that none was shown, so a match's ad break never waits on it. Main thread only.
+// AdManager: the advertisements of the game. It keeps one ad of each unit loaded from the ad
+// service (AdBackend), shows it through the presenter (the "Ad" window) and loads the next one
+// after each show. Rewards are never granted here: the service confirms a watched rewarded ad to
+// the game server, whose "ad/rewarded" push carries the new balances. Main thread only.
 #pragma once
 
+#include "store/AdBackend.h"
+
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 class AdManager {
   public:
     // Told whether an advertisement was shown to its end.
     using Completion = std::function<void(bool shown)>;
+    // Shows one ad; `onClosed` runs once, with whether it ran to its end before it was closed.
+    using Presenter =
+        std::function<void(const AdCreative& ad, bool rewarded, std::function<void(bool watched)> onClosed)>;
 
-    // Created on first use; lives until the process ends.
+    enum class State { NotCreated, Loading, Loaded, Showing, NoFill, Failed };
+
+    // Created on first use; lives until the process ends. Registers the "ad/rewarded" handler.
     static AdManager& Instance();
+
+    // Where ads come from and how they are shown. Setting a backend starts loading both units.
+    void SetBackend(std::shared_ptr<AdBackend> backend);
+    void SetPresenter(Presenter presenter);
 
     // Shows an interstitial advertisement; `onDone` runs once it is over (or could not be shown).
     void ShowInterstitial(Completion onDone);
+    // Shows a rewarded advertisement for the player `userId` (decimal) with the offer data (JSON
+    // text). `onDone` hears false at once when no ad is ready, and false for one closed early.
+    void ShowRewardedAd(const std::string& userId, const std::string& data, Completion onDone);
+
+    State GetState(AdUnit unit) const;
+    static const char* StateName(State state);
+
+    // Back to no backend, no presenter and nothing loaded (tests).
+    void Reset();
 
   private:
-    AdManager() = default;
+    struct Slot {
+        State state = State::NotCreated;
+        AdCreative ad;
+        // Tells a load's completion whether its slot was reset meanwhile.
+        unsigned generation = 0;
+    };
+
+    AdManager();
+    Slot& SlotOf(AdUnit unit) { return unit == AdUnit::Rewarded ? rewarded : interstitial; }
+    const Slot& SlotOf(AdUnit unit) const { return unit == AdUnit::Rewarded ? rewarded : interstitial; }
+    void Load(AdUnit unit);
+    // Shows the unit's loaded ad, or answers false at once; `claim` is for rewarded ads.
+    void Show(AdUnit unit, const AdRewardClaim* claim, Completion onDone);
+
+    std::shared_ptr<AdBackend> backend;
+    Presenter presenter;
+    Slot rewarded;
+    Slot interstitial;
 };

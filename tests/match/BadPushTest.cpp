@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPush{"LeftWithoutResults", true, "game/left", [](std::int64_t) { return nlohmann::json(); },
                 LogLevel::Info, "Closing Window",
                 [](MatchFixture& test) {
-                    EXPECT_TRUE(test.driver.IsVisible("MainSafeArea")) << "back to the menu screens";
+                    EXPECT_TRUE(test.driver.IsVisible("MainMenu"))
+                        << "back to the main menu, not an empty group";
                     EXPECT_FALSE(test.driver.IsVisible("Game"));
                     EXPECT_TRUE(Trivia::GameManager::Instance().HasGame()) << "the match id stays";
                 }}),

@@ -322,6 +322,22 @@ TEST_F(WithQuestionScreen, ATimeTrialAnswerGoesStraightOnToTheNextQuestion) {
     EXPECT_EQ(Sent("game/answer").back()["data"]["answer"], 1) << "the next question's answer goes out";
 }
 
+// The screen notices a time-out a second after the deadline, the server after its grace: by then the
+// next question may be here, and a skip sent for the old one would cost the new one.
+TEST_F(WithQuestionScreen, ATimeOutOfAQuestionTheServerHasAlreadyReplacedSkipsNothing) {
+    StartBattle(3);
+    PlayToQuestion("VersusQuestion", 70);
+    const auto timedOut = Match().question;
+    Push("game/question", Question(81, Now() + 60000, 2), 0.1);
+    Match().SubmitAnswer(timedOut, nullptr, false);
+    EXPECT_TRUE(Sent("game/skip").empty()) << "the new question keeps its chance";
+
+    for (int i = 0; i < 400 && !(Match().QuestionScreen() && Match().QuestionScreen()->timerActive); ++i)
+        Frames(0.05);
+    Match().SubmitAnswer(Match().question, nullptr, false);
+    EXPECT_EQ(Sent("game/skip").size(), 1u) << "the current question's own time-out is sent";
+}
+
 TEST_F(WithQuestionScreen, ABotsAnswerIsMarkedOnItsAnswerWithoutAProfile) {
     StartBattle();
     PlayToQuestion("BattleQuestion", 70);

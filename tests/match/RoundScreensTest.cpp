@@ -89,7 +89,7 @@ TEST_F(RoundScreens, TheStandingsShowFiveRowsAndAGoneMatchLeadsToTheMenu) {
     ASSERT_EQ(Sent("game/load").size(), 2u) << "polled again after its refresh rate";
     Reply("game/load", {{"error", "game/invalid"}}, 10);
     EXPECT_FALSE(Match().HasGame());
-    EXPECT_TRUE(driver.IsVisible("MainSafeArea"));
+    EXPECT_TRUE(driver.IsVisible("MainMenu")) << "not an empty menu group";
     EXPECT_FALSE(driver.IsVisible("Game"));
     EXPECT_FALSE(driver.IsVisible("Loading"));
 }

@@ -130,6 +130,10 @@ TEST_F(Chat, TheOtherChannelsRaiseTheirOwnBadgesAndGameLinesReachTheWaitingScree
         found = found || (body && body->GetComponent<Platform::Label>()->Text() == "good luck");
     }
     EXPECT_TRUE(found);
+    std::size_t lobbyLines = 0;
+    for (const auto& row : driver.Find("GameView/Panel/TeamUi/Chat/Lines")->Children())
+        lobbyLines += row->ActiveSelf() ? 1 : 0;
+    EXPECT_EQ(lobbyLines, 1u) << "the lobby lists the game's lines too";
 }
 
 TEST_F(Chat, MalformedPushesAreDroppedOrReadSafely) {

@@ -3,6 +3,7 @@
 #include "match/MatchFixture.h"
 
 #include "app/ChatRoutes.h"
+#include "social/FriendSelectWindow.h"
 #include "social/MainMenuWindow.h"
 #include "social/TeamInviteWindow.h"
 #include "social/TeamManager.h"
@@ -129,6 +130,16 @@ TEST_F(Team, NoticesQueueAndDequeueTheTeamAndADisbandedTeamIsGone) {
     OpenTeam();
     EXPECT_TRUE(driver.IsVisible("Team/Panel/CreateTeam"));
     EXPECT_FALSE(driver.IsVisible("Team/Panel/TeamUi"));
+
+    // Leaving a team while in a game keeps the menu's way back to the game.
+    auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu");
+    Match().SetGame(GameId);
+    TeamManager::Instance().teamId = 7;
+    TeamManager::Instance().ClearTeam();
+    EXPECT_TRUE(menu->returnButton->GetNode().ActiveSelf());
+    Match().ClearGame();
+    TeamManager::Instance().ClearTeam();
+    EXPECT_FALSE(menu->returnButton->GetNode().ActiveSelf());
 }
 
 TEST_F(Team, AnAcceptedInvitationOpensTheTeamJoinedAndADeclinedOneCloses) {
@@ -185,6 +196,33 @@ TEST_F(Team, TeamChatGoesToTheTeamAndRaisesTheTeamBadgeOnlyWhileClosed) {
         if (row->ActiveSelf()) bodies.push_back(row->Find("Body")->GetComponent<Platform::Label>()->Text());
     }
     EXPECT_EQ(bodies, (std::vector<std::string>{"ready?", "go go", "on my way"}));
+}
+
+TEST_F(Team, InvitingAFriendWithoutATeamMakesOneFirst) {
+    OpenTeam();
+    Window()->InviteFriend();
+    Frames(0.1);
+    EXPECT_TRUE(driver.IsVisible("FriendSelect"));
+    Reply("friend/list",
+          {{"type", "friend/list"},
+           {"data",
+            {{"friends", {{{"id", 4294967297LL}, {"handle", "nova"}, {"userId", 77}, {"online", true}}}},
+             {"pending", nlohmann::json::array()},
+             {"requests", nlohmann::json::array()}}}});
+    Reply("account/load", {{"type", "account/loaded"}, {"data", {{"id", 77}, {"name", "Nova"}}}});
+    // The row is ready once the friend's avatar was fetched, or failed to be.
+    for (std::size_t i = 0; i < https->requests.size(); ++i)
+        if (!https->requests[i].answered) https->Fail(i, "offline");
+    Frames(0.1);
+    auto* picker = UIManager::Instance().GetWindow<FriendSelectWindow>("FriendSelect");
+    ASSERT_EQ(picker->rows.size(), 1u);
+    picker->rows[0]->button->onClick.Invoke();
+    Frames(1);
+    EXPECT_FALSE(driver.IsVisible("FriendSelect")) << "the choice closes the picker at once";
+    Reply("party/create", {{"type", "party/created"}, {"data", {{"id", 12}}}});
+    ASSERT_EQ(Sent("party/invite").size(), 1u);
+    EXPECT_EQ(Sent("party/invite").back()["data"], (nlohmann::json{{"party", 12}, {"player", 77}}));
+    EXPECT_EQ(TeamManager::Instance().TeamId(), 12);
 }
 
 }  // namespace

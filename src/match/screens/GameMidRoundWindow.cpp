@@ -53,6 +53,8 @@ void GameMidRoundWindow::Poll() {
                 auto& ui = UIManager::Instance();
                 ui.ToggleWindow("Game", false, DisableMode::None, false, 0.5f);
                 ui.ToggleWindow("MainSafeArea", true, DisableMode::Siblings, false, 0.5f);
+                // The menu group opens empty by itself: its main menu opens with it.
+                ui.ToggleWindow("MainMenu", true, DisableMode::None, false, 0.5f);
                 LoadingCover::Uncover();
             });
         });

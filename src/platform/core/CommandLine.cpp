@@ -30,6 +30,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Setting
         {"--screenshot", "screenshot", "write a PNG of each window into DIR"},
         {"--script", "script", "run a UI driver script and exit with its result"},
         {"--image-host", "imageHost", "host of the picture service"},
+        {"--ad-service", "adServiceUrl", "the advertisement service, https://host:port"},
         {"--log-file", "logFile", "also write the log to this file"},
         {"--autoplay-answers", "autoplayAnswers",
          "the bot's answers: right, wrong or random (default random)"},

@@ -1,0 +1,91 @@
+// GameInviteWindow: the game invitation's answers.
+#include "match/screens/GameInviteWindow.h"
+
+#include "match/GameManager.h"
+#include "match/screens/GameViewWindow.h"
+
+#include "net/APIMessage.h"
+#include "net/MessageTypes.h"
+#include "shell/MessageWindow.h"
+#include "shell/UIManager.h"
+
+using Quarvel::API::APIMessage;
+using Quarvel::API::APIResponse;
+using Quarvel::UI::DisableMode;
+using Quarvel::UI::UIManager;
+namespace Messages = Quarvel::API::Messages;
+
+GameInviteWindow::Links& GameInviteWindow::Hooks() {
+    static Links* links = new Links();  // never torn down, like the other single instances
+    return *links;
+}
+
+void GameInviteWindow::Render(std::int32_t gameId, const std::string& inviter, GameMode mode,
+                              std::shared_ptr<const TriviaCategory> category) {
+    game = gameId;
+    if (auto* label = nameLabel.Get()) label->SetText(inviter);
+    std::string text = mode == GameMode::Category ? (category ? "Category - " + category->name : "Unknown!")
+                                                  : GameViewWindow::ModeText(mode, 0);
+    if (auto* label = modeLabel.Get()) label->SetText(text);
+    const Platform::WeakRef<GameInviteWindow> self(this);
+    if (auto* button = acceptButton.Get()) {
+        button->onClick.RemoveAll();
+        button->onClick.Add([self] {
+            if (auto* window = self.Get()) window->Accept();
+        });
+    }
+    if (auto* button = rejectButton.Get()) {
+        button->onClick.RemoveAll();
+        button->onClick.Add([self] {
+            if (auto* window = self.Get()) window->Reject();
+        });
+    }
+}
+
+void GameInviteWindow::Reject() {
+    APIMessage(Messages::GameLeave, {{"game", game}}).Send([](const APIResponse& reply) {
+        if (reply.isError || reply.type != Quarvel::API::Replies::GameLeft) return;
+        UIManager::Instance().ToggleWindow("GameInvite", false, DisableMode::None, true, fadeTime);
+    });
+}
+
+void GameInviteWindow::Accept() {
+    const auto gameId = game;
+    const auto& links = Hooks();
+    const std::int64_t team = links.teamId ? links.teamId() : -1;
+    if (team == -1) {
+        JoinGame(gameId);
+        return;
+    }
+    auto* box = UIManager::Instance().GetWindow<Quarvel::UI::MessageWindow>("Message");
+    if (!box) return;
+    const Platform::WeakRef<GameInviteWindow> self(this);
+    box->ShowYesNo(
+        "In Team",
+        "You're currently in a team, in order to play with a friend, you need to first leave your "
+        "team!\n\nWould "
+        "you like to leave your team?",
+        [self, team, gameId] {
+            APIMessage(Messages::PartyLeave, {{"party", team}})
+                .Send([self, gameId](const APIResponse& reply) {
+                    if (reply.isError || reply.type != Quarvel::API::Replies::PartyLeft) return;
+                    if (auto& clear = Hooks().clearTeam) clear();
+                    if (auto* window = self.Get()) window->JoinGame(gameId);
+                });
+        },
+        "Yes", nullptr, "No");
+}
+
+void GameInviteWindow::JoinGame(std::int32_t gameId) {
+    APIMessage(Messages::GameJoin, {{"game", gameId}}).Send([gameId](const APIResponse& reply) {
+        auto& ui = UIManager::Instance();
+        if (!reply.isError && reply.type == Quarvel::API::Replies::GameJoined) {
+            auto& match = Trivia::GameManager::Instance();
+            match.SetGame(gameId);
+            match.gameScore = 0;
+            if (ui.GetWindow("GameView"))
+                ui.ToggleWindow("GameView", true, DisableMode::None, true, fadeTime);
+        }
+        ui.ToggleWindow("GameInvite", false, DisableMode::None, true, fadeTime);
+    });
+}

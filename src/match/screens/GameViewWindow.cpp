@@ -1,0 +1,295 @@
+// GameViewWindow: the custom game's lobby, its entries and its chat.
+#include "match/screens/GameViewWindow.h"
+
+#include "match/GameManager.h"
+#include "match/TriviaManager.h"
+
+#include "locale/Localization.h"
+#include "net/APIMessage.h"
+#include "net/DataReader.h"
+#include "net/MessageTypes.h"
+#include "persist/Player.h"
+#include "platform/core/Log.h"
+#include "shell/MessageWindow.h"
+#include "shell/UIManager.h"
+#include "social/ChatObject.h"
+#include "social/ChatWindow.h"
+#include "social/MainMenuWindow.h"
+#include "social/ProfileManager.h"
+#include "util/QVUtil.h"
+
+#include <algorithm>
+
+using Platform::Log;
+using Quarvel::API::APIMessage;
+using Quarvel::API::APIResponse;
+using Quarvel::API::DataReader;
+using Quarvel::UI::DisableMode;
+using Quarvel::UI::UIManager;
+namespace Messages = Quarvel::API::Messages;
+
+namespace {
+
+void Wire(const Platform::WeakRef<Platform::Button>& ref, std::function<void()> action) {
+    if (auto* button = ref.Get()) {
+        button->onClick.RemoveAll();
+        button->onClick.Add(std::move(action));
+    }
+}
+
+void Show(const Platform::WeakRef<Platform::Node>& node, bool shown) {
+    if (auto* n = node.Get()) n->SetActive(shown);
+}
+
+void ShowButton(const Platform::WeakRef<Platform::Button>& button, bool shown) {
+    if (auto* b = button.Get()) b->GetNode().SetActive(shown);
+}
+
+std::int64_t LocalId() {
+    return static_cast<std::int64_t>(Player::Instance().database.online.userId);
+}
+
+Quarvel::UI::MessageWindow* MessageBox() {
+    return UIManager::Instance().GetWindow<Quarvel::UI::MessageWindow>("Message");
+}
+
+}  // namespace
+
+void PlayerButton::Render(const GameMember& member, bool fetchProfile) {
+    playerId = member.userId;
+    const auto& match = Trivia::GameManager::Instance();
+    if (auto* label = nameLabel.Get()) label->SetText(member.bot ? member.name + " (bot)" : member.name);
+    Show(leaderCrown, member.role == Role::Host);
+    Show(pending, !member.joined);
+    const bool mayKick = match.role == Role::Host && member.userId != LocalId();
+    ShowButton(kickButton, mayKick);
+    const auto game = match.GameId();
+    const auto id = member.userId;
+    Wire(kickButton, [game, id] {
+        // The server's "game/update" redraws the list.
+        APIMessage(Messages::GameKick, {{"game", game}, {"player", id}}).Send([](const APIResponse&) {});
+    });
+    Wire(profileButton, [id] {
+        if (auto& load = MainMenuWindow::Hooks().loadProfile) load(id);
+        auto& ui = UIManager::Instance();
+        if (ui.GetWindow("Profile"))
+            ui.ToggleWindow("Profile", true, DisableMode::None, true, GameViewWindow::fadeTime);
+    });
+    if (!fetchProfile || member.bot) return;
+    const Platform::WeakRef<PlayerButton> self(this);
+    ProfileManager::Instance().GetProfile(
+        id,
+        [self](std::shared_ptr<Profile> profile) {
+            auto* entry = self.Get();
+            if (!entry || !profile) return;
+            if (auto* label = entry->nameLabel.Get(); label && !profile->name.empty())
+                label->SetText(profile->name);
+            profile->GetImage([self](std::shared_ptr<const Platform::Picture> picture) {
+                auto* shown = self.Get();
+                auto* image = shown ? shown->profilePicture.Get() : nullptr;
+                if (!image || !picture) return;
+                image->SetColor(Platform::Color::White());
+                image->SetPicture(std::move(picture));
+            });
+        },
+        false, true);
+}
+
+GameViewWindow::Links& GameViewWindow::Hooks() {
+    static Links* links = new Links();  // never torn down, like the other single instances
+    return *links;
+}
+
+std::string GameViewWindow::ModeText(GameMode mode, std::int32_t categoryId) {
+    switch (mode) {
+        case GameMode::Category: {
+            const auto category = TriviaManager::Instance().GetCategory(categoryId);
+            return category ? "Category - " + category->name : "Unknown!";
+        }
+        case GameMode::TimeTrial:
+            return "Time Trial";
+        case GameMode::Versus:
+            return "Versus";
+        default:
+            break;
+    }
+    return "Unknown!";
+}
+
+void GameViewWindow::OnInitialized() {
+    SlideWindow::OnInitialized();
+    const Platform::WeakRef<GameViewWindow> self(this);
+    const auto call = [self](void (GameViewWindow::*action)()) {
+        return [self, action] {
+            if (auto* window = self.Get()) (window->*action)();
+        };
+    };
+    Wire(playButton, call(&GameViewWindow::StartGame));
+    Wire(inviteButton, call(&GameViewWindow::InviteFriend));
+    Wire(leaveButton, call(&GameViewWindow::LeaveGame));
+    Wire(sendButton, call(&GameViewWindow::SendChat));
+    Wire(backButton,
+         [] { UIManager::Instance().ToggleWindow("MainMenu", true, DisableMode::Others, true, fadeTime); });
+    if (auto* input = chatInput.Get()) {
+        input->characterLimit = 200;
+        input->onSubmit.Add([self](const std::string&) {
+            if (auto* window = self.Get()) window->SendChat();
+        });
+    }
+}
+
+void GameViewWindow::OnWindowOpened() {
+    if (auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"))
+        menu->SetGameChatNotifications(0);
+    Render();
+}
+
+void GameViewWindow::Render() {
+    if (!Trivia::GameManager::Instance().HasGame()) {
+        UIManager::Instance().ToggleWindow(this, false, DisableMode::None, true, fadeTime);
+        return;
+    }
+    if (reloadOnRender) RenderList();
+}
+
+std::size_t GameViewWindow::PlayerRows() const {
+    const Platform::Node* parent = playerParent.Get();
+    if (!parent) return 0;
+    std::size_t count = 0;
+    for (const auto& child : parent->Children()) count += child.get() != playerTemplate.Get() ? 1 : 0;
+    return count;
+}
+
+void GameViewWindow::RenderList() {
+    if (Platform::Node* parent = playerParent.Get()) {
+        for (const auto& child : parent->Children())
+            if (child.get() != playerTemplate.Get()) child->Destroy();
+    }
+    const int load = ++generation;
+    const Platform::WeakRef<GameViewWindow> self(this);
+    Trivia::GameManager::Instance().Load([self, load] {
+        auto* window = self.Get();
+        if (window && load == window->generation) window->ShowPlayers();
+    });
+}
+
+void GameViewWindow::ShowPlayers(bool fetchProfiles) {
+    const auto& match = Trivia::GameManager::Instance();
+    auto members = match.Players();
+    std::stable_sort(members.begin(), members.end(), [](const GameMember& a, const GameMember& b) {
+        return static_cast<int>(a.role) < static_cast<int>(b.role);
+    });
+    if (auto* label = gameType.Get()) label->SetText(ModeText(match.gameMode, match.categoryId));
+    Platform::Node* parent = playerParent.Get();
+    Platform::Node* templ = playerTemplate.Get();
+    if (!parent || !templ) return;
+    for (const auto& child : parent->Children())
+        if (child.get() != templ) child->Destroy();
+    for (const auto& member : members) {
+        Platform::Node& entry = templ->Instantiate(*parent);
+        if (auto* button = entry.GetComponent<PlayerButton>()) button->Render(member, fetchProfiles);
+    }
+    const bool host = match.role == Role::Host;
+    ShowButton(playButton, host);
+    Show(waitPrompt, !host);
+}
+
+void GameViewWindow::Clear() {
+    Platform::Node* parent = chatParent.Get();
+    if (!parent) return;
+    for (const auto& child : parent->Children())
+        if (child.get() != chatTemplate.Get()) child->Destroy();
+}
+
+void GameViewWindow::AddMessage(std::int64_t senderId, const std::string& senderName,
+                                const std::string& message) {
+    Platform::Node* parent = chatParent.Get();
+    Platform::Node* templ = chatTemplate.Get();
+    if (!parent || !templ) return;
+    Platform::Node& row = templ->Instantiate(*parent);
+    const auto sender = senderId > 0 && senderId <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(senderId) : 0u;
+    if (auto* line = row.GetComponent<ChatObject>()) line->Render(sender, senderName, message, false);
+}
+
+void GameViewWindow::SendChat() {
+    if (auto* label = chatError.Get()) label->SetText("");
+    auto* field = chatInput.Get();
+    if (!field) return;
+    const std::string text = field->Text();
+    if (text.empty()) return;
+    if (Quarvel::QVUtil::HasBadWords(text)) {
+        if (auto* label = chatError.Get())
+            label->SetText(Quarvel::Language::Localization::Instance().GetText("badwords"));
+        return;
+    }
+    AddMessage(LocalId(), LocalChatName(), text);
+    field->SetText("");
+    APIMessage(Messages::ChatGame, {{"game", Trivia::GameManager::Instance().GameId()}, {"message", text}})
+        .Send([](const APIResponse&) {});
+}
+
+void GameViewWindow::StartGame() {
+    APIMessage(Messages::GameStart, {{"game", Trivia::GameManager::Instance().GameId()}})
+        .Send([](const APIResponse& reply) {
+            if (!reply.isError) return;
+            if (reply.error == "game/players/insufficient") {
+                if (auto* box = MessageBox())
+                    box->ShowOkay("Insufficient Players",
+                                  "You need at least two players to start a custom game!", "Ok");
+            } else if (reply.error == "insufficient/tickets") {
+                const auto player = DataReader::Int64(DataReader::Data(reply), "player");
+                if (!player) return;
+                ProfileManager::Instance().GetProfile(
+                    *player,
+                    [](std::shared_ptr<Profile> profile) {
+                        if (auto* box = profile ? MessageBox() : nullptr)
+                            box->ShowOkay("Insufficient Tickets",
+                                          profile->name + " does not have enough tickets to play this game!",
+                                          "Ok");
+                    },
+                    false, true);
+            }
+        });
+}
+
+void GameViewWindow::InviteFriend() {
+    auto& links = Hooks();
+    if (!links.pickFriend) {
+        Log::Warning("No friend picker in this build yet to invite a friend");
+        return;
+    }
+    const Platform::WeakRef<GameViewWindow> self(this);
+    links.pickFriend([self](std::int64_t friendId) {
+        const auto& match = Trivia::GameManager::Instance();
+        if (!match.HasGame()) return;
+        InviteToGame(match.GameId(), friendId, [self] {
+            if (auto* window = self.Get()) window->RenderList();
+            if (auto& close = Hooks().closePicker) close();
+        });
+    });
+}
+
+void GameViewWindow::InviteToGame(std::int64_t gameId, std::int64_t playerId, std::function<void()> onDone) {
+    APIMessage(Messages::GameInvite, {{"game", gameId}, {"player", playerId}})
+        .Send([onDone = std::move(onDone)](const APIResponse&) {
+            if (onDone) onDone();
+        });
+}
+
+void GameViewWindow::LeaveGame() {
+    auto* box = MessageBox();
+    if (!box) return;
+    const Platform::WeakRef<GameViewWindow> self(this);
+    box->ShowYesNo(
+        "Leave Game?", "Are you sure you want to leave this game?",
+        [self] {
+            APIMessage(Messages::GameLeave, {{"game", Trivia::GameManager::Instance().GameId()}})
+                .Send([self](const APIResponse& reply) {
+                    if (reply.isError) return;
+                    Trivia::GameManager::Instance().ClearGame();
+                    if (auto* window = self.Get())
+                        UIManager::Instance().ToggleWindow(window, false, DisableMode::None, true, fadeTime);
+                });
+        },
+        "Leave", nullptr, "Stay");
+}

@@ -1,0 +1,111 @@
+// The custom game's lobby and invitation: the entries a "game/update" brings, who may start and
+// remove players, the start refusals, and the invitation's way into the lobby.
+#include "MatchFixture.h"
+
+#include "match/screens/GameInviteWindow.h"
+#include "match/screens/GameViewWindow.h"
+#include "social/MainMenuWindow.h"
+
+namespace {
+
+using Quarvel::UI::DisableMode;
+using Quarvel::UI::UIManager;
+
+nlohmann::json Human(std::int64_t id, const char* handle, bool host, bool joined) {
+    return {{"id", id}, {"handle", handle}, {"host", host}, {"joined", joined}};
+}
+
+class Lobby : public Testing::MatchFixture {
+  public:
+    static GameViewWindow* Window() { return UIManager::Instance().GetWindow<GameViewWindow>("GameView"); }
+    void Open() {
+        UIManager::Instance().ToggleWindow("GameView", true, DisableMode::Others, false, 0);
+        Frames(0.2);
+    }
+    struct Entry {
+        std::string name;
+        bool crown, pending, kick;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> Entries() {
+        std::vector<Entry> entries;
+        for (const auto& node : Window()->playerParent->Children()) {
+            if (!node->ActiveSelf()) continue;
+            auto* entry = node->GetComponent<PlayerButton>();
+            entries.push_back({entry->nameLabel->Text(), entry->leaderCrown->ActiveSelf(),
+                               entry->pending->ActiveSelf(), entry->kickButton->GetNode().ActiveSelf()});
+        }
+        return entries;
+    }
+};
+
+TEST_F(Lobby, AnUpdateRebuildsTheEntriesWithTheHostFirstAndOnlyTheHostMayKickAndStart) {
+    Match().SetGame(GameId);
+    auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu");
+    menu->SetGameChatNotifications(3);
+    Open();
+    EXPECT_EQ(menu->unreadGameChats, 0) << "opening the lobby reads the game's chat";
+    // The local player (5) is a guest; the server lists the host after it.
+    const nlohmann::json guest = {
+        {"mode", 2},
+        {"players", {Human(LocalId, "QuizWizard", false, true), Human(77, "Nova", true, true)}},
+        {"bots", {{{"id", 901}, {"handle", "Pip"}}}}};
+    Reply("game/load", {{"type", "game/loaded"}, {"data", guest}});
+    EXPECT_EQ(driver.Text("GameView/Panel/Mode"), "Versus");
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"Nova", true, false, false},
+                                             {"QuizWizard", false, false, false},
+                                             {"Pip (bot)", false, false, false}}));
+    EXPECT_FALSE(driver.IsVisible("GameView/Panel/TeamUi/Play"));
+    EXPECT_TRUE(driver.IsVisible("GameView/Panel/TeamUi/Wait"));
+
+    // The host's view of a Battle game with an invitation still open.
+    Push("game/update", {{"game", GameId}}, 0.2);
+    ASSERT_EQ(Sent("game/load").size(), 2u) << "every update reloads the shown lobby";
+    const nlohmann::json host = {
+        {"mode", 1},
+        {"players", {Human(78, "Marigold", false, false), Human(LocalId, "QuizWizard", true, true)}}};
+    Reply("game/load", {{"type", "game/loaded"}, {"data", host}});
+    EXPECT_EQ(driver.Text("GameView/Panel/Mode"), "Unknown!");
+    EXPECT_EQ(Entries(),
+              (std::vector<Entry>{{"QuizWizard", true, false, false}, {"Marigold", false, true, true}}));
+    EXPECT_TRUE(driver.IsVisible("GameView/Panel/TeamUi/Play"));
+    EXPECT_FALSE(driver.IsVisible("GameView/Panel/TeamUi/Wait"));
+    Window()->playerParent->Children().back()->GetComponent<PlayerButton>()->kickButton->onClick.Invoke();
+    EXPECT_EQ(Sent("game/kick").back()["data"], (nlohmann::json{{"game", GameId}, {"player", 78}}));
+}
+
+TEST_F(Lobby, StartRefusalsAreExplainedAndALobbyWithoutAGameCloses) {
+    SignIn();
+    Match().SetGame(GameId);
+    Open();
+    Window()->StartGame();
+    Reply("game/start", {{"error", "game/players/insufficient"}});
+    EXPECT_EQ(driver.Text("Message/Panel/Header"), "Insufficient Players");
+    Window()->StartGame();
+    Reply("game/start", {{"error", "insufficient/tickets"}, {"data", {{"player", 77}}}});
+    Reply("account/load", {{"type", "account/loaded"}, {"data", {{"id", 77}, {"name", "Nova"}}}});
+    EXPECT_EQ(driver.Text("Message/Panel/Header"), "Insufficient Tickets");
+    EXPECT_EQ(driver.Text("Message/Panel/Content"), "Nova does not have enough tickets to play this game!");
+
+    Match().ClearGame();
+    Window()->Render();
+    Frames(1);
+    EXPECT_FALSE(driver.IsVisible("GameView"));
+}
+
+TEST_F(Lobby, AnAcceptedInvitationJoinsTheGameAndOpensTheLobby) {
+    Push("game/invite", {{"gameId", 52}, {"sender", "Nova"}, {"mode", 3}});
+    EXPECT_TRUE(driver.IsVisible("GameInvite"));
+    EXPECT_EQ(driver.Text("GameInvite/Panel/Inviter"), "Nova");
+    EXPECT_EQ(driver.Text("GameInvite/Panel/Mode"), "Time Trial");
+    ASSERT_EQ(driver.Click("GameInvite/Panel/Buttons/Accept"), "");
+    Frames(0.1);
+    EXPECT_EQ(Sent("game/join").back()["data"], (nlohmann::json{{"game", 52}}));
+    Reply("game/join", {{"type", "game/joined"}, {"data", {{"game", 52}}}});
+    EXPECT_EQ(Match().GameId(), 52);
+    EXPECT_FALSE(driver.IsVisible("GameInvite"));
+    EXPECT_TRUE(driver.IsVisible("GameView"));
+    EXPECT_EQ(Sent("game/load").back()["data"], (nlohmann::json{{"game", 52}}));
+}
+
+}  // namespace
