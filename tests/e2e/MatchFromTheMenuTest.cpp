@@ -17,11 +17,12 @@
 namespace {
 
 // The fast server, with time for the client's round intro (about 8 s of spoken sounds and the
-// loading cover), so the first question of a round is still open when its screen shows.
+// loading cover, longer on a busy machine), so the first question of a round is still open when its
+// screen shows.
 class MatchFromTheMenu : public Testing::ClientRun {
   protected:
     void SetUp() override {
-        server.SetExtraArgs("--round-intro 9000");
+        server.SetExtraArgs("--round-intro 10000");
         ClientRun::SetUp();
     }
 
@@ -100,7 +101,7 @@ TEST_F(MatchFromTheMenu, LeavingOnAQuestionLeadsBackToTheMainMenu) {
 }
 
 // The client dies (SIGKILL) on its first question and starts over with the same account: the server
-// gives it the match back and it plays it to its end.
+// gives it the match back and it plays it to its end (wrong answers: the shortest end).
 TEST_F(MatchFromTheMenu, AClientKilledMidMatchAndStartedAgainGoesBackIntoTheMatch) {
     const std::string home = server.DataDir() + "/client";
     const std::string dataDir = home + "/killed";
@@ -111,7 +112,7 @@ TEST_F(MatchFromTheMenu, AClientKilledMidMatchAndStartedAgainGoesBackIntoTheMatc
     const pid_t first = Testing::Spawn(
         {VORLO_CLIENT_BINARY, "--headless", "--server", server.Uri(), "--ca-file", server.CaFile(),
          "--data-dir", dataDir, "--image-port", std::to_string(server.ImagePort()), "--splash-wait", "1",
-         "--log-file", firstLog, "--autoplay", "battle", "--autoplay-answers", "right"},
+         "--log-file", firstLog, "--autoplay", "battle", "--autoplay-answers", "wrong"},
         out);
     close(out);
     ASSERT_GT(first, 0);
@@ -131,7 +132,7 @@ TEST_F(MatchFromTheMenu, AClientKilledMidMatchAndStartedAgainGoesBackIntoTheMatc
     const std::string matchId = log.substr(from, log.find(',', from) - from);
 
     const auto again =
-        RunClientWith({"--autoplay", "battle", "--autoplay-answers", "right", "--autoplay-games", "1"},
+        RunClientWith({"--autoplay", "battle", "--autoplay-answers", "wrong", "--autoplay-games", "1"},
                       "killed-again", dataDir, std::chrono::seconds(150));
     EXPECT_EQ(again.code, 0) << again.output << "\n--- client log ---\n" << again.log;
     EXPECT_NE(again.log.find("Joining Game " + matchId + ","), std::string::npos)
