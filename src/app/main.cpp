@@ -20,6 +20,7 @@
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/render/SdlInput.h"
 #include "platform/render/SdlRenderer.h"
+#include "platform/tween/TweenScheduler.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/UiDriver.h"
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
     RegisterGameComponents();
     InstallDailyQuestionScreens();
     Player::Instance();
+    // The saved option or the flag; the desktop's own setting is not read, as asking for it means
+    // spawning a settings tool on every start.
+    Platform::TweenScheduler::Instance().SetReduceMotion(settings.GetBool("reduceMotion", false) ||
+                                                         Player::Instance().database.reduceMotion);
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
     const bool headless = settings.GetBool("headless", false);
