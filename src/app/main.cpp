@@ -22,6 +22,7 @@
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/render/SdlInput.h"
 #include "platform/render/SdlRenderer.h"
+#include "platform/tween/TweenScheduler.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/UiDriver.h"
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
     InstallDailyQuestionScreens();
     InstallFriendLinks();
     Player::Instance();
+    // The saved option or the flag; the desktop's own setting is not read, as asking for it means
+    // spawning a settings tool on every start.
+    Platform::TweenScheduler::Instance().SetReduceMotion(settings.GetBool("reduceMotion", false) ||
+                                                         Player::Instance().database.reduceMotion);
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
     const bool headless = settings.GetBool("headless", false);

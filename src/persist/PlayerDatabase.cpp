@@ -8,6 +8,7 @@ void PlayerDatabase::WriteJson(nlohmann::ordered_json& object) const {
     object["localeId"] = localeId;
     object["musicVolume"] = Quarvel::SaveData::SaveDataJson::Float(musicVolume);
     object["soundVolume"] = Quarvel::SaveData::SaveDataJson::Float(soundVolume);
+    object["reduceMotion"] = reduceMotion;
     object["online"] = online.ToJson();
 }
 
@@ -16,5 +17,6 @@ void PlayerDatabase::ReadJson(const Quarvel::SaveData::SaveDataReader& reader) {
     reader.Read("localeId", localeId);
     reader.Read("musicVolume", musicVolume);
     reader.Read("soundVolume", soundVolume);
+    reader.Read("reduceMotion", reduceMotion);
     if (auto account = reader.Object("online")) online.ReadJson(*account);
 }

@@ -13,6 +13,8 @@ struct PlayerDatabase : Quarvel::SaveData::SaveDatabase {
     // Volume factors, 1 = full; the options screen sets them.
     float musicVolume = 1;
     float soundVolume = 1;
+    // Animations end at once and fades become cuts; older files without it read as off.
+    bool reduceMotion = false;
     OnlineAccount online;
 
     void WriteJson(nlohmann::ordered_json& object) const;

@@ -40,6 +40,13 @@ void Window::Fade(float time, float from, float to, std::function<void()> onDone
         if (onDone) onDone();
         return;
     }
+    // Reduced motion: the fade is a cut, and the toggle finishes within this frame.
+    if (Platform::TweenScheduler::Instance().ReduceMotion()) {
+        fadeTweener.Kill();
+        canvas->SetAlpha(to);
+        if (onDone) onDone();
+        return;
+    }
     canvas->SetAlpha(from);
     auto tween = Platform::TweenScheduler::Instance()
                      .To(from, to, time,
@@ -133,11 +140,17 @@ void Window::Update(double /*seconds*/) {
     UIUpdate();
 }
 
-void Window::AnimateBox(const Platform::WeakRef<Platform::Node>& box, void (Platform::Node::*set)(Platform::Vec2),
-                        Platform::Vec2 from, Platform::Vec2 to, float time, Platform::Ease ease, TweenSlot& slot,
-                        std::function<void()> onDone) {
+void Window::AnimateBox(const Platform::WeakRef<Platform::Node>& box,
+                        void (Platform::Node::*set)(Platform::Vec2), Platform::Vec2 from, Platform::Vec2 to,
+                        float time, Platform::Ease ease, TweenSlot& slot, std::function<void()> onDone) {
     Platform::Node* node = box.Get();
     if (!node) {
+        if (onDone) onDone();
+        return;
+    }
+    if (Platform::TweenScheduler::Instance().ReduceMotion()) {
+        slot.Kill();
+        (node->*set)(to);
         if (onDone) onDone();
         return;
     }

@@ -23,6 +23,7 @@ const char* const defaultFile = R"({
     "localeId": 0,
     "musicVolume": 1.0,
     "soundVolume": 1.0,
+    "reduceMotion": false,
     "online": {
         "name": "",
         "userId": 0,
@@ -45,6 +46,16 @@ TEST_F(PlayerSave, FirstStartWritesTheDefaultsInMemberOrder) {
         << "one holder owns the file";
 }
 
+TEST_F(PlayerSave, AFileFromBeforeReducedMotionKeepsItsValuesAndReadsItOff) {
+    WriteFile(R"({"values": [], "localeId": 0, "musicVolume": 0.5, "soundVolume": 0.25,
+                  "online": {"name": "", "userId": 0, "token": ""}})");
+    Player player;
+    player.Load();
+    EXPECT_EQ(player.database.musicVolume, 0.5f);
+    EXPECT_EQ(player.database.soundVolume, 0.25f);
+    EXPECT_FALSE(player.database.reduceMotion);
+}
+
 TEST_F(PlayerSave, SignedInAccountComesBackWithTheTokenOnlyInTheStore) {
     Testing::LogCapture log;
     {
@@ -52,6 +63,7 @@ TEST_F(PlayerSave, SignedInAccountComesBackWithTheTokenOnlyInTheStore) {
         first.Load();
         first.database.online = OnlineAccount{"Ann", 42, "tok-ann-1"};
         first.database.musicVolume = 0.7f;
+        first.database.reduceMotion = true;
         ASSERT_TRUE(first.Save());
     }
     auto file = FileJson();
@@ -67,6 +79,7 @@ TEST_F(PlayerSave, SignedInAccountComesBackWithTheTokenOnlyInTheStore) {
     EXPECT_EQ(restarted.database.online.token, "tok-ann-1");
     EXPECT_EQ(restarted.database.online.name, "Ann");
     EXPECT_EQ(restarted.database.musicVolume, 0.7f);
+    EXPECT_TRUE(restarted.database.reduceMotion);
     EXPECT_FALSE(log.Mentions("tok-ann-1"));
 }
 

@@ -317,3 +317,19 @@ TEST_F(Offscreen, PicturesAreDrawnOnRoundAndSquareShapes) {
     EXPECT_TRUE(Near(At(s, 300, 200), 0x2F, 0x00, 0x00));  // red tint times green picture
     SDL_FreeSurface(s);
 }
+
+TEST(FrameLoop, AStallStepsAnimationsByTheLimitButHandsBehavioursTheWholeFrame) {
+    Canvas canvas;
+    HeadlessRenderer renderer(1080, 1920);
+    FrameLoop loop(canvas, renderer);
+    loop.tweenStepLimit = FrameLoop::defaultTweenStepLimit;
+    double seenByFrame = 0;
+    loop.onFrame = [&](double seconds) { seenByFrame = seconds; };
+    float value = 0;
+    TweenScheduler::Instance().To(0.0f, 1.0f, 1.0, [&value](const float& v) { value = v; });
+    loop.RunFrame(0);    // the tween joins
+    loop.RunFrame(0.5);  // a half-second stall
+    EXPECT_NEAR(value, 1.0f / 15, 1e-5);
+    EXPECT_DOUBLE_EQ(seenByFrame, 0.5);
+    TweenScheduler::Instance().KillAll();
+}

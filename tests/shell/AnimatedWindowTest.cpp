@@ -5,6 +5,7 @@
 #include "shell/SlideWindow.h"
 #include "shell/TabManager.h"
 
+#include "platform/tween/TweenScheduler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
@@ -172,4 +173,30 @@ TEST(Tabs, OneClickRunsTheLinkedWindowsHooksOnce) {
         ASSERT_EQ(s.driver.Click("Leaderboards/Tabs/DailyTab"), "");
         EXPECT_EQ(s.Journal(), (std::vector<std::string>{"close Weekly", "open Daily"}));
     }
+}
+
+TEST(ReducedMotion, WindowTogglesFinishInTheSameFrame) {
+    WindowScene s;
+    auto& plain = s.Add<Window>("Plain");
+    auto& zoom = s.Add<ScaleWindow>("Zoom");
+    Platform::Node& panel = Panel(zoom, {0, 0});
+    zoom.animTarget = panel;
+    struct ReduceMotion {
+        ReduceMotion() { Platform::TweenScheduler::Instance().SetReduceMotion(true); }
+        ~ReduceMotion() { Platform::TweenScheduler::Instance().SetReduceMotion(false); }
+    } reduce;
+    int done = 0;
+    // Fading and zooming toggles, both ways: each callback runs before any frame passes.
+    s.Manager().ToggleWindow("Plain", true, DisableMode::None, true, 0.5f, [&] { ++done; });
+    EXPECT_EQ(plain.Opacity(), 1);
+    s.Manager().ToggleWindow("Zoom", true, DisableMode::None, true, 0.5f, [&] { ++done; });
+    EXPECT_EQ(panel.Scale(), (Vec2{1, 1}));
+    EXPECT_EQ(done, 2);
+    s.Manager().ToggleWindow("Zoom", false, DisableMode::None, true, 0.5f, [&] { ++done; });
+    s.Manager().ToggleWindow("Plain", false, DisableMode::None, true, 0.5f, [&] { ++done; });
+    EXPECT_EQ(done, 4);
+    EXPECT_FALSE(plain.Active());
+    EXPECT_FALSE(zoom.Active());
+    s.Run(1);
+    EXPECT_EQ(done, 4);
 }

@@ -181,3 +181,32 @@ TEST(TweenScheduler, VectorsColoursAndDelayTimers) {
     scheduler.Step(0.5, 0.5);
     EXPECT_TRUE(fired);
 }
+
+TEST(TweenScheduler, ReducedMotionLandsAnimationsAtOnceAndKeepsTimers) {
+    TweenScheduler scheduler;
+    scheduler.SetReduceMotion(true);
+    Recorder plain, delayed, yoyo, endless;
+    int completions = 0, loops = 0;
+    bool timerFired = false;
+    scheduler.To(0.0f, 100.0f, 0.5, plain.Setter()).SetEase(Ease::OutBack).OnComplete([&] { ++completions; });
+    scheduler.To(0.0f, 10.0f, 0.4, delayed.Setter()).SetDelay(1.0).OnComplete([&] { ++completions; });
+    scheduler.To(0.0f, 10.0f, 0.1, yoyo.Setter()).SetLoops(3, LoopType::Yoyo).OnLoop([&] { ++loops; });
+    scheduler.To(2.0f, 7.0f, 1.0, endless.Setter()).SetLoops(-1, LoopType::Yoyo);
+    scheduler.Delay(0.75, [&] { timerFired = true; });
+
+    scheduler.Step(1.0 / 60, 1.0 / 60);
+    EXPECT_FLOAT_EQ(plain.Last(), 100.0f);
+    EXPECT_FLOAT_EQ(delayed.Last(), 10.0f);  // its delay is skipped too
+    EXPECT_EQ(completions, 2);
+    EXPECT_FLOAT_EQ(yoyo.Last(), 10.0f);  // three runs: there, back, there
+    EXPECT_EQ(loops, 2);
+    EXPECT_FLOAT_EQ(endless.Last(), 2.0f);  // rests where it starts
+    EXPECT_FALSE(timerFired);               // a timer keeps its time
+
+    const auto endlessWrites = endless.values.size();
+    scheduler.Step(1.0, 1.0);
+    EXPECT_TRUE(timerFired);
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(endless.values.size(), endlessWrites);  // a resting loop no longer writes
+    EXPECT_EQ(scheduler.ActiveCount(), 1u);
+}

@@ -52,6 +52,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Setting
 
     const TextFlag boolFlags[] = {
         {"--headless", "headless", "run without a window"},
+        {"--reduce-motion", "reduceMotion", "end UI animations at once; fades become cuts"},
     };
     for (const auto& f : boolFlags) app.add_flag(f.flag, flags[f.key], f.help);
 

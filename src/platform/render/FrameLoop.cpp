@@ -19,7 +19,10 @@ bool FrameLoop::RunFrame(double realSeconds) {
     time.Advance(realSeconds);
     canvas.Update(time.Delta());
     if (onFrame) onFrame(time.UnscaledDelta());
-    TweenScheduler::Instance().Step(time.Delta(), time.UnscaledDelta());
+    const auto limit = [this](double seconds) {
+        return tweenStepLimit > 0 ? std::min(seconds, tweenStepLimit) : seconds;
+    };
+    TweenScheduler::Instance().Step(limit(time.Delta()), limit(time.UnscaledDelta()));
     Node::FlushDestroyed();
     canvas.Layout();
     // Nothing moved, faded or changed text: the last picture still stands.
@@ -36,6 +39,7 @@ void FrameLoop::Run(int framesPerSecond) {
     auto last = Clock::now();
     auto next = last;
     running = true;
+    if (tweenStepLimit <= 0) tweenStepLimit = defaultTweenStepLimit;
     while (running) {
         const auto now = Clock::now();
         RunFrame(std::chrono::duration<double>(now - last).count());

@@ -64,6 +64,21 @@ void TweenScheduler::ApplyRun(TweenState& tween) {
 
 void TweenScheduler::Advance(TweenState& tween, double seconds) {
     seconds = std::max(0.0, seconds);
+    if (reduceMotion && tween.duration > 0) {
+        if (tween.resting) return;
+        tween.delayLeft = 0;
+        tween.started = true;
+        if (tween.loops < 0) {
+            tween.resting = true;
+            tween.elapsed = 0;
+            ApplyRun(tween);
+            return;
+        }
+        // Every run left ends now, so loop callbacks and the yoyo's last direction hold; the small
+        // extra keeps rounding from leaving the last run a hair short.
+        tween.elapsed = tween.duration * (tween.loops - tween.completedRuns + 1e-6);
+        seconds = 0;
+    }
     if (tween.delayLeft > 0) {
         tween.delayLeft -= seconds;
         if (tween.delayLeft > 0) return;

@@ -3,6 +3,10 @@
 // A tween animates a value from one end to the other through a setter. Tweens created during a
 // step (from a callback) start with the next step. A callback that throws is logged and its tween
 // killed, so one bad animation never stops the frame.
+//
+// With reduced motion an animation lands on its end at its first step, skipping its delay, and an
+// endless one rests on its start value; bare timers (Delay) keep their time, as game logic counts
+// on them.
 #pragma once
 
 #include "platform/tween/Color.h"
@@ -29,6 +33,7 @@ struct TweenState {
     bool started = false;
     bool done = false;  // finished or killed
     bool linked = false;
+    bool resting = false;  // an endless animation stopped by reduced motion
     std::weak_ptr<const void> lifetime;
     std::function<void(float)> onStep;
     std::function<void()> onLoop;
@@ -63,6 +68,9 @@ class TweenScheduler {
     // Tweens not yet finished or killed, including those created during this frame.
     std::size_t ActiveCount() const;
 
+    void SetReduceMotion(bool on) { reduceMotion = on; }
+    bool ReduceMotion() const { return reduceMotion; }
+
   private:
     TweenHandle Add(double duration, std::function<void(float)> apply);
     void Advance(TweenState& tween, double seconds);
@@ -71,6 +79,7 @@ class TweenScheduler {
     std::vector<std::shared_ptr<TweenState>> running;
     std::vector<std::shared_ptr<TweenState>> added;
     bool stepping = false;
+    bool reduceMotion = false;
 };
 
 }  // namespace Platform
