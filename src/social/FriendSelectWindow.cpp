@@ -28,7 +28,7 @@ void FriendSelectButton::Render(std::shared_ptr<Profile> profile, Action onClick
 void FriendSelectWindow::OnInitialized() {
     if (auto* b = closeButton.Get()) {
         b->onClick.RemoveAll();
-        b->onClick.Add([this] {
+        b->onClick.Add([] {
             UIManager::Instance().ToggleWindow("FriendSelect", false, DisableMode::None, true, fadeTime);
         });
     }
