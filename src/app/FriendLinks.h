@@ -1,5 +1,5 @@
-// FriendLinks: joins the friend screens to the team screen built beside them: the team screen invites
-// through the online-friend picker, and a friend row's invitation uses and keeps the current team.
+// FriendLinks: a friend row's invitation uses and keeps the current team of the team screens built
+// beside the friend screens. (The team screen's own invite button reaches the picker in ChatRoutes.)
 #pragma once
 
 void InstallFriendLinks();

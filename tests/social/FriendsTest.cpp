@@ -2,12 +2,10 @@
 // menu's badge, and the picker of online friends other screens use.
 #include "social/FriendFixture.h"
 
-#include "app/FriendLinks.h"
 #include "shell/MessageWindow.h"
 #include "social/FriendSelectWindow.h"
 #include "social/FriendsWindow.h"
 #include "social/ProfileScreens.h"
-#include "social/TeamWindow.h"
 
 #include "platform/ui/Button.h"
 #include "shell/UIManager.h"
@@ -109,26 +107,6 @@ TEST_F(Friends, ThePickerListsOnlyOnlineFriendsAndHandsTheChosenProfileOn) {
     EXPECT_TRUE(picker->rows.empty());
     EXPECT_TRUE(picker->emptyNotice->ActiveSelf());
     EXPECT_EQ(picker->rowParent->ChildCount(), 0u);
-}
-
-TEST_F(Friends, TheTeamScreenInvitesThroughThePickerWhichClosesOnAChoice) {
-    scene->LoadShipped("FriendSelect.json");
-    InstallFriendLinks();
-    auto& ui = scene->Manager();
-    std::vector<std::int64_t> chosen;
-    TeamWindow::Hooks().pickFriend([&](std::int64_t id) { chosen.push_back(id); });
-    ReplyList(
-        nlohmann::json::array({Friend(4294967297, 20, "zed", false), Friend(4294967299, 22, "bo", true)}));
-    Run(1.0);
-    auto* picker = ui.GetWindow<FriendSelectWindow>("FriendSelect");
-    ASSERT_TRUE(picker);
-    EXPECT_TRUE(picker->Active());
-    ASSERT_EQ(picker->rows.size(), 1u);
-    picker->rows[0]->button->onClick.Invoke();
-    Run(1.0);
-    EXPECT_EQ(chosen, std::vector<std::int64_t>{22});
-    EXPECT_FALSE(picker->Active());
-    TeamWindow::Hooks() = {};
 }
 
 TEST_F(Friends, TheScreenRebuildsItsRowsAndReloadsOnlyOnConfirmedChanges) {
