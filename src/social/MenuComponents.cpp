@@ -94,5 +94,7 @@ void RegisterMenuComponents() {
         .Field("supportButton", &O::supportButton)
         .Field("termsButton", &O::termsButton)
         .Field("privacyButton", &O::privacyButton)
-        .Field("closeButton", &O::closeButton, Need::Required);
+        .Field("closeButton", &O::closeButton, Need::Required)
+        .Field("motionButton", &O::motionButton)
+        .Field("motionState", &O::motionState);
 }

@@ -11,6 +11,8 @@
 #include "platform/core/Settings.h"
 #include "platform/device/DeviceDetails.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/tween/TweenScheduler.h"
+#include "platform/ui/Theme.h"
 #include "shell/UIManager.h"
 #include "social/ProfileManager.h"
 #include "social/SupportMail.h"
@@ -58,6 +60,27 @@ void OptionsWindow::OnInitialized() {
     Wire(termsButton, [this] { ViewTerms(); });
     Wire(privacyButton, [this] { ViewPrivacy(); });
     Wire(closeButton, [this] { CloseWindow(); });
+    Wire(motionButton, [this] { ToggleReduceMotion(); });
+    ShowReduceMotion();
+}
+
+void OptionsWindow::ToggleReduceMotion() {
+    auto& database = Player::Instance().database;
+    database.reduceMotion = !database.reduceMotion;
+    Platform::TweenScheduler::Instance().SetReduceMotion(database.reduceMotion);
+    ShowReduceMotion();
+}
+
+void OptionsWindow::ShowReduceMotion() {
+    const bool on = Platform::TweenScheduler::Instance().ReduceMotion();
+    if (auto* label = motionState.Get()) label->SetText(on ? "On" : "Off");
+    if (auto* button = motionButton.Get()) {
+        if (auto* pill = button->GetNode().Find("State")) {
+            auto* image = pill->GetComponent<Platform::Image>();
+            auto theme = Platform::Theme::Shipped();
+            if (image && theme) image->SetColor(theme->ColorOr(on ? "primary" : "edge", image->GetColor()));
+        }
+    }
 }
 
 void OptionsWindow::OnWindowOpened() {

@@ -30,6 +30,8 @@ class OptionsWindow : public Platform::Component<OptionsWindow, Quarvel::UI::Sli
     void ViewPrivacy();
     void OnMusicVolumeChanged(float value);
     void OnSoundVolumeChanged(float value);
+    // Flips reduced motion for the whole client; saved with the volumes.
+    void ToggleReduceMotion();
     // Saves the record, then closes the way the screen was opened and brings back the main menu.
     void CloseWindow() override;
 
@@ -53,7 +55,10 @@ class OptionsWindow : public Platform::Component<OptionsWindow, Quarvel::UI::Sli
     Platform::WeakRef<Platform::Button> termsButton;
     Platform::WeakRef<Platform::Button> privacyButton;
     Platform::WeakRef<Platform::Button> closeButton;
+    Platform::WeakRef<Platform::Button> motionButton;
+    Platform::WeakRef<Platform::Label> motionState;
 
   private:
+    void ShowReduceMotion();
     bool loggingOut = false;
 };

@@ -3,6 +3,7 @@
 #include "social/MenuFixture.h"
 
 #include "persist/Player.h"
+#include "platform/tween/TweenScheduler.h"
 
 #include <fstream>
 
@@ -69,6 +70,28 @@ TEST_F(Options, VolumesApplyAtOnceAndAreSavedOnceWhenTheScreenCloses) {
     const auto saved = nlohmann::json::parse(SaveFileText());
     EXPECT_FLOAT_EQ(saved["musicVolume"].get<float>(), 0.25f);
     EXPECT_FLOAT_EQ(saved["soundVolume"].get<float>(), 0.4f);
+}
+
+TEST_F(Options, ReduceMotionSwitchesTheWholeClientAndIsSavedOnClose) {
+    Platform::Node& row = options->GetNode().CreateChild("Motion");
+    options->motionButton = row.AddComponent<Platform::Button>();
+    options->motionState = row.CreateChild("State").AddComponent<Platform::Label>();
+    scene->Manager().ToggleWindow("Options", true, DisableMode::None, true, 0.5f);
+    Run(1.0);
+    auto& scheduler = Platform::TweenScheduler::Instance();
+    ASSERT_FALSE(scheduler.ReduceMotion());
+    EXPECT_EQ(options->motionState->text, "Off");
+
+    options->ToggleReduceMotion();
+    EXPECT_TRUE(scheduler.ReduceMotion());
+    EXPECT_EQ(options->motionState->text, "On");
+    options->CloseWindow();  // a cut now: closed before any frame passes
+    EXPECT_FALSE(options->Active());
+    EXPECT_TRUE(nlohmann::json::parse(SaveFileText())["reduceMotion"].get<bool>());
+
+    options->ToggleReduceMotion();
+    EXPECT_FALSE(scheduler.ReduceMotion());
+    EXPECT_FALSE(Player::Instance().database.reduceMotion);
 }
 
 TEST_F(Options, LogoutSignsOutWhateverTheServerSaysAndOpensTheStartScreen) {
