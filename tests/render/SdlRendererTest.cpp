@@ -318,7 +318,7 @@ TEST_F(Offscreen, PicturesAreDrawnOnRoundAndSquareShapes) {
     SDL_FreeSurface(s);
 }
 
-TEST(FrameLoop, AStallStepsAnimationsByTheLimitButHandsBehavioursTheWholeFrame) {
+TEST(FrameLoop, AStallStepsAnimationsByTheLimitButHandsBehavioursAndTimersTheWholeFrame) {
     Canvas canvas;
     HeadlessRenderer renderer(1080, 1920);
     FrameLoop loop(canvas, renderer);
@@ -327,9 +327,13 @@ TEST(FrameLoop, AStallStepsAnimationsByTheLimitButHandsBehavioursTheWholeFrame) 
     loop.onFrame = [&](double seconds) { seenByFrame = seconds; };
     float value = 0;
     TweenScheduler::Instance().To(0.0f, 1.0f, 1.0, [&value](const float& v) { value = v; });
-    loop.RunFrame(0);    // the tween joins
+    // A timer is game timekeeping: what waits on it must not be late after a stall.
+    bool rang = false;
+    TweenScheduler::Instance().Delay(0.4, [&rang] { rang = true; });
+    loop.RunFrame(0);    // the tween and the timer join
     loop.RunFrame(0.5);  // a half-second stall
     EXPECT_NEAR(value, 1.0f / 15, 1e-5);
     EXPECT_DOUBLE_EQ(seenByFrame, 0.5);
+    EXPECT_TRUE(rang);
     TweenScheduler::Instance().KillAll();
 }

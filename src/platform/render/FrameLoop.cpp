@@ -19,10 +19,7 @@ bool FrameLoop::RunFrame(double realSeconds) {
     time.Advance(realSeconds);
     canvas.Update(time.Delta());
     if (onFrame) onFrame(time.UnscaledDelta());
-    const auto limit = [this](double seconds) {
-        return tweenStepLimit > 0 ? std::min(seconds, tweenStepLimit) : seconds;
-    };
-    TweenScheduler::Instance().Step(limit(time.Delta()), limit(time.UnscaledDelta()));
+    TweenScheduler::Instance().Step(time.Delta(), time.UnscaledDelta(), tweenStepLimit);
     Node::FlushDestroyed();
     canvas.Layout();
     // Nothing moved, faded or changed text: the last picture still stands.

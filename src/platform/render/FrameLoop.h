@@ -30,8 +30,8 @@ class FrameLoop {
     void Quit() { running = false; }
 
     // Most seconds of animation one frame may step (0: no limit), so a stall (a slow disk, a device
-    // opening) shows as a pause rather than a jump. Run() sets it; behaviours still get the whole
-    // frame time, so timekeeping is unchanged.
+    // opening) shows as a pause rather than a jump. Run() sets it; behaviours and bare timers still
+    // get the whole frame time, so timekeeping is unchanged.
     double tweenStepLimit = 0;
     static constexpr double defaultTweenStepLimit = 1.0 / 15;
 

@@ -23,10 +23,12 @@ TweenHandle TweenScheduler::Add(double duration, std::function<void(float)> appl
 }
 
 TweenHandle TweenScheduler::Delay(double seconds, std::function<void()> onDone) {
-    return Add(0, [](float) {}).SetDelay(seconds).OnComplete(std::move(onDone));
+    auto handle = Add(0, [](float) {}).SetDelay(seconds).OnComplete(std::move(onDone));
+    added.back()->timer = true;
+    return handle;
 }
 
-void TweenScheduler::Step(double scaledSeconds, double realSeconds) {
+void TweenScheduler::Step(double scaledSeconds, double realSeconds, double animationLimit) {
     if (!added.empty()) {
         running.insert(running.end(), added.begin(), added.end());
         added.clear();
@@ -42,7 +44,8 @@ void TweenScheduler::Step(double scaledSeconds, double realSeconds) {
             continue;
         }
         try {
-            Advance(tween, tween.timeMode == TimeMode::Real ? realSeconds : scaledSeconds);
+            const double seconds = tween.timeMode == TimeMode::Real ? realSeconds : scaledSeconds;
+            Advance(tween, animationLimit > 0 && !tween.timer ? std::min(seconds, animationLimit) : seconds);
         } catch (const std::exception& e) {
             Log::Error("Tween callback failed: {}", e.what());
             tween.done = true;

@@ -34,6 +34,7 @@ struct TweenState {
     bool done = false;  // finished or killed
     bool linked = false;
     bool resting = false;  // an endless animation stopped by reduced motion
+    bool timer = false;    // a bare Delay(): game timekeeping, never held back by a step limit
     std::weak_ptr<const void> lifetime;
     std::function<void(float)> onStep;
     std::function<void()> onLoop;
@@ -61,8 +62,10 @@ class TweenScheduler {
     // Waits, then completes: a timer on the frame clock.
     TweenHandle Delay(double seconds, std::function<void()> onDone);
 
-    // One frame: scaled and real seconds since the last step.
-    void Step(double scaledSeconds, double realSeconds);
+    // One frame: scaled and real seconds since the last step. With a limit (seconds, 0: none) an
+    // animation moves at most that far in one step, so a stall shows as a pause; bare timers always
+    // take the whole time, so what waits on them is not late.
+    void Step(double scaledSeconds, double realSeconds, double animationLimit = 0);
     // Kills every tween without completion.
     void KillAll();
     // Tweens not yet finished or killed, including those created during this frame.
