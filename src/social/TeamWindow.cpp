@@ -3,6 +3,7 @@
 
 #include "social/ChatObject.h"
 #include "social/ChatWindow.h"
+#include "social/FriendViews.h"
 #include "social/MainMenuWindow.h"
 #include "social/ProfileManager.h"
 
@@ -83,13 +84,7 @@ void TeamButton::Render(const TeamMember& shown, bool fetchProfile) {
             if (!row || !profile) return;
             if (auto* label = row->nameLabel.Get(); label && !profile->name.empty())
                 label->SetText(profile->name);
-            profile->GetImage([self](std::shared_ptr<const Platform::Picture> picture) {
-                auto* shownRow = self.Get();
-                auto* image = shownRow ? shownRow->avatar.Get() : nullptr;
-                if (!image || !picture) return;
-                image->SetColor(Platform::Color::White());
-                image->SetPicture(std::move(picture));
-            });
+            FriendViews::ShowAvatar(row->avatar, profile);
         },
         false, true);
 }

@@ -14,6 +14,7 @@
 #include "shell/UIManager.h"
 #include "social/ChatObject.h"
 #include "social/ChatWindow.h"
+#include "social/FriendViews.h"
 #include "social/MainMenuWindow.h"
 #include "social/ProfileManager.h"
 #include "util/QVUtil.h"
@@ -84,13 +85,7 @@ void PlayerButton::Render(const GameMember& member, bool fetchProfile) {
             if (!entry || !profile) return;
             if (auto* label = entry->nameLabel.Get(); label && !profile->name.empty())
                 label->SetText(profile->name);
-            profile->GetImage([self](std::shared_ptr<const Platform::Picture> picture) {
-                auto* shown = self.Get();
-                auto* image = shown ? shown->profilePicture.Get() : nullptr;
-                if (!image || !picture) return;
-                image->SetColor(Platform::Color::White());
-                image->SetPicture(std::move(picture));
-            });
+            FriendViews::ShowAvatar(entry->profilePicture, profile);
         },
         false, true);
 }
