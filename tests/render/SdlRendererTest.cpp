@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/OpacityGroup.h"
 #include "platform/ui/Outline.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/RectMask.h"
 
 #include <SDL_image.h>
@@ -213,6 +214,68 @@ TEST_F(Offscreen, ShapesAndTextBlendedInMemoryMatchTheirTriangles) {
     EXPECT_GT(At(spans, 220, 60).g, At(spans, 275, 60).g + 40);  // green inside the mask, not beyond
     SDL_FreeSurface(triangles);
     SDL_FreeSurface(spans);
+}
+
+TEST_F(Offscreen, WhatAnOpaqueBackgroundPaintsOverIsLeftOutToTheSamePixels) {
+    // Beneath a window's opaque backdrop: a translucent full-screen fade, an earlier window's own
+    // backdrop of the same size, a panel, text across the backdrop's edge, a picture and a gradient;
+    // over it a panel with a shadow and text. A second backdrop inside a clip and a faded one do not
+    // cover; the rim of the screen-sized one still blends over what lies beneath, cleared afresh each
+    // frame.
+    Image& fade = Box("Fade", {100, 100}, {200, 200}, "#FF000080");
+    Box("Earlier", {100, 100}, {200, 200}, "#3A3880");
+    Box("Panel", {60, 60}, {80, 50}, "#22205AEB").cornerRadius = 12;
+    Node& edgeText = canvas.Root().CreateChild("EdgeText");
+    edgeText.SetBox({0, 0}, {0.5f, 0.5f}, {185, 100}, {60, 30});
+    edgeText.AddComponent<Label>().text = "cut off";
+    Image& grad = Box("Gradient", {150, 150}, {40, 40}, "#FFFFFF");
+    grad.GetNode().AddComponent<Gradient>().gradient.colorKeys = {{*Color::FromHex("#E5484D"), 0},
+                                                                  {*Color::FromHex("#2F3FBF"), 1}};
+    auto picture = std::make_shared<Picture>();
+    picture->width = picture->height = 2;
+    picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    Box("Picture", {40, 160}, {30, 30}, "#FFFFFF").picture = picture;
+    Box("Backdrop", {100, 100}, {200, 200}, "#14123A");
+    Image& over = Box("Over", {100, 120}, {150, 60}, "#22205AEB");
+    over.cornerRadius = 16;
+    auto& shadow = over.GetNode().AddComponent<Outline>();
+    shadow.color = *Color::FromHex("#0A08224D");
+    shadow.distance = {0, -5};
+    Node& title = canvas.Root().CreateChild("Title");
+    title.SetBox({0, 0}, {0.5f, 0.5f}, {100, 120}, {140, 40});
+    title.AddComponent<Label>().text = "Vorlo Wg";
+    // Drawn last through the rasteriser inside a mask, so a frame ends with the surface clipped.
+    Image& mask = Box("Mask", {150, 30}, {40, 20}, "#00000000");
+    mask.GetNode().AddComponent<RectMask>();
+    Node& masked = mask.GetNode().CreateChild("Masked");
+    masked.SetBox({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 40});
+    masked.AddComponent<Image>().color = Color::White();
+    masked.AddComponent<Gradient>().gradient.colorKeys = {{*Color::FromHex("#FFB23F"), 0},
+                                                          {*Color::FromHex("#2FBF71"), 1}};
+    const auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        renderer->skipCovered = false;
+        SDL_Surface* all = Shot();
+        renderer->skipCovered = true;
+        SDL_Surface* skipped = Shot();
+        ASSERT_NE(all, nullptr);
+        ASSERT_NE(skipped, nullptr);
+        int differing = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const Pixel a = At(all, x, y), b = At(skipped, x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+        SDL_FreeSurface(all);
+        SDL_FreeSurface(skipped);
+    };
+    same("screen-sized backdrop");
+    fade.GetNode().SetSizeDelta({260, 260});
+    canvas.Root().FindChild("Backdrop")->SetSizeDelta({230, 230});
+    same("backdrop past the screen's edges");
+    canvas.Root().FindChild("Backdrop")->AddComponent<OpacityGroup>().SetAlpha(0.99f);
+    same("a backdrop faded a little covers nothing");
 }
 
 TEST_F(Offscreen, ScreenshotOfANodeIsCroppedToItAndFadedNodesAreSkipped) {

@@ -17,6 +17,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace Platform {
@@ -158,13 +159,104 @@ void SdlRenderer::Draw(Canvas& canvas) {
     height = static_cast<float>(h);
     const SDL_Color bg = ToSdl(background);
     SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer);
+    cover = {};
+    if (surface && spanFills && skipCovered && CanSpanFill(surface)) {
+        visited = 0;
+        FindCover(canvas.Root(), 1.0f, nullptr);
+    }
+    if (cover.found) {
+        // Only the strips around the cover show the clear.
+        SDL_RenderFlush(renderer);
+        SDL_SetClipRect(surface, nullptr);  // the rasteriser leaves its last clip on the surface
+        const SDL_Rect& c = cover.solid;
+        const SDL_Rect strips[4] = {{0, 0, surface->w, c.y},
+                                    {0, c.y + c.h, surface->w, surface->h - c.y - c.h},
+                                    {0, c.y, c.x, c.h},
+                                    {c.x + c.w, c.y, surface->w - c.x - c.w, c.h}};
+        const Uint32 fill = SDL_MapRGBA(surface->format, bg.r, bg.g, bg.b, 255);
+        for (const SDL_Rect& strip : strips)
+            if (strip.w > 0 && strip.h > 0) SDL_FillRect(surface, &strip, fill);
+    } else {
+        SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(renderer);
+    }
+    visited = 0;
     DrawNode(canvas.Root(), 1.0f, nullptr);
+}
+
+void SdlRenderer::FindCover(const Node& node, float alpha, const SDL_Rect* clip) {
+    // The same walk as DrawNode: what it skips, this skips; opacity and clips as it builds them.
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    const std::size_t order = visited++;
+    bool clips = false;
+    for (const auto& c : node.Components()) {
+        if (!c->Enabled()) continue;
+        if (auto* group = dynamic_cast<const OpacityGroup*>(c.get())) alpha *= group->alpha;
+        clips = clips || c->ClipsChildren();
+    }
+    if (alpha <= 0.001f) return;
+    const Image* image = node.GetComponent<Image>();
+    if (image && image->Enabled() && !image->picture && image->pictureName.empty() &&
+        image->fillMethod == FillMethod::None && image->cornerRadius == 0 && !node.GetComponent<Gradient>()) {
+        const Affine& world = node.World();
+        const Color color = image->color * image->tint;
+        const Vec2 size = node.RectSize();
+        const float pixel = 1.0f / std::max(1e-3f, scale * std::max(world.ScaleX(), world.ScaleY()));
+        if (world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 && std::min(size.x, size.y) > pixel &&
+            ToSdl(color.WithAlpha(color.a * alpha)).a == 255) {
+            // The inner outline's corners where the fill puts them; its rows and columns are solid.
+            const auto inner = Edge({0, 0}, size.x, size.y, 0, -pixel / 2, 0);
+            int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+            for (const Vec2& corner : inner) {
+                const SDL_FPoint p = ToPixels(world, corner);
+                const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+            SDL_Rect solid{x0, y0, x1 - x0, y1 - y0};
+            SDL_Rect bounds = clip ? *clip : SDL_Rect{0, 0, surface->w, surface->h};
+            const SDL_Rect all{0, 0, surface->w, surface->h};
+            SDL_IntersectRect(&bounds, &all, &bounds);
+            if (SDL_IntersectRect(&solid, &bounds, &solid) &&
+                static_cast<long long>(solid.w) * solid.h * 2 >=
+                    static_cast<long long>(surface->w) * surface->h) {
+                cover = {true, order, solid};
+            }
+        }
+    }
+    SDL_Rect own{};
+    const SDL_Rect* childClip = clip;
+    if (clips) {
+        const Rect b = node.WorldBounds();
+        own = {static_cast<int>(std::floor(b.x * scale)),
+               static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
+               static_cast<int>(std::ceil(b.width * scale)), static_cast<int>(std::ceil(b.height * scale))};
+        if (clip) SDL_IntersectRect(&own, clip, &own);
+        childClip = &own;
+    }
+    for (const auto& child : node.Children()) FindCover(*child, alpha, childClip);
+}
+
+int SdlRenderer::Uncovered(const SDL_Rect& clip, SDL_Rect (&parts)[4]) const {
+    SDL_Rect hidden{};
+    if (!cover.found || visited > cover.order || !SDL_IntersectRect(&clip, &cover.solid, &hidden)) {
+        parts[0] = clip;
+        return 1;
+    }
+    // Above, below, then left and right of the hidden part, within the clip.
+    const int right = clip.x + clip.w, bottom = clip.y + clip.h, hiddenBottom = hidden.y + hidden.h;
+    const SDL_Rect around[4] = {{clip.x, clip.y, clip.w, hidden.y - clip.y},
+                                {clip.x, hiddenBottom, clip.w, bottom - hiddenBottom},
+                                {clip.x, hidden.y, hidden.x - clip.x, hidden.h},
+                                {hidden.x + hidden.w, hidden.y, right - hidden.x - hidden.w, hidden.h}};
+    int count = 0;
+    for (const SDL_Rect& part : around)
+        if (part.w > 0 && part.h > 0) parts[count++] = part;
+    return count;
 }
 
 void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) {
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    ++visited;
     const Outline* outline = nullptr;
     bool clips = false;
     for (const auto& c : node.Components()) {
@@ -289,7 +381,9 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
             in.push_back(ToPixels(world, inner[i]));
             out.push_back(ToPixels(world, outer[i]));
         }
-        FillSoftShape(surface, FlushForMemory(), in, out, ToSdl(color));
+        SDL_Rect parts[4];
+        const int count = Uncovered(FlushForMemory(), parts);
+        for (int i = 0; i < count; ++i) FillSoftShape(surface, parts[i], in, out, ToSdl(color));
         return;
     }
     if (gradient) {
@@ -357,8 +451,14 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                     b{ToPixels(world, {x + w, y}), sc, {1, 0}}, d{ToPixels(world, {x, y - h}), sc, {0, 1}},
                     e{ToPixels(world, {x + w, y - h}), sc, {1, 1}};
                 const SDL_FPoint corners[4] = {a.position, b.position, d.position, e.position};
-                const bool blended = surface && spanFills && text.pixels &&
-                                     BlendPicture(surface, FlushForMemory(), text.pixels, corners, sc);
+                bool blended = false;
+                if (surface && spanFills && text.pixels) {
+                    SDL_Rect parts[4];
+                    const int count = Uncovered(FlushForMemory(), parts);
+                    blended = count == 0 || BlendPicture(surface, parts[0], text.pixels, corners, sc);
+                    for (int i = 1; blended && i < count; ++i)
+                        BlendPicture(surface, parts[i], text.pixels, corners, sc);
+                }
                 if (!blended) Mesh({a, b, d, b, e, d}, text.texture);
             }
             x += advance;

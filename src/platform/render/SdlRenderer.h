@@ -51,6 +51,9 @@ class SdlRenderer : public Renderer {
     // Off-screen, flat shapes and text are blended straight into the surface (SpanFill) rather than
     // through the rasteriser's triangles; the picture is the same.
     bool spanFills = true;
+    // Off-screen, what an opaque rectangle over most of the surface paints over is not drawn, nor
+    // cleared, before it; the picture is the same.
+    bool skipCovered = true;
 
   private:
     SdlRenderer() = default;
@@ -63,6 +66,20 @@ class SdlRenderer : public Renderer {
     SDL_FPoint ToPixels(const Affine& world, Vec2 local) const;
     // Off-screen: the rectangle drawing is clipped to, once what is queued has been drawn.
     SDL_Rect FlushForMemory();
+    // Off-screen: the last opaque upright rectangle drawn over most of the surface. Whatever is drawn
+    // before it inside it would be painted over, so it is drawn only around it, and the clear only fills
+    // what the rectangle leaves. Found by walking the tree as DrawNode does, before drawing.
+    struct Cover {
+        bool found = false;
+        std::size_t order = 0;  // the rectangle's node in drawing order
+        SDL_Rect solid{};       // the pixels it paints at full strength
+    };
+    void FindCover(const Node& node, float alpha, const SDL_Rect* clip);
+    // The parts of `clip` still to draw into for the node being drawn: all of it after the cover,
+    // only what lies outside the cover before it. Returns how many of `parts` it filled.
+    int Uncovered(const SDL_Rect& clip, SDL_Rect (&parts)[4]) const;
+    Cover cover;
+    std::size_t visited = 0;  // nodes reached by the current walk, in drawing order
     SDL_Texture* PictureTexture(const Image& image);
     struct Text {
         SDL_Texture* texture = nullptr;

@@ -3,7 +3,13 @@
 #include "platform/render/SpanFill.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Platform {
 
@@ -66,15 +72,39 @@ struct RimTriangle {
     long long Cross(int i, int j, long long px, long long py) const {
         return (x[j] - x[i]) * (py - y[i]) - (y[j] - y[i]) * (px - x[i]);
     }
-    // The alpha at pixel (px, py), or −1 when its centre is outside.
-    int AlphaAt(int px, int py) const {
-        if (area == 0) return -1;
-        const long long cx = 2LL * px + 1, cy = 2LL * py + 1, sign = area > 0 ? 1 : -1;
-        const long long w0 = sign * Cross(1, 2, cx, cy), w1 = sign * Cross(2, 0, cx, cy),
-                        w2 = sign * Cross(0, 1, cx, cy);
-        if (w0 < 0 || w1 < 0 || w2 < 0) return -1;
-        return static_cast<int>((w0 * alpha[0] + w1 * alpha[1] + w2 * alpha[2]) / (sign * area));
+    // Row py: the pixels [first, last] whose centres are inside, and the weighted sum of the vertices'
+    // alphas at pixel px, sum + step × px; the alpha there is that over the area. Each weight is linear
+    // along the row, so each edge bounds the run from one side. False when no centre of the row is inside.
+    bool Run(int py, int& first, int& last, long long& sum, long long& step) const {
+        if (area == 0) return false;
+        const long long cy = 2LL * py + 1, sign = area > 0 ? 1 : -1;
+        long long low = -(1LL << 40), high = 1LL << 40;
+        sum = step = 0;
+        const std::pair<int, int> edges[3] = {{1, 2}, {2, 0}, {0, 1}};  // the weight of vertex 0, 1, 2
+        for (int k = 0; k < 3; ++k) {
+            const auto [i, j] = edges[k];
+            // sign × Cross(i, j) at the centre of pixel px is c + slope × px.
+            const long long c = sign * ((x[j] - x[i]) * (cy - y[i]) - (y[j] - y[i]) * (1 - x[i]));
+            const long long slope = -2 * sign * (y[j] - y[i]);
+            sum += c * alpha[k];
+            step += slope * alpha[k];
+            if (slope == 0) {
+                if (c < 0) return false;
+            } else if (slope > 0) {
+                low = std::max(low, CeilDiv(-c, slope));
+            } else {
+                high = std::min(high, FloorDiv(c, -slope));
+            }
+        }
+        if (low > high) return false;
+        first = static_cast<int>(std::max(low, -(1LL << 30)));
+        last = static_cast<int>(std::min(high, 1LL << 30));
+        return true;
     }
+    static long long FloorDiv(long long n, long long d) {  // d > 0
+        return n / d - (n % d != 0 && n < 0 ? 1 : 0);
+    }
+    static long long CeilDiv(long long n, long long d) { return -FloorDiv(-n, d); }
 };
 
 // The integer blend of the software renderer's blitter, one pixel at a time: each channel becomes
@@ -108,7 +138,20 @@ void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
         return;
     }
     const Uint32 keep = 255 - alpha, add = source.Add(alpha);
-    for (int i = 0; i < count; ++i) pixels[i] = Blend(pixels[i], keep, add);
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each channel widened to 16 bits: the same products and shifts as Blend.
+    const __m128i zero = _mm_setzero_si128(), keeps = _mm_set1_epi16(static_cast<short>(keep)),
+                  adds = _mm_set1_epi32(static_cast<int>(add));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keeps), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keeps), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                         _mm_add_epi8(_mm_packus_epi16(low, high), adds));
+    }
+#endif
+    for (; i < count; ++i) pixels[i] = Blend(pixels[i], keep, add);
 }
 
 }  // namespace
@@ -146,8 +189,35 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     const int left = area.x, right = area.x + area.w;
     const int first = std::max(area.y, top), end = std::min(area.y + area.h, bottom);
     const Crossings outRows(out, first, end), inRows(in, first, end);
-    std::vector<const RimTriangle*> near;
+    // The rim triangles that reach a row, in rim order (the first that holds a pixel's centre draws
+    // it), with the run of centres each holds there. The set only changes at a triangle's top or bottom.
+    struct Near {
+        int first, last;
+        long long sum, step, area;
+        double inverse;
+        // The alpha at pixel x of the run: the weighted sum over the area, rounded down. The
+        // floating quotient is at most one off either way; the integer check settles it.
+        Uint32 Alpha(int x) const {
+            const long long weighted = sum + step * x;
+            auto q = static_cast<long long>(static_cast<double>(weighted) * inverse);
+            if (q * area > weighted) --q;
+            if ((q + 1) * area <= weighted) ++q;
+            return static_cast<Uint32>(q);
+        }
+    };
+    std::vector<const RimTriangle*> reach;
+    std::vector<Near> near;
+    int nextChange = first;
     for (int y = first; y < end; ++y) {
+        if (y >= nextChange) {
+            reach.clear();
+            nextChange = INT_MAX;
+            for (const RimTriangle& t : rim) {
+                if (t.top <= y && y < t.bottom) reach.push_back(&t);
+                if (t.top > y) nextChange = std::min(nextChange, t.top);
+                if (t.bottom > y) nextChange = std::min(nextChange, t.bottom);
+            }
+        }
         int outFirst = 0, outEnd = 0, inFirst = 0, inEnd = 0;
         if (!outRows.Span(y, outFirst, outEnd)) continue;
         if (!inRows.Span(y, inFirst, inEnd)) inFirst = inEnd = outEnd;
@@ -159,14 +229,18 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
         BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
 
         near.clear();
-        for (const RimTriangle& t : rim)
-            if (t.top <= y && y < t.bottom) near.push_back(&t);
+        for (const RimTriangle* t : reach) {
+            Near n{};
+            if (!t->Run(y, n.first, n.last, n.sum, n.step)) continue;
+            n.area = t->area > 0 ? t->area : -t->area;
+            n.inverse = 1.0 / static_cast<double>(n.area);
+            near.push_back(n);
+        }
         const auto fade = [&](int first, int end) {
             for (int x = std::max(first, left); x < std::min(end, right); ++x) {
-                for (const RimTriangle* t : near) {
-                    const int a = t->AlphaAt(x, y);
-                    if (a < 0) continue;
-                    BlendRun(row + x, 1, source, static_cast<Uint32>(a));
+                for (const Near& n : near) {
+                    if (x < n.first || x > n.last) continue;
+                    BlendRun(row + x, 1, source, n.Alpha(x));
                     break;
                 }
             }
