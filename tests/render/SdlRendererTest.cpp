@@ -216,12 +216,12 @@ TEST_F(Offscreen, ShapesAndTextBlendedInMemoryMatchTheirTriangles) {
     SDL_FreeSurface(spans);
 }
 
-TEST_F(Offscreen, WhatAnOpaqueBackgroundPaintsOverIsLeftOutToTheSamePixels) {
+TEST_F(Offscreen, WhatOpaqueShapesPaintOverIsLeftOutToTheSamePixels) {
     // Beneath a window's opaque backdrop: a translucent full-screen fade, an earlier window's own
     // backdrop of the same size, a panel, text across the backdrop's edge, a picture and a gradient;
-    // over it a panel with a shadow and text. A second backdrop inside a clip and a faded one do not
-    // cover; the rim of the screen-sized one still blends over what lies beneath, cleared afresh each
-    // frame.
+    // over it a panel with a shadow, text and opaque shapes whose shadows show only around them. A second
+    // backdrop inside a clip and a faded one do not cover; the rim of the screen-sized one still blends over
+    // what lies beneath, cleared afresh each frame.
     Image& fade = Box("Fade", {100, 100}, {200, 200}, "#FF000080");
     Box("Earlier", {100, 100}, {200, 200}, "#3A3880");
     Box("Panel", {60, 60}, {80, 50}, "#22205AEB").cornerRadius = 12;
@@ -244,6 +244,30 @@ TEST_F(Offscreen, WhatAnOpaqueBackgroundPaintsOverIsLeftOutToTheSamePixels) {
     Node& title = canvas.Root().CreateChild("Title");
     title.SetBox({0, 0}, {0.5f, 0.5f}, {100, 120}, {140, 40});
     title.AddComponent<Label>().text = "Vorlo Wg";
+    // Opaque shapes with shadows: along one axis, diagonal, turned, and one cut by a mask.
+    const auto shadowed = [&](Image& image, Vec2 distance) {
+        auto& o = image.GetNode().AddComponent<Outline>();
+        o.color = *Color::FromHex("#0A08224D");
+        o.distance = distance;
+    };
+    Image& answer = Box("Answer", {100, 60}, {150.4f, 30.3f}, "#22205A");
+    answer.cornerRadius = 8;
+    shadowed(answer, {0, -3});
+    Image& chip = Box("Chip", {40.3f, 100.6f}, {33, 33}, "#FFB23F");
+    chip.cornerRadius = -1;
+    shadowed(chip, {2, -2});
+    Image& tilted = Box("Tilted", {160, 160}, {40, 25}, "#5B57D9");
+    tilted.cornerRadius = 6;
+    tilted.GetNode().SetRotation(20);
+    shadowed(tilted, {0, -4});
+    Image& window = Box("Window", {170, 80}, {30, 40}, "#00000000");
+    window.GetNode().AddComponent<RectMask>();
+    Node& inside = window.GetNode().CreateChild("Inside");
+    inside.SetBox({0.5f, 0.5f}, {0.5f, 0.5f}, {5, 0}, {40, 30});
+    Image& insideImage = inside.AddComponent<Image>();
+    insideImage.color = *Color::FromHex("#2FBF71");
+    insideImage.cornerRadius = 10;
+    shadowed(insideImage, {0, -6});
     // Drawn last through the rasteriser inside a mask, so a frame ends with the surface clipped.
     Image& mask = Box("Mask", {150, 30}, {40, 20}, "#00000000");
     mask.GetNode().AddComponent<RectMask>();

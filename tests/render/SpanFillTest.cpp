@@ -1,12 +1,14 @@
-// FillSoftShape against the plain form of the same drawing: every pixel of the outer outline's rows
-// tested against each rim triangle in turn. The fast form finds each triangle's run of pixels along a
-// row and the triangles near a row only when the set changes; both must give the very same pixels.
+// FillSoftShape and BlendPicture against the plain form of the same drawing, one pixel at a time: each
+// rim pixel tested against each rim triangle in turn, each picture pixel blended channel by channel.
+// The fast forms work out runs of pixels per row and blend several pixels at once; both must give the
+// very same pixels.
 #include "platform/render/SpanFill.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -173,5 +175,83 @@ TEST(SpanFill, SoftShapesMatchThePixelByPixelFormExactly) {
         EXPECT_EQ(differing, 0) << "rows differ";
         SDL_FreeSurface(fast);
         SDL_FreeSurface(plain);
+    }
+}
+
+namespace {
+
+// The picture blend one pixel at a time, as the blitter does it: tint, alpha, then premultiply,
+// each divided by 255 and truncated.
+void ReferencePicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* picture,
+                      const SDL_FPoint (&corners)[4], SDL_Color tint) {
+    const SDL_Point a = Snap(corners[0]), b = Snap(corners[1]), d = Snap(corners[2]);
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&area, &clip, &area)) return;
+    const auto texel = [](int pixel, int from, int to, int last) {
+        return static_cast<int>(last * (2LL * pixel + 1 - 2LL * from) / (2LL * (to - from)));
+    };
+    for (int y = std::max(area.y, a.y); y < std::min(area.y + area.h, d.y); ++y) {
+        for (int x = std::max(area.x, a.x); x < std::min(area.x + area.w, b.x); ++x) {
+            const auto* texels = static_cast<const Uint8*>(picture->pixels) +
+                                 texel(y, a.y, d.y, picture->h - 1) * picture->pitch;
+            Uint32 s;
+            std::memcpy(&s, texels + 4 * texel(x, a.x, b.x, picture->w - 1), 4);
+            const Uint32 alpha = (s >> 24) * tint.a / 255;
+            if (alpha == 0) continue;
+            auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 4 * x;
+            const Uint32 picked[4] = {(s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF, 255};
+            const Uint32 by[4] = {tint.r, tint.g, tint.b, 255};
+            for (int c = 0; c < 4; ++c)
+                p[c] = static_cast<Uint8>(picked[c] * by[c] / 255 * alpha / 255 + (255 - alpha) * p[c] / 255);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SpanFill, PicturesBlendAsThePixelByPixelFormExactly) {
+    // Text-like pictures (white with every alpha) and coloured ones, stretched, shrunk, off the
+    // edges and clipped, with tints of every strength.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255), place(-20, 120), extent(1, 90);
+    constexpr int side = 128;
+    for (int shot = 0; shot < 200; ++shot) {
+        SCOPED_TRACE(shot);
+        const int w = extent(random) / 2 + 1, h = extent(random) / 3 + 1;
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool white = shot % 2 == 0;
+                const Uint32 alpha = shot % 5 == 0 ? 0 : static_cast<Uint32>(byte(random));
+                const Uint32 rgb =
+                    white ? 0xFFFFFFu
+                          : static_cast<Uint32>(byte(random) << 16 | byte(random) << 8 | byte(random));
+                const Uint32 value = alpha << 24 | rgb;
+                std::memcpy(static_cast<Uint8*>(picture->pixels) + y * picture->pitch + 4 * x, &value, 4);
+            }
+        const float left = static_cast<float>(place(random)) + 0.3f,
+                    top = static_cast<float>(place(random)) + 0.6f;
+        const float right = left + static_cast<float>(extent(random)),
+                    bottom = top + static_cast<float>(extent(random));
+        const SDL_FPoint corners[4] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+        const SDL_Color tint{static_cast<Uint8>(byte(random)), static_cast<Uint8>(byte(random)),
+                             static_cast<Uint8>(byte(random)),
+                             static_cast<Uint8>(shot % 3 == 0 ? 255 : byte(random))};
+        const SDL_Rect clip = shot % 4 == 0 ? SDL_Rect{10, 17, 61, 50} : SDL_Rect{0, 0, side, side};
+        SDL_Surface* fast = Backdrop(side);
+        SDL_Surface* plain = Backdrop(side);
+        ASSERT_TRUE(BlendPicture(fast, clip, picture, corners, tint));
+        ReferencePicture(plain, clip, picture, corners, tint);
+        int differing = 0;
+        for (int row = 0; row < side; ++row)
+            differing += std::equal(static_cast<Uint8*>(fast->pixels) + row * fast->pitch,
+                                    static_cast<Uint8*>(fast->pixels) + row * fast->pitch + 4 * side,
+                                    static_cast<Uint8*>(plain->pixels) + row * plain->pitch)
+                             ? 0
+                             : 1;
+        EXPECT_EQ(differing, 0) << "rows differ";
+        SDL_FreeSurface(fast);
+        SDL_FreeSurface(plain);
+        SDL_FreeSurface(picture);
     }
 }

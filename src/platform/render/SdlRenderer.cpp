@@ -276,8 +276,14 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
                 const bool paired = outline->distance.x == 0 || outline->distance.y == 0;
                 const float a = outline->color.a * alpha * image->color.a;
                 const Color edge = outline->color.WithAlpha(paired ? 1 - (1 - a) * (1 - a) : a);
+                // Under an opaque shape, the copies show only around it.
+                const Color own = image->color * image->tint;
+                SoftOutlines shape;
+                const bool opaque = skipCovered && ToSdl(own.WithAlpha(own.a * alpha)).a == 255 &&
+                                    MemoryOutlines(node, *image, {}, shape);
                 for (int k = 0; k < (paired ? 2 : 4); ++k)
-                    DrawImage(node, *image, edge, outline->distance * diagonals[k]);
+                    DrawImage(node, *image, edge, outline->distance * diagonals[k],
+                              opaque ? &shape : nullptr);
             }
             const Color color = image->color * image->tint;
             DrawImage(node, *image, color.WithAlpha(color.a * alpha), {});
@@ -307,9 +313,49 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
         DrawCaret(node, *input, alpha);
 }
 
-void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift) {
+bool SdlRenderer::MemoryOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines) {
+    const Vec2 size = node.RectSize();
+    if (!surface || !spanFills || !CanSpanFill(surface) || size.x <= 0 || size.y <= 0 ||
+        node.GetComponent<Gradient>() || PictureTexture(image))
+        return false;
+    const Affine world = node.World() * Affine::Translate(shift);
+    Vec2 origin{0, 0};
+    Vec2 box = size;
+    const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (image.fillMethod == FillMethod::Horizontal) {
+        box.x = size.x * fill;
+        if (image.fillOrigin == FillOrigin::End) origin.x = size.x - box.x;
+    } else if (image.fillMethod == FillMethod::Vertical) {
+        box.y = size.y * fill;
+        if (image.fillOrigin == FillOrigin::End) origin.y = size.y - box.y;
+    }
+    if (box.x <= 0 || box.y <= 0 || (image.fillMethod == FillMethod::Radial && fill < 1)) return false;
+    const float pixel = 1.0f / std::max(1e-3f, scale * std::max(world.ScaleX(), world.ScaleY()));
+    if (std::min(box.x, box.y) <= pixel) return false;
+    const float full = std::min(box.x, box.y) / 2;
+    const float radius = image.cornerRadius < 0 ? full : std::min(image.cornerRadius, full);
+    const int segments = radius <= 0 ? 0 : std::clamp(static_cast<int>(radius * scale / 3), 3, 16);
+    outlines.inner.clear();
+    outlines.outer.clear();
+    for (const Vec2& p : Edge(origin, box.x, box.y, radius, -pixel / 2, segments))
+        outlines.inner.push_back(ToPixels(world, p));
+    for (const Vec2& p : Edge(origin, box.x, box.y, radius, pixel / 2, segments))
+        outlines.outer.push_back(ToPixels(world, p));
+    return true;
+}
+
+void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift,
+                            const SoftOutlines* hidden) {
     const Vec2 size = node.RectSize();
     if (size.x <= 0 || size.y <= 0 || color.a <= 0.001f) return;
+    if (SoftOutlines shape; MemoryOutlines(node, image, shift, shape)) {
+        // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
+        SDL_Rect parts[4];
+        const int count = Uncovered(FlushForMemory(), parts);
+        for (int i = 0; i < count; ++i)
+            FillSoftShape(surface, parts[i], shape.inner, shape.outer, ToSdl(color), hidden);
+        return;
+    }
     const Affine world = node.World() * Affine::Translate(shift);
     const Gradient* gradient = node.GetComponent<Gradient>();
     SDL_Texture* texture = PictureTexture(image);
@@ -373,19 +419,6 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     const auto inner = Edge(origin, box.x, box.y, radius, -pixel / 2, segments);
     const auto outer = Edge(origin, box.x, box.y, radius, pixel / 2, segments);
     const std::size_t n = inner.size();
-    if (surface && spanFills && !gradient && !texture && std::min(box.x, box.y) > pixel &&
-        CanSpanFill(surface)) {
-        // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
-        std::vector<SDL_FPoint> in, out;
-        for (std::size_t i = 0; i < n; ++i) {
-            in.push_back(ToPixels(world, inner[i]));
-            out.push_back(ToPixels(world, outer[i]));
-        }
-        SDL_Rect parts[4];
-        const int count = Uncovered(FlushForMemory(), parts);
-        for (int i = 0; i < count; ++i) FillSoftShape(surface, parts[i], in, out, ToSdl(color));
-        return;
-    }
     if (gradient) {
         // A fan from the centre, so a middle key of the gradient shows there.
         const Vec2 centre{origin.x + box.x / 2, origin.y + box.y / 2};

@@ -10,6 +10,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlFontMetrics.h"
+#include "platform/render/SpanFill.h"
 #include "platform/tween/Color.h"
 #include "platform/ui/Affine.h"
 #include "platform/ui/Picture.h"
@@ -52,14 +53,21 @@ class SdlRenderer : public Renderer {
     // through the rasteriser's triangles; the picture is the same.
     bool spanFills = true;
     // Off-screen, what an opaque rectangle over most of the surface paints over is not drawn, nor
-    // cleared, before it; the picture is the same.
+    // cleared, before it, and an opaque shape's shadow is blended only where it shows; the picture is
+    // the same.
     bool skipCovered = true;
 
   private:
     SdlRenderer() = default;
     void Draw(Canvas& canvas);
     void DrawNode(const Node& node, float alpha, const SDL_Rect* clip);
-    void DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift);
+    // `hidden`: the outlines of an opaque shape drawn next in the same clip (a shadow's own shape);
+    // what it paints at full strength is not blended now.
+    void DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift,
+                   const SoftOutlines* hidden = nullptr);
+    // Off-screen: the shape's outlines in pixels when it is drawn in memory (flat, no picture, no
+    // gradient, not a pie); false when it goes through the rasteriser.
+    bool MemoryOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines);
     void DrawLabel(const Node& node, const Label& label, const Color* overrideColor, float alpha, Vec2 shift);
     void DrawCaret(const Node& node, const TextInput& input, float alpha);
     void Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture);

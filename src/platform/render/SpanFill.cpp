@@ -58,8 +58,9 @@ struct Crossings {
 struct RimTriangle {
     long long x[3], y[3];
     int alpha[3];
-    long long area;   // twice the signed area, in half pixels
-    int top, bottom;  // the rows it may touch
+    long long area;           // twice the signed area, in half pixels
+    int top, bottom;          // the rows it may touch
+    int leftmost, rightmost;  // and the columns, with a pixel to spare
 
     RimTriangle(SDL_Point a, int alphaA, SDL_Point b, int alphaB, SDL_Point c, int alphaC)
         : x{2LL * a.x, 2LL * b.x, 2LL * c.x},
@@ -68,6 +69,8 @@ struct RimTriangle {
         area = Cross(0, 1, x[2], y[2]);
         top = std::min({a.y, b.y, c.y});
         bottom = std::max({a.y, b.y, c.y});
+        leftmost = std::min({a.x, b.x, c.x}) - 1;
+        rightmost = std::max({a.x, b.x, c.x}) + 1;
     }
     long long Cross(int i, int j, long long px, long long py) const {
         return (x[j] - x[i]) * (py - y[i]) - (y[j] - y[i]) * (px - x[i]);
@@ -164,7 +167,7 @@ bool CanSpanFill(const SDL_Surface* surface) {
 }
 
 void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
-                   const std::vector<SDL_FPoint>& outer, SDL_Color color) {
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color, const SoftOutlines* hidden) {
     if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
     SDL_Rect area{0, 0, surface->w, surface->h};
     if (!SDL_IntersectRect(&area, &clip, &area)) return;
@@ -189,6 +192,23 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     const int left = area.x, right = area.x + area.w;
     const int first = std::max(area.y, top), end = std::min(area.y + area.h, bottom);
     const Crossings outRows(out, first, end), inRows(in, first, end);
+    // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
+    std::vector<SDL_Point> hiddenIn, hiddenOut;
+    if (hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3) {
+        for (std::size_t i = 0; i < hidden->inner.size(); ++i) {
+            hiddenIn.push_back(Snap(hidden->inner[i]));
+            hiddenOut.push_back(Snap(hidden->outer[i]));
+        }
+    }
+    const Crossings hiddenOutRows(hiddenOut, first, end), hiddenInRows(hiddenIn, first, end);
+    const auto solidRun = [](const Crossings& outer, const Crossings& inner, int y, int& from, int& to) {
+        int outFirst = 0, outEnd = 0;
+        if (!outer.Span(y, outFirst, outEnd)) return false;
+        if (!inner.Span(y, from, to)) return false;
+        from = std::clamp(from, outFirst, outEnd);
+        to = std::clamp(to, from, outEnd);
+        return from < to;
+    };
     // The rim triangles that reach a row, in rim order (the first that holds a pixel's centre draws
     // it), with the run of centres each holds there. The set only changes at a triangle's top or bottom.
     struct Near {
@@ -205,18 +225,26 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
             return static_cast<Uint32>(q);
         }
     };
-    std::vector<const RimTriangle*> reach;
+    // Triangles join the set at their top row and leave it at their bottom one.
+    std::vector<std::size_t> byTop(rim.size());
+    for (std::size_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [&](std::size_t a, std::size_t b) { return rim[a].top < rim[b].top; });
+    std::size_t joined = 0;
+    int leaving = INT_MAX;           // the first bottom row among those in the set
+    std::vector<std::size_t> reach;  // rim order
     std::vector<Near> near;
-    int nextChange = first;
     for (int y = first; y < end; ++y) {
-        if (y >= nextChange) {
-            reach.clear();
-            nextChange = INT_MAX;
-            for (const RimTriangle& t : rim) {
-                if (t.top <= y && y < t.bottom) reach.push_back(&t);
-                if (t.top > y) nextChange = std::min(nextChange, t.top);
-                if (t.bottom > y) nextChange = std::min(nextChange, t.bottom);
-            }
+        for (; joined < byTop.size() && rim[byTop[joined]].top <= y; ++joined) {
+            const std::size_t index = byTop[joined];
+            if (rim[index].bottom <= y) continue;
+            reach.insert(std::lower_bound(reach.begin(), reach.end(), index), index);
+            leaving = std::min(leaving, rim[index].bottom);
+        }
+        if (y >= leaving) {
+            std::erase_if(reach, [&](std::size_t index) { return rim[index].bottom <= y; });
+            leaving = INT_MAX;
+            for (const std::size_t index : reach) leaving = std::min(leaving, rim[index].bottom);
         }
         int outFirst = 0, outEnd = 0, inFirst = 0, inEnd = 0;
         if (!outRows.Span(y, outFirst, outEnd)) continue;
@@ -225,11 +253,30 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
         inEnd = std::clamp(inEnd, inFirst, outEnd);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
 
+        // Pixels [hiddenFirst, hiddenEnd) of the row are painted over next.
+        int hiddenFirst = 0, hiddenEnd = 0;
+        if (hiddenOut.empty() || !solidRun(hiddenOutRows, hiddenInRows, y, hiddenFirst, hiddenEnd))
+            hiddenFirst = hiddenEnd = INT_MIN;
         const int solidFirst = std::max(inFirst, left), solidEnd = std::min(inEnd, right);
-        BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
+        if (hiddenFirst < hiddenEnd) {
+            BlendRun(row + solidFirst, std::min(solidEnd, hiddenFirst) - solidFirst, source, color.a);
+            const int after = std::max(solidFirst, hiddenEnd);
+            BlendRun(row + after, solidEnd - after, source, color.a);
+        } else {
+            BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
+        }
 
         near.clear();
-        for (const RimTriangle* t : reach) {
+        const int fadeLeft = std::max(outFirst, left), fadeRight = std::min(outEnd, right) - 1;
+        const int innerLeft = std::max(inFirst, left), innerRight = std::min(inEnd, right) - 1;
+        for (const std::size_t index : reach) {
+            const RimTriangle* t = &rim[index];
+            // Only the pixels between the outlines fade; a triangle over none of them draws nothing.
+            const bool leftSide =
+                t->leftmost <= std::min(innerLeft - 1, fadeRight) && t->rightmost >= fadeLeft;
+            const bool rightSide =
+                t->rightmost >= std::max(innerRight + 1, fadeLeft) && t->leftmost <= fadeRight;
+            if (!leftSide && !rightSide) continue;
             Near n{};
             if (!t->Run(y, n.first, n.last, n.sum, n.step)) continue;
             n.area = t->area > 0 ? t->area : -t->area;
@@ -238,6 +285,7 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
         }
         const auto fade = [&](int first, int end) {
             for (int x = std::max(first, left); x < std::min(end, right); ++x) {
+                if (x >= hiddenFirst && x < hiddenEnd) continue;
                 for (const Near& n : near) {
                     if (x < n.first || x > n.last) continue;
                     BlendRun(row + x, 1, source, n.Alpha(x));
@@ -277,11 +325,50 @@ bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface*
 
     const SDL_PixelFormat& f = *surface->format;
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+#if defined(__SSE2__)
+    // Red, green, blue, alpha in memory (the off-screen surface): four pixels at a time.
+    const bool quads = f.Rshift == 0 && f.Gshift == 8 && f.Bshift == 16 && f.Ashift == 24;
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i tints = _mm_setr_epi16(tint.r, tint.g, tint.b, 255, tint.r, tint.g, tint.b, 255);
+    const __m128i tintAlpha = _mm_set1_epi16(tint.a), opaque = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    // x / 255 for every x up to 255 × 255, in each 16-bit lane.
+    const auto divide = [one](__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    // Two pixels in 16-bit lanes: the texels (blue, green, red, alpha as the picture stores them)
+    // over the destination, by the same steps as one pixel below.
+    const auto blend = [&](__m128i texels, __m128i under) {
+        const __m128i rgba = _mm_shufflehi_epi16(_mm_shufflelo_epi16(texels, _MM_SHUFFLE(3, 0, 1, 2)),
+                                                 _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128i alphas = divide(_mm_mullo_epi16(rgba, tintAlpha));
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(alphas, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                  _MM_SHUFFLE(3, 3, 3, 3));
+        // The alpha lane counts as 255 there: the pixel's own alpha is `alpha`.
+        const __m128i tinted = divide(_mm_mullo_epi16(_mm_or_si128(rgba, opaque), tints));
+        const __m128i kept = divide(_mm_mullo_epi16(under, _mm_sub_epi16(full, alpha)));
+        return _mm_add_epi16(divide(_mm_mullo_epi16(tinted, alpha)), kept);
+    };
+#endif
     for (int y = top; y < bottom; ++y) {
         const auto* source = reinterpret_cast<const Uint32*>(
             static_cast<const Uint8*>(picture->pixels) + texel(y, a.y, d.y, picture->h - 1) * picture->pitch);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = left; x < right; ++x) {
+        int x = left;
+#if defined(__SSE2__)
+        for (; quads && x + 4 <= right; x += 4) {
+            const int* column = &columns[static_cast<std::size_t>(x - left)];
+            const Uint32 t0 = source[column[0]], t1 = source[column[1]], t2 = source[column[2]],
+                         t3 = source[column[3]];
+            if (((t0 | t1 | t2 | t3) >> 24) == 0) continue;  // all clear
+            const __m128i texels = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1),
+                                                  static_cast<int>(t2), static_cast<int>(t3));
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i low = blend(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(under, zero));
+            const __m128i high = blend(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(under, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; x < right; ++x) {
             const Uint32 s = source[columns[static_cast<std::size_t>(x - left)]];
             // The blitter's steps: tint, alpha, then premultiply, each divided by 255 and truncated.
             const Uint32 alpha = (s >> 24) * tint.a / 255;
