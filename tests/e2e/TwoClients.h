@@ -89,6 +89,33 @@ class TwoClients : public ServerLinkFixture {
         return account;
     }
 
+    // Makes the two accounts friends on the server (a's request, b's yes) before the clients start.
+    void Befriend(const Account& a, const Account& b) {
+        SignInAs(a);
+        const auto added = Request("friend/add/handle", {{"handle", b.handle}});
+        EXPECT_TRUE(added && added->type == "friend/added") << (added ? added->raw : "no reply");
+        API::Instance().Disconnect(false);
+        SignInAs(b);
+        const auto list = Request("friend/list", nlohmann::json::object());
+        const auto requests =
+            list ? list->json["data"].value("requests", nlohmann::json::array()) : nlohmann::json::array();
+        EXPECT_EQ(requests.size(), 1u) << (list ? list->raw : "no reply");
+        if (requests.size() == 1) {
+            const auto accepted = Request("friend/accept", {{"friendId", requests[0]["id"]}});
+            EXPECT_TRUE(accepted && accepted->type == "friend/accepted") << (accepted ? accepted->raw : "");
+        }
+        API::Instance().Disconnect(false);
+    }
+    // The fixture's own connection, signed in as the account (Disconnect(false) before the clients
+    // start, or the server closes it when that client signs in).
+    void SignInAs(const Account& account) {
+        if (!API::Instance().IsConnected()) {
+            EXPECT_TRUE(Connect());
+        }
+        const auto auth = Request("account/auth", {{"userId", account.userId}, {"token", account.token}});
+        EXPECT_TRUE(auth && !auth->isError) << (auth ? auth->raw : "no reply");
+    }
+
     // The lines that wait for the test's Signal(text) and dismiss its message.
     static std::vector<std::string> Await(const std::string& text) {
         return {"wait-text " + text, "click Message/Panel/Buttons/Okay"};

@@ -15,7 +15,23 @@ Lines operator+(Lines lines, const Lines& more) {
     return lines;
 }
 
-class TwoPlayers : public Testing::TwoClients {};
+class TwoPlayers : public Testing::TwoClients {
+  protected:
+    // The match id of the client's "Joining Game N, Mode: ..." line, or -1.
+    static std::int64_t JoinedGame(const std::string& log) {
+        const std::string mark = "Joining Game ";
+        const auto at = log.find(mark);
+        return at == std::string::npos ? -1 : std::stoll(log.substr(at + mark.size()));
+    }
+    std::int64_t Games(const Account& account) {
+        return StoreValue("SELECT games FROM accounts WHERE id = " + std::to_string(account.userId));
+    }
+};
+
+// Lines that type a chat line into a chat panel (its input and send button under `chat`).
+Lines Say(const std::string& chat, const std::string& text) {
+    return {"click " + chat + "/InputRow/Input", "type-focused " + text, "click " + chat + "/InputRow/Send"};
+}
 
 TEST_F(TwoPlayers, BecomeFriendsSeeEachOtherOnlineTalkLookEachOtherUpAndReport) {
     const auto kestrel = MakeAccount("Kestrel");
@@ -68,6 +84,88 @@ TEST_F(TwoPlayers, BecomeFriendsSeeEachOtherOnlineTalkLookEachOtherUpAndReport) 
               std::string::npos)
         << "B heard A's line as a push";
     EXPECT_EQ(StoreValue(reports), 1) << "the server holds the report";
+}
+
+// The host invites a friend into a custom Versus game; both talk in its lobby, the host starts it,
+// both follow it to its end and the server counts it for both. Nobody answers: the fast server's
+// rounds are over before the client's round intro, so each round times out; ten rounds with time
+// for the intro would take minutes.
+TEST_F(TwoPlayers, PlayACustomVersusGameTogetherFromTheLobbyToItsEnd) {
+    const auto kestrel = MakeAccount("Kestrel");
+    const auto wren = MakeAccount("Wren");
+    Befriend(kestrel, wren);
+    const std::string chat = "GameView/Panel/TeamUi/Chat";
+    const Lines a =
+        Lines{"timeout 60",
+              "wait-window MainMenu",
+              "click-text Versus",
+              "wait-window Versus",
+              "click Versus/Panel/Friend",
+              "wait-window FriendSelect",
+              "click-text Wren",
+              "wait-window GameView",
+              "wait-text Start Game",
+              "wait-text hi from Wren"} +
+        Say(chat, "hi Wren") +
+        Lines{"wait-text start please", "screenshot lobby-host", "click GameView/Panel/TeamUi/Play",
+              "expect-log Joining Game", R"(expect-log "rewards":{)"};
+    const Lines b = Lines{"timeout 60",
+                          "wait-window MainMenu",
+                          "wait-window GameInvite",
+                          "wait-text Versus",
+                          "wait-text Kestrel",
+                          "click-text Join",
+                          "wait-window GameView",
+                          "wait-text Waiting for the host to start the game..."} +
+                    Say(chat, "hi from Wren") + Lines{"wait-text hi Wren"} + Say(chat, "start please") +
+                    Lines{"expect-log Joining Game", R"(expect-log "rewards":{)"};
+    const auto [ra, rb] =
+        RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}}, {}, std::chrono::seconds(110));
+    const auto game = JoinedGame(ra.log);
+    EXPECT_NE(game, -1) << ra.log;
+    EXPECT_EQ(JoinedGame(rb.log), game) << "both in the one game";
+    EXPECT_NE(ra.log.find(", Mode: Versus"), std::string::npos);
+    EXPECT_NE(rb.log.find(R"("type":"chat/game","data":{"sender":)" + std::to_string(kestrel.userId)),
+              std::string::npos)
+        << "B heard A's lobby line as a push";
+    EXPECT_EQ(Games(kestrel), 1);
+    EXPECT_EQ(Games(wren), 1);
+}
+
+// A forms a team with a friend from the Battle window; they talk in the team, the leader queues
+// them, and both are put into the same match.
+TEST_F(TwoPlayers, QueueABattleAsATeamAndLandInTheSameMatch) {
+    const auto kestrel = MakeAccount("Kestrel");
+    const auto wren = MakeAccount("Wren");
+    Befriend(kestrel, wren);
+    const std::string chat = "Team/Panel/TeamUi/Chat";
+    const Lines a = Lines{"timeout 40",         "wait-window MainMenu",    "click-text Battle",
+                          "wait-window Battle", "click Battle/Panel/Team", "wait-window FriendSelect",
+                          "click-text Wren",    "wait-window Team",        "wait-text Play Battle",
+                          "wait-text joined"} +
+                    Say(chat, "go team") +
+                    Lines{"wait-text ready", "screenshot team-leader", "click Team/Panel/TeamUi/Play",
+                          "expect-log Joining Game", "wait-window GamePostGame"};
+    const Lines b = Lines{"timeout 40",
+                          "wait-window MainMenu",
+                          "wait-window TeamInvite",
+                          "wait-text Kestrel",
+                          "click-text Join",
+                          "wait-window Team",
+                          "wait-text Waiting for the leader to start a Battle..."} +
+                    Say(chat, "joined") + Lines{"wait-text go team"} + Say(chat, "ready") +
+                    Lines{"expect-log Joining Game", "wait-window GamePostGame"};
+    const auto [ra, rb] = RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}});
+    const auto game = JoinedGame(ra.log);
+    EXPECT_NE(game, -1) << ra.log;
+    EXPECT_EQ(JoinedGame(rb.log), game) << "the team plays one match";
+    EXPECT_NE(ra.log.find(R"("type":"matchmaking/queue","data":{"mode":1})"), std::string::npos);
+    EXPECT_NE(rb.log.find(R"("type":"party/update","data":{"type":"queued")"), std::string::npos)
+        << "the member was queued with the leader\n"
+        << rb.log;
+    EXPECT_NE(rb.log.find(R"("type":"chat/party","data":{"sender":)" + std::to_string(kestrel.userId)),
+              std::string::npos)
+        << "B heard A's team line as a push";
 }
 
 }  // namespace
