@@ -267,7 +267,7 @@ void TeamWindow::AddMessage(std::uint32_t senderId, const std::string& senderNam
 void TeamWindow::SendChat() {
     auto* field = chatInput.Get();
     if (!field) return;
-    const std::string text = field->Text();
+    const std::string text = ChatPace::Clean(field->Text());
     const auto verdict = pace.Offer(text);
     ShowChatRefusal(chatError, verdict);
     if (verdict != ChatPace::Verdict::Accepted) return;

@@ -13,6 +13,7 @@
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/ChatObject.h"
+#include "social/ChatPace.h"
 #include "social/ChatWindow.h"
 #include "social/FriendViews.h"
 #include "social/MainMenuWindow.h"
@@ -210,8 +211,9 @@ void GameViewWindow::SendChat() {
     if (auto* label = chatError.Get()) label->SetText("");
     auto* field = chatInput.Get();
     if (!field) return;
-    const std::string text = field->Text();
-    if (text.empty()) return;
+    // What the server would refuse is left out; a line of spaces is as good as empty.
+    const std::string text = ChatPace::Clean(field->Text());
+    if (text.find_first_not_of(' ') == std::string::npos) return;
     if (Quarvel::QVUtil::HasBadWords(text)) {
         if (auto* label = chatError.Get())
             label->SetText(Quarvel::Language::Localization::Instance().GetText("badwords"));
