@@ -60,9 +60,15 @@ void TeamButton::Render(const TeamMember& shown, bool fetchProfile) {
     const auto teamId = team.TeamId();
     const auto userId = member.userId;
     Wire(kickButton, [teamId, userId] {
-        // The server's "kicked" notice redraws the list.
-        APIMessage(Messages::PartyKick, {{"party", teamId}, {"player", userId}}).Send([](const APIResponse&) {
-        });
+        // The server's "kicked" notice redraws the list. A refusal (the member left meanwhile) asks
+        // for the list as the server has it now.
+        APIMessage(Messages::PartyKick, {{"party", teamId}, {"player", userId}})
+            .Send([userId](const APIResponse& reply) {
+                if (!reply.isError) return;
+                Log::Info("Removing {} from the team refused: {}", userId, reply.error);
+                auto* team = UIManager::Instance().GetWindow<TeamWindow>("Team");
+                if (team && team->Active()) team->Render();
+            });
     });
     Wire(profileButton, [userId] {
         if (auto& load = MainMenuWindow::Hooks().loadProfile) {

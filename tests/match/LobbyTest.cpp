@@ -108,4 +108,59 @@ TEST_F(Lobby, AnAcceptedInvitationJoinsTheGameAndOpensTheLobby) {
     EXPECT_EQ(Sent("game/load").back()["data"], (nlohmann::json{{"game", 52}}));
 }
 
+TEST_F(Lobby, AnInvitationToAGameThatStartedOrClosedEndsWithAMessageAndNoGame) {
+    const std::pair<const char*, const char*> refusals[] = {
+        {"game/invalid", "That game has already started or was closed."},
+        {"game/full", "That game is full."},
+        {"error/ingame", "You're in another game. Leave it first to join this one."},
+        {"something/else", "That game can't be joined right now."},
+    };
+    for (const auto& [error, text] : refusals) {
+        SCOPED_TRACE(error);
+        Push("game/invite", {{"gameId", 53}, {"sender", "Nova"}, {"mode", 2}});
+        ASSERT_EQ(driver.Click("GameInvite/Panel/Buttons/Accept"), "");
+        Frames(0.1);
+        const auto loads = Sent("game/load").size();
+        Reply("game/join", {{"error", error}});
+        EXPECT_FALSE(driver.IsVisible("GameInvite"));
+        EXPECT_FALSE(driver.IsVisible("GameView"));
+        EXPECT_FALSE(Match().HasGame()) << "the player is in no game";
+        EXPECT_EQ(Sent("game/load").size(), loads);
+        EXPECT_EQ(driver.Text("Message/Panel/Header"), "Game Invitation");
+        EXPECT_EQ(driver.Text("Message/Panel/Content"), text);
+        ASSERT_EQ(driver.Click("Message/Panel/Buttons/Okay"), "");
+        Frames(0.6);
+    }
+    // A declined invitation leaves no game behind either.
+    Push("game/invite", {{"gameId", 54}, {"sender", "Nova"}, {"mode", 2}});
+    ASSERT_EQ(driver.Click("GameInvite/Panel/Buttons/Decline"), "");
+    Frames(0.1);
+    EXPECT_EQ(Sent("game/leave").back()["data"], (nlohmann::json{{"game", 54}}));
+    Reply("game/leave", {{"type", "game/left"}});
+    EXPECT_FALSE(driver.IsVisible("GameInvite"));
+    EXPECT_FALSE(Match().HasGame());
+}
+
+TEST_F(Lobby, AKickOfSomeoneWhoLeftAlreadyReloadsTheList) {
+    Match().SetGame(GameId);
+    Open();
+    const nlohmann::json host = {
+        {"mode", 2},
+        {"players", {Human(LocalId, "QuizWizard", true, true), Human(78, "Marigold", false, true)}}};
+    Reply("game/load", {{"type", "game/loaded"}, {"data", host}});
+    auto kick = [&] {
+        Window()->playerParent->Children().back()->GetComponent<PlayerButton>()->kickButton->onClick.Invoke();
+        Frames(0.1);
+    };
+    kick();
+    const auto loads = Sent("game/load").size();
+    Reply("game/kick", {{"type", "game/kicked"}});
+    EXPECT_EQ(Sent("game/load").size(), loads) << "a done kick waits for the server's update";
+    kick();
+    Reply("game/kick", {{"error", "player/invalid"}});
+    EXPECT_EQ(Sent("game/load").size(), loads + 1) << "the list as the server has it";
+    Reply("game/load", {{"type", "game/loaded"}, {"data", {{"mode", 2}, {"players", {host["players"][0]}}}}});
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"QuizWizard", true, false, false}}));
+}
+
 }  // namespace

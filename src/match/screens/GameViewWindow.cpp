@@ -68,8 +68,14 @@ void PlayerButton::Render(const GameMember& member, bool fetchProfile) {
     const auto game = match.GameId();
     const auto id = member.userId;
     Wire(kickButton, [game, id] {
-        // The server's "game/update" redraws the list.
-        APIMessage(Messages::GameKick, {{"game", game}, {"player", id}}).Send([](const APIResponse&) {});
+        // The server's "game/update" redraws the list. A refusal (the player left meanwhile) asks
+        // for the list as the server has it now.
+        APIMessage(Messages::GameKick, {{"game", game}, {"player", id}}).Send([id](const APIResponse& reply) {
+            if (!reply.isError) return;
+            Log::Info("Removing {} from the game refused: {}", id, reply.error);
+            auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
+            if (lobby && lobby->Active()) lobby->Render();
+        });
     });
     Wire(profileButton, [id] {
         if (auto& load = MainMenuWindow::Hooks().loadProfile) load(id);
