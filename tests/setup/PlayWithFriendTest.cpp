@@ -8,6 +8,10 @@
 #include "setup/CategoryGameWindow.h"
 #include "social/TeamManager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 namespace {
 
 using Quarvel::UI::DisableMode;
@@ -267,6 +271,28 @@ TEST_F(PlayWithFriend, TheQueueButtonFollowsTheTeamAndVersusTakesTwoAtMost) {
     Open("Battle");
     EXPECT_EQ(label("Battle"), "Play with Random Player");
     EXPECT_TRUE(enabled("Battle"));
+}
+
+// The picker opens over the screens that ask for a friend, in every scene: it is drawn after them
+// (windows of the main window's own come after the menu group's).
+TEST(FriendPickerScenes, ThePickerIsDrawnOverEveryScreenThatOpensIt) {
+    for (const char* name : {"mobile", "tablet", "desktop"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(VORLO_ASSET_DIR) + "/ui/scenes/" + name + ".json");
+        const auto scene = nlohmann::json::parse(in);
+        std::map<std::string, std::pair<int, int>> order;  // window file: (top level?, place)
+        int place = 0;
+        for (const auto& window : scene["windows"]) {
+            const auto file = std::filesystem::path(window["file"].get<std::string>()).stem().string();
+            order[file] = {window["parent"] == "." ? 1 : 0, place++};
+        }
+        ASSERT_TRUE(order.count("FriendSelect"));
+        for (const char* opener :
+             {"Team", "GameView", "GameViewWide", "Battle", "Versus", "TimeTrial", "CategoryGame"})
+            if (order.count(opener)) {
+                EXPECT_LT(order[opener], order["FriendSelect"]) << opener;
+            }
+    }
 }
 
 }  // namespace
