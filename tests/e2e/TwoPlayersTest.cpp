@@ -28,6 +28,11 @@ class TwoPlayers : public Testing::TwoClients {
     }
 };
 
+// The text behind a right-to-left mark, which the rules let through.
+std::string RightToLeft(const std::string& text) {
+    return "\xE2\x80\x8F" + text;
+}
+
 // Lines that type a chat line into a chat panel (its input and send button under `chat`).
 Lines Say(const std::string& chat, const std::string& text) {
     return {"click " + chat + "/InputRow/Input", "type-focused " + text, "click " + chat + "/InputRow/Send"};
@@ -107,8 +112,8 @@ TEST_F(TwoPlayers, PlayACustomVersusGameTogetherFromTheLobbyToItsEnd) {
               "wait-text Start Game",
               "wait-text hi from Wren"} +
         Say(chat, "hi Wren") +
-        Lines{"wait-text start please", "screenshot lobby-host", "click GameView/Panel/TeamUi/Play",
-              "expect-log Joining Game", R"(expect-log "rewards":{)"};
+        Lines{"wait-text " + RightToLeft("start please"), "screenshot lobby-host",
+              "click GameView/Panel/TeamUi/Play", "expect-log Joining Game", R"(expect-log "rewards":{)"};
     const Lines b = Lines{"timeout 60",
                           "wait-window MainMenu",
                           "wait-window GameInvite",
@@ -117,7 +122,8 @@ TEST_F(TwoPlayers, PlayACustomVersusGameTogetherFromTheLobbyToItsEnd) {
                           "click-text Join",
                           "wait-window GameView",
                           "wait-text Waiting for the host to start the game..."} +
-                    Say(chat, "hi from Wren") + Lines{"wait-text hi Wren"} + Say(chat, "start please") +
+                    Say(chat, "hi from Wren") + Lines{"wait-text hi Wren"} +
+                    Say(chat, RightToLeft("start please")) +
                     Lines{"expect-log Joining Game", R"(expect-log "rewards":{)"};
     const auto [ra, rb] =
         RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}}, {}, std::chrono::seconds(110));
@@ -153,7 +159,11 @@ TEST_F(TwoPlayers, QueueABattleAsATeamAndLandInTheSameMatch) {
                           "click-text Join",
                           "wait-window Team",
                           "wait-text Waiting for the leader to start a Battle..."} +
-                    Say(chat, "joined") + Lines{"wait-text go team"} + Say(chat, "ready") +
+                    Say(chat, "joined") + Lines{"wait-text go team"} +
+                    // A control character and a stray byte are left out before the line goes out.
+                    Say(chat,
+                        "rea\x01"
+                        "dy\xFF") +
                     Lines{"expect-log Joining Game", "wait-window GamePostGame"};
     const auto [ra, rb] = RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}});
     const auto game = JoinedGame(ra.log);
@@ -166,6 +176,9 @@ TEST_F(TwoPlayers, QueueABattleAsATeamAndLandInTheSameMatch) {
     EXPECT_NE(rb.log.find(R"("type":"chat/party","data":{"sender":)" + std::to_string(kestrel.userId)),
               std::string::npos)
         << "B heard A's team line as a push";
+    EXPECT_NE(rb.log.find(R"("type":"chat/party","data":{"party":)"), std::string::npos);
+    EXPECT_NE(rb.log.find(R"(,"message":"ready"}})"), std::string::npos) << "the cleaned line went out";
+    EXPECT_EQ(rb.log.find("chat/invalid"), std::string::npos) << "and the server took it";
 }
 
 }  // namespace
