@@ -181,4 +181,44 @@ TEST_F(TwoPlayers, QueueABattleAsATeamAndLandInTheSameMatch) {
     EXPECT_EQ(rb.log.find("chat/invalid"), std::string::npos) << "and the server took it";
 }
 
+// The host leaves the lobby before the friend answers; the friend's late yes is told the game is
+// gone and is left in no game.
+TEST_F(TwoPlayers, AnInvitationToAGameThatClosedMeanwhileEndsWithAMessage) {
+    const auto kestrel = MakeAccount("Kestrel");
+    const auto wren = MakeAccount("Wren");
+    Befriend(kestrel, wren);
+    const Lines a = {"timeout 30",
+                     "wait-window MainMenu",
+                     "click-text Time Trial",
+                     "wait-window TimeTrial",
+                     "click TimeTrial/Panel/Friend",
+                     "wait-window FriendSelect",
+                     "click-text Wren",
+                     "wait-window GameView",
+                     "wait-text Time Trial",
+                     "click GameView/Panel/TeamUi/Actions/Leave",
+                     "wait-text Leave Game?",
+                     "click Message/Panel/Buttons/Yes",
+                     "wait-window MainMenu"};
+    const Lines b =
+        Lines{"timeout 30", "wait-window MainMenu", "wait-window GameInvite", "wait-text Time Trial"} +
+        Await("Game closed") +
+        Lines{"click-text Join",
+              "wait-text That game has already started or was closed.",
+              "screenshot invitation-too-late",
+              "click Message/Panel/Buttons/Okay",
+              "wait-window MainMenu",
+              "expect-hidden GameView"};
+    const auto [ra, rb] = RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}}, [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ServerLog().find("closed: nobody is left") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            WaitForNetwork();
+        Signal("Game closed");
+    });
+    EXPECT_NE(rb.log.find(R"("error":"game/invalid")"), std::string::npos) << rb.log;
+    EXPECT_EQ(rb.log.find(R"("type":"game/load")"), std::string::npos)
+        << "no lobby was loaded for a gone game";
+}
+
 }  // namespace

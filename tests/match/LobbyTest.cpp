@@ -2,6 +2,7 @@
 // remove players, the start refusals, and the invitation's way into the lobby.
 #include "MatchFixture.h"
 
+#include "app/ChatRoutes.h"
 #include "match/screens/GameInviteWindow.h"
 #include "match/screens/GameViewWindow.h"
 #include "social/MainMenuWindow.h"
@@ -161,6 +162,50 @@ TEST_F(Lobby, AKickOfSomeoneWhoLeftAlreadyReloadsTheList) {
     EXPECT_EQ(Sent("game/load").size(), loads + 1) << "the list as the server has it";
     Reply("game/load", {{"type", "game/loaded"}, {"data", {{"mode", 2}, {"players", {host["players"][0]}}}}});
     EXPECT_EQ(Entries(), (std::vector<Entry>{{"QuizWizard", true, false, false}}));
+}
+
+TEST_F(Lobby, LeavingAsksFirstKeepsTheGameOnARefusalAndEndsOnTheMainMenu) {
+    Match().SetGame(GameId);
+    Open();
+    auto leave = [&](const char* answer) {
+        ASSERT_EQ(driver.Click("GameView/Panel/TeamUi/Actions/Leave"), "");
+        Frames(0.6);
+        EXPECT_EQ(driver.Text("Message/Panel/Header"), "Leave Game?");
+        ASSERT_EQ(driver.Click(std::string("Message/Panel/Buttons/") + answer), "");
+        Frames(0.6);
+    };
+    leave("No");
+    EXPECT_TRUE(Sent("game/leave").empty()) << "Stay sends nothing";
+    leave("Yes");
+    ASSERT_EQ(Sent("game/leave").size(), 1u);
+    Reply("game/leave", {{"error", "game/invalid"}});
+    EXPECT_TRUE(driver.IsVisible("GameView"));
+    EXPECT_EQ(Match().GameId(), GameId) << "a refused leave keeps the game";
+    leave("Yes");
+    Reply("game/leave", {{"type", "game/left"}});
+    EXPECT_FALSE(Match().HasGame());
+    EXPECT_FALSE(driver.IsVisible("GameView"));
+    EXPECT_TRUE(driver.IsVisible("MainMenu"));
+}
+
+TEST_F(Lobby, ChatLinesOutliveUpdatesAndGoWithTheGame) {
+    StartChat();
+    Match().SetGame(GameId);
+    Push("chat/game", {{"sender", 77}, {"name", "Nova"}, {"message", "first"}}, 0.1);
+    Open();
+    Push("game/update", {{"game", GameId}}, 0.2);
+    Push("chat/game", {{"sender", 77}, {"name", "Nova"}, {"message", "second"}}, 0.1);
+    auto lines = [&] {
+        std::vector<std::string> shown;
+        for (const auto& row : driver.Find("GameView/Panel/TeamUi/Chat/Lines")->Children())
+            if (row->ActiveSelf())
+                shown.push_back(row->Find("Body")->GetComponent<Platform::Label>()->Text());
+        return shown;
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"first", "second"})) << "an update reloads the players only";
+    Match().SetGame(GameId + 1);
+    Frames(0.1);
+    EXPECT_TRUE(lines().empty()) << "a new game starts with an empty chat";
 }
 
 }  // namespace

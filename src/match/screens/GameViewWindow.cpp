@@ -290,8 +290,14 @@ void GameViewWindow::LeaveGame() {
                 .Send([self](const APIResponse& reply) {
                     if (reply.isError) return;
                     Trivia::GameManager::Instance().ClearGame();
-                    if (auto* window = self.Get())
-                        UIManager::Instance().ToggleWindow(window, false, DisableMode::None, true, fadeTime);
+                    // The lobby took the place of the other windows: back to the main menu, as
+                    // from its back button, rather than to an empty screen.
+                    auto& ui = UIManager::Instance();
+                    if (ui.GetWindow("MainMenu")) {
+                        ui.ToggleWindow("MainMenu", true, DisableMode::Others, true, fadeTime);
+                    } else if (auto* window = self.Get()) {
+                        ui.ToggleWindow(window, false, DisableMode::None, true, fadeTime);
+                    }
                 });
         },
         "Leave", nullptr, "Stay");
