@@ -9,6 +9,7 @@
 #include <cctype>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace Quarvel::API {
 namespace {
@@ -193,7 +194,7 @@ void ReplayPlan::Fire(int index, std::int64_t at) {
     auto& entry = entries[static_cast<std::size_t>(index)];
     if (entry.fired) return;
     entry.fired = true;
-    entry.firedAt = at;
+    progressed = true;
     Follow(index, at);
 }
 
@@ -273,10 +274,12 @@ void ReplayPlan::ClientSent(const std::string& text, std::int64_t now) {
     auto& entry = entries[static_cast<std::size_t>(match)];
     entry.matched = true;
     entry.liveId = *id;
-    for (int i = 0; i < match; ++i) {
+    // Every request before `passedUpTo` has been matched or passed by already.
+    for (int i = passedUpTo; i < match; ++i) {
         const auto& earlier = entries[static_cast<std::size_t>(i)];
         if (earlier.kind == Kind::Out && !earlier.fired) Pass(i, now);
     }
+    passedUpTo = std::max(passedUpTo, match);
     Fire(match, now);
     for (int reply : replies[static_cast<std::size_t>(match)]) {
         const auto& answer = entries[static_cast<std::size_t>(reply)];
@@ -305,6 +308,7 @@ std::vector<std::string> ReplayPlan::Due(std::int64_t now) {
         auto& entry = entries[static_cast<std::size_t>(due.entry)];
         if (entry.delivered) continue;
         entry.delivered = true;
+        progressed = true;
         if (!entry.text.empty()) {
             frames.push_back(entry.text);
         } else {
@@ -321,7 +325,7 @@ std::vector<std::string> ReplayPlan::Due(std::int64_t now) {
 }
 
 void ReplayPlan::CheckFinished() {
-    if (reportedEnd || !Finished()) return;
+    if (reportedEnd || !std::exchange(progressed, false) || !Finished()) return;
     const bool waiting =
         std::any_of(pending.begin(), pending.end(), [](const Pending& p) { return p.entry >= 0; });
     if (waiting) return;

@@ -79,7 +79,6 @@ class ReplayPlan {
         bool matched = false;    // Out: a live request took it
         bool delivered = false;  // In: handed to the client
         std::int32_t liveId = 0;
-        std::int64_t firedAt = 0;
     };
     struct Pending {
         std::int64_t due = 0;
@@ -105,6 +104,8 @@ class ReplayPlan {
     bool open = false;
     bool rootsFired = false;
     bool reportedEnd = false;
+    bool progressed = true;  // something fired since the last look for the end
+    int passedUpTo = 0;
     std::size_t skipped = 0;
     std::string name;
     Json session;

@@ -107,7 +107,9 @@ SessionRecorder::Json SessionRecorder::MaskSecrets(Json value) {
 SessionRecorder::Json SessionRecorder::Describe(const std::string& text) {
     if (text == Frames::Ping || text == Frames::Pong || text == Frames::Bye) return {{"text", text}};
     Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return {{"note", "not JSON"}, {"length", text.size()}};
+    // A bare JSON text or number is no message of ours and could be anything: only its length is kept.
+    if (parsed.is_discarded() || !parsed.is_structured())
+        return {{"note", "not JSON"}, {"length", text.size()}};
     return {{"msg", MaskSecrets(std::move(parsed))}};
 }
 

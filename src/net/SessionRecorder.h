@@ -4,7 +4,8 @@
 // "event") and then
 //   - "msg": the frame's JSON with every secret member masked, or
 //   - "text": one of the bare heartbeat frames ("ping", "pong", "bye"), or
-//   - "note" and "length": a frame that is not JSON, whose bytes are not kept (they might hold a secret);
+//   - "note" and "length": a frame that is not a JSON object or array, whose bytes are not kept (they
+//     might hold a secret);
 //   - for an event, "event" ("connecting", "opened", "closed", "failed", "session") and its details.
 // Each line goes to the file as it happens, so a crash keeps everything before it. The file is only
 // ever readable by its owner.

@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"Heartbeat", "ping", {{"text", "ping"}}},
         DescribeCase{"Farewell", "bye", {{"text", "bye"}}},
         DescribeCase{"NotJson", R"({"token":"s3cret-tok")", {{"note", "not JSON"}, {"length", 21}}},
-        DescribeCase{"NotJsonText", "hunter22 and more", {{"note", "not JSON"}, {"length", 17}}}));
+        DescribeCase{"NotJsonText", "hunter22 and more", {{"note", "not JSON"}, {"length", 17}}},
+        DescribeCase{"BareJsonText", R"("s3cret-tok")", {{"note", "not JSON"}, {"length", 12}}}));
 
 std::vector<Json> ReadLines(const std::string& path) {
     std::ifstream in(path);
