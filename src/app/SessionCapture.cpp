@@ -78,7 +78,13 @@ void SessionCapture::Install(Platform::Settings& settings) {
         return;
     }
     std::string error;
-    std::shared_ptr<SessionRecorder> recorder = SessionRecorder::Open(file, error);
+    std::shared_ptr<SessionRecorder> recorder;
+    std::error_code ignored;
+    if (!settings.GetString("replay").empty() &&
+        std::filesystem::equivalent(file, settings.GetString("replay"), ignored))
+        error = "it is the recording being replayed, which would be lost";
+    else
+        recorder = SessionRecorder::Open(file, error);
     if (!recorder) {
         std::fprintf(stderr, "Cannot record the session to %s: %s; playing without recording\n", file.c_str(),
                      error.c_str());

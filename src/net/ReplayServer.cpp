@@ -287,6 +287,10 @@ void ReplayPlan::ClientSent(const std::string& text, std::int64_t now) {
     }
 }
 
+void ReplayPlan::GiveBack(std::vector<std::string> frames) {
+    for (auto& frame : frames) Queue(std::numeric_limits<std::int64_t>::min(), -1, std::move(frame));
+}
+
 std::vector<std::string> ReplayPlan::Due(std::int64_t now) {
     std::vector<std::string> frames;
     if (!open) return frames;
@@ -367,12 +371,16 @@ struct ReplaySocketFactory::Core {
         }
         // Events run with no lock of ours held, as a real socket's I/O thread runs them.
         if (opened && connection->events.onOpen) connection->events.onOpen();
-        for (const auto& frame : frames) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
             {
                 std::lock_guard guard(lock);
-                if (connection->closed) return;
+                if (connection->closed) {
+                    // Closed under our feet: the rest goes to the next connection, not nowhere.
+                    plan.GiveBack({frames.begin() + static_cast<std::ptrdiff_t>(i), frames.end()});
+                    return;
+                }
             }
-            if (connection->events.onMessage) connection->events.onMessage(frame);
+            if (connection->events.onMessage) connection->events.onMessage(frames[i]);
         }
     }
 

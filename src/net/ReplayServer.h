@@ -51,6 +51,8 @@ class ReplayPlan {
     void ClientSent(const std::string& text, std::int64_t now);
     // The frames due by `now`, in order; each is handed out once.
     std::vector<std::string> Due(std::int64_t now);
+    // Frames handed out by Due that did not reach the client: they come first once one is open again.
+    void GiveBack(std::vector<std::string> frames);
 
     // Recorded frames the replay can play (requests, replies, pushes).
     std::size_t Frames() const;

@@ -104,6 +104,18 @@ TEST_F(RecordReplay, ARecordingThatCannotBeWrittenLeavesTheGamePlaying) {
     EXPECT_NE(outcome.output.find("Cannot record the session to"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.log.find("Success on Attempt 0"), std::string::npos) << "it still plays online\n"
                                                                            << outcome.log;
+
+    // Recording over the recording being replayed would lose the bug report.
+    const std::string report = server.DataDir() + "/report.jsonl";
+    const std::string kept = R"({"t":0,"dir":"event","event":"opened"})"
+                             "\n";
+    std::ofstream(report) << kept;
+    const auto replayed = RunClientWith({"--replay", report, "--record", report, "--exit-after", "2"}, "over",
+                                        server.DataDir() + "/over");
+    EXPECT_EQ(replayed.code, 0) << replayed.output << replayed.log;
+    EXPECT_NE(replayed.output.find("it is the recording being replayed"), std::string::npos)
+        << replayed.output;
+    EXPECT_EQ(Testing::ReadWholeFile(report), kept);
 }
 
 }  // namespace

@@ -193,11 +193,15 @@ TEST_F(ReplaySocketTest, TheLinkTalksToTheRecordingAsToAServer) {
     EXPECT_EQ(CountLines("Timed Out"), 0u);
 }
 
-TEST_F(ReplaySocketTest, AFarewellInTheRecordingEndsTheConnection) {
+TEST_F(ReplaySocketTest, AFarewellEndsTheConnectionAndWhatCameAfterItWaitsForTheNext) {
     Api().SetSocketFactory(
         std::make_shared<ReplaySocketFactory>(Plan(R"({"t":0,"dir":"event","event":"opened"}
 {"t":500,"dir":"in","text":"bye"}
+{"t":500,"dir":"in","msg":{"type":"server/message","data":{"message":"After"}}}
 )")));
+    std::vector<std::string> pushes;
+    Api().RegisterHandler("server/message",
+                          [&](const APIResponse& r) { pushes.push_back(r.data.at("message")); });
     Api().Connect(Uri, true);
     time->Advance(20ms);
     Drain();
@@ -205,6 +209,13 @@ TEST_F(ReplaySocketTest, AFarewellInTheRecordingEndsTheConnection) {
     time->Advance(500ms);
     Drain();
     EXPECT_FALSE(Api().IsConnected());
+    EXPECT_TRUE(pushes.empty()) << "the link closed on the farewell, before the push";
+
+    Api().Connect(Uri, true);
+    time->Advance(20ms);
+    Drain();
+    EXPECT_TRUE(Api().IsConnected());
+    EXPECT_EQ(pushes, std::vector<std::string>{"After"});
     EXPECT_EQ(factory->Count(), 0u) << "never the network";
 }
 
