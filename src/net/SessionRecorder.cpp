@@ -69,8 +69,10 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Open(const std::string& path, 
         error = std::strerror(errno);
         return nullptr;
     }
-    // An existing file keeps its mode through O_CREAT; a recording is for its owner's eyes only.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    // An existing file keeps its mode through O_CREAT; a recording is for its owner's eyes only. A
+    // device or pipe (such as /dev/stdout) is left as it is.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
         error = std::string("cannot make it private: ") + std::strerror(errno);
         ::close(fd);
         return nullptr;

@@ -163,6 +163,21 @@ TEST_F(SessionRecorderFile, APathThatCannotBeOpenedSaysWhy) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST_F(SessionRecorderFile, AFullDiskStopsTheRecordingOnceAndNothingElse) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    struct stat before {};
+    ASSERT_EQ(::stat("/dev/full", &before), 0);
+    std::string error;
+    auto recorder = SessionRecorder::Open("/dev/full", error);
+    ASSERT_TRUE(recorder) << error;
+    recorder->Frame("out", "ping");
+    recorder->Frame("in", "pong");
+    EXPECT_EQ(CountLines("The session recording stopped"), 1u);
+    struct stat after {};
+    ASSERT_EQ(::stat("/dev/full", &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode) << "a device keeps its mode";
+}
+
 TEST_F(SessionRecorderFile, TheRecordingSocketKeepsEveryFrameAndEventOfTheConnection) {
     std::string error;
     std::shared_ptr<SessionRecorder> recorder = SessionRecorder::Open(path, error);
