@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // Long after: everything recorded has fallen due.
-    (void)plan.Due(now + (std::int64_t{1} << 40));
+    (void)plan.Due(now + (std::int64_t{1} << 41));
     return 0;
 }

@@ -40,6 +40,9 @@ std::string Text(const Json& object, const char* member) {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// About 30 years: far beyond any session, and small enough that no delay overflows the clock.
+constexpr std::int64_t MaxTime = std::int64_t{1} << 40;
+
 bool Blank(const std::string& line) {
     return std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c); });
 }
@@ -65,7 +68,7 @@ ReplayPlan ReplayPlan::Read(std::istream& in, const std::string& name) {
             continue;
         }
         const auto t = WholeNumber(object, "t");
-        if (!t || *t < 0) {
+        if (!t || *t < 0 || *t > MaxTime) {
             skip("no time \"t\" in whole milliseconds");
             continue;
         }
@@ -212,6 +215,8 @@ void ReplayPlan::Follow(int index, std::int64_t at) {
 
 void ReplayPlan::Pass(int index, std::int64_t at) {
     // The client went past this request: what followed it, and followed its replies, may come.
+    const auto& entry = entries[static_cast<std::size_t>(index)];
+    Log::Info("Replay {}: the client went past the recorded {} of line {}", name, entry.type, entry.line);
     Fire(index, at);
     for (int reply : replies[static_cast<std::size_t>(index)]) Fire(reply, at);
 }
