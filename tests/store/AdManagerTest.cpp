@@ -200,16 +200,59 @@ TEST_F(AdManagerTest, WithoutAServiceOrWindowNothingWaits) {
 
 TEST_F(AdManagerTest, TheRewardPushReplacesTheBalances) {
     AdManager::Instance();
+    int changed = 0;
+    const int listener = Store().OnBalancesChanged.Subscribe([&] { ++changed; });
     profile->gems = 900;  // higher than the server's: the push still wins
-    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":50,"tickets":6}})");
+    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":50,"tickets":6,"user":7}})");
     Drain();
     EXPECT_EQ(profile->gems, 50);
     EXPECT_EQ(profile->tickets, 6);
-    // A push missing a member keeps that balance.
-    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":"many"}})");
+    EXPECT_EQ(changed, 1) << "the open store shows the new balances";
+    // A server that does not name the player is taken at its word.
+    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":0,"tickets":7}})");
     Drain();
-    EXPECT_EQ(profile->gems, 50);
-    EXPECT_EQ(profile->tickets, 6);
+    EXPECT_EQ(profile->gems, 0);
+    EXPECT_EQ(profile->tickets, 7);
+    Store().OnBalancesChanged.Unsubscribe(listener);
+}
+
+// A push that cannot be the player's true balances credits nothing: it is logged, and the balances
+// are asked for again.
+TEST_F(AdManagerTest, ABadRewardPushIsRefusedAndTheBalancesReloaded) {
+    AdManager::Instance();
+    struct Case {
+        const char* what;
+        const char* data;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"another player's", R"({"user":8,"gems":999,"tickets":99})", "another player"},
+        {"a player id as text", R"({"user":"7","gems":999,"tickets":99})", "another player"},
+        {"negative gems", R"({"gems":-10,"tickets":6})", "\"gems\" is negative"},
+        {"negative tickets", R"({"gems":50,"tickets":-1})", "\"tickets\" is negative"},
+        {"no tickets", R"({"gems":999})", "\"tickets\" is missing"},
+        {"no gems", R"({"tickets":99})", "\"gems\" is missing"},
+        {"empty", R"({})", "carries no balances"},
+        {"no data at all", R"(null)", "carries no balances"},
+        {"gems as text", R"({"gems":"999","tickets":6})", "\"gems\" is missing or not a whole number"},
+        {"a fraction", R"({"gems":10.5,"tickets":6})", "\"gems\" is missing or not a whole number"},
+        {"a boolean", R"({"gems":50,"tickets":true})", "\"tickets\" is missing or not a whole number"},
+        {"gems as an object", R"({"gems":{"n":1},"tickets":6})", "\"gems\" is missing"},
+        {"beyond 32 bits", R"({"gems":4294967296,"tickets":6})", "\"gems\" is missing or not a whole number"},
+        {"huge", R"({"gems":1e300,"tickets":6})", "\"gems\" is missing or not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        const std::size_t loads = SentOf("account/load").size();
+        sockets->Last()->Receive(std::string(R"({"type":"ad/rewarded","data":)") + c.data + "}");
+        Drain();
+        EXPECT_EQ(profile->gems, 40);
+        EXPECT_EQ(profile->tickets, 5);
+        EXPECT_TRUE(log.Mentions("Advertisement reward refused")) << c.logged;
+        EXPECT_TRUE(log.Mentions(c.logged));
+        EXPECT_EQ(SentOf("account/load").size(), loads + 1) << "the balances are asked for again";
+    }
 }
 
 }  // namespace
@@ -225,13 +268,15 @@ class AdServiceBackendTest : public ProfileFixture {
         std::optional<AdLoadResult> result;
         service.Load(AdUnit::Rewarded, [&](AdLoadResult r) { result = std::move(r); });
         const std::size_t first = https->requests.size() - 1;
-        EXPECT_EQ(https->requests[first].request.url, "https://127.0.0.1:8090/ad/rewarded");
+        // The app's id goes with every ad request, as a query value.
+        EXPECT_EQ(https->requests[first].request.url,
+                  "https://127.0.0.1:8090/ad/rewarded?app=vorlo%20dev%26ads");
         https->Answer(first, std::move(answer));
         return result;
     }
     static std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-    AdServiceBackend service{"https://127.0.0.1:8090/"};
+    AdServiceBackend service{"https://127.0.0.1:8090/", "vorlo dev&ads"};
 };
 
 TEST_F(AdServiceBackendTest, AnswersBecomeAdsNoFillOrErrors) {
