@@ -405,5 +405,77 @@ TEST_F(AdWindowTest, AnAdClosedBeforeItsCountdownEndedIsNotWatched) {
     EXPECT_EQ(shown, false);
 }
 
+// The store's watch-an-ad rows: each asks for its own offer, is off while no ad is ready or one is
+// playing, and says so when none can be had.
+TEST_F(AdWindowTest, TheStoresAdRowsFollowTheAdAndTheRewardShowsInTheBalances) {
+    struct Case {
+        const char* window;
+        const char* row;
+        const char* offer;
+    };
+    const Case cases[] = {
+        {"Store", "Store/Panel/List/Content/FreeShelf/FreeGems", "gems"},
+        {"Store", "Store/Panel/List/Content/FreeShelf/FreeTicket", "ticket"},
+        {"StoreModalGems", "StoreModalGems/Panel/List/Content/FreeAd", "gems"},
+        {"StoreModalTickets", "StoreModalTickets/Panel/List/Content/FreeAd", "ticket"},
+    };
+    auto& ui = UIManager::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string row = c.row;
+        const std::string watch = row + "/Watch";
+        backend->watched.clear();
+        ui.ToggleWindow(c.window, true, Quarvel::UI::DisableMode::Others);
+        Frames(1);
+        ASSERT_EQ(Ads().GetState(AdUnit::Rewarded), AdManager::State::Loading);
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Loading...");
+        EXPECT_NE(driver.Click(watch), "") << "tappable while no ad is ready";
+
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Loaded);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Watch ad");
+        ASSERT_EQ(driver.Click(watch), "");
+        Frames(0.5);
+        EXPECT_TRUE(driver.IsVisible("Ad/Panel/Headline"));
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Playing...");
+        EXPECT_FALSE(driver.Find(watch)->GetComponent<Platform::Button>()->IsInteractable())
+            << "a second ad can be asked for while one plays";
+        Frames(5);
+        ASSERT_EQ(driver.Click("Ad/Panel/Close"), "");
+        Frames(0.5);
+        ASSERT_EQ(backend->watched.size(), 1u);
+        EXPECT_EQ(backend->watched[0].second.data,
+                  std::string(R"({"offer":")") + c.offer + R"(","platform":"android"})");
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Loading...") << "the next ad is on its way";
+
+        // No fill, then the service out of reach: the row says so, and a tap looks again.
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::NoFill);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(row + "/Note"), "No ad to show right now.");
+        ASSERT_EQ(driver.Click(watch + "/Text"), "");
+        EXPECT_EQ(backend->LoadsOf(AdUnit::Rewarded), 1);
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Error);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(row + "/Note"), "Can't reach the ad service.");
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Try again");
+        // Opening a screen with the offer looks again too.
+        ui.ToggleWindow(c.window, false, Quarvel::UI::DisableMode::None);
+        Frames(1);
+        ui.ToggleWindow(c.window, true, Quarvel::UI::DisableMode::Others);
+        Frames(1);
+        EXPECT_EQ(backend->LoadsOf(AdUnit::Rewarded), 1);
+        ui.ToggleWindow(c.window, false, Quarvel::UI::DisableMode::None);
+        Frames(1);
+    }
+
+    // The reward arrives with the server's push, and the open store shows it.
+    ui.ToggleWindow("Store", true, Quarvel::UI::DisableMode::Others);
+    Frames(1);
+    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":60,"tickets":9,"user":7}})");
+    Frames(0.2);
+    EXPECT_EQ(driver.Text("Store/Panel/Balances/Gems/Count"), "60");
+    EXPECT_EQ(driver.Text("Store/Panel/Balances/Tickets/Count"), "9");
+}
+
 }  // namespace
 }  // namespace Testing
