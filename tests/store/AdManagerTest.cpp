@@ -381,10 +381,12 @@ TEST_F(AdWindowTest, TheMenuOfferRunsTheCountdownThenTheCloseButtonEndsItWatched
     EXPECT_EQ(driver.Text("Ad/Panel/Headline"), "Quiz Night");
     EXPECT_EQ(driver.Text("Ad/Panel/Countdown/Text"), "3");
     EXPECT_FALSE(driver.IsVisible("Ad/Panel/Close")) << "closable before the countdown ended";
+    EXPECT_TRUE(driver.IsVisible("Ad/Panel/Skip"));
     Frames(1);
     EXPECT_EQ(driver.Text("Ad/Panel/Countdown/Text"), "2");
     Frames(2);
     ASSERT_TRUE(driver.IsVisible("Ad/Panel/Close"));
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Skip")) << "nothing left to skip";
     EXPECT_TRUE(backend->watched.empty()) << "reported before it was closed";
     EXPECT_EQ(driver.Click("Ad/Panel/Close"), "");
     Frames(0.5);
@@ -400,9 +402,24 @@ TEST_F(AdWindowTest, AnAdClosedBeforeItsCountdownEndedIsNotWatched) {
     AdManager::Instance().ShowInterstitial([&](bool ok) { shown = ok; });
     Frames(2);
     EXPECT_FALSE(shown);
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Skip")) << "an interstitial cannot be skipped";
+    EXPECT_TRUE(driver.IsVisible("Ad/Panel/Picture/Placeholder")) << "no picture came with it";
     UIManager::Instance().ToggleWindow("Ad", false);
     Frames(0.5);
     EXPECT_EQ(shown, false);
+
+    // A rewarded ad may be skipped, for nothing.
+    backend->loads.front().done(Ad(5));
+    backend->loads.pop_front();
+    shown.reset();
+    AdManager::Instance().ShowRewardedAd("7", R"({"offer":"gems","platform":"android"})",
+                                         [&](bool ok) { shown = ok; });
+    Frames(1);
+    ASSERT_EQ(driver.Click("Ad/Panel/Skip"), "");
+    Frames(0.5);
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Headline"));
+    EXPECT_EQ(shown, false);
+    EXPECT_TRUE(backend->watched.empty());
 }
 
 // The store's watch-an-ad rows: each asks for its own offer, is off while no ad is ready or one is
