@@ -18,6 +18,7 @@ struct Timings {
     std::int64_t botMinDelay;      // a bot answers this long after the question shows, at the earliest
     std::int64_t botMaxDelay;      // and at the latest
     std::int64_t lobbyIdle;        // a custom game nobody starts is closed after this
+    int rounds = 0;                // a shorter match for tests: at most this many rounds (0: the mode's)
 
     static Timings Normal();
     static Timings Fast();
