@@ -145,9 +145,8 @@ TEST_F(MainMenuEndToEnd, VolumesChangedInOptionsOutliveARestart) {
         ASSERT_TRUE(track && handle) << slider;
         EXPECT_NEAR((*handle)[0] + (*handle)[2] / 2, (*track)[0] + (*track)[2] / 2, 1.0) << slider;
     }
-    EXPECT_DOUBLE_EQ(
-        nlohmann::json::parse(Testing::ReadWholeFile(DataDir() + "/savedata.qvd")).value("musicVolume", 0.0),
-        0.5);
+    EXPECT_DOUBLE_EQ(nlohmann::json::parse(Testing::ReadWholeFile(DataDir() + "/savedata.qvd")).value("musicVolume", 0.0),
+                     0.5);
 }
 
 TEST_F(MainMenuEndToEnd, LogoutReturnsToTheStartScreenSignedOut) {
