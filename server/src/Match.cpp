@@ -172,7 +172,8 @@ void Match::StartRound() {
     if (Finished()) return Finish();
     ++round;
     phase = Phase::Question;
-    const std::int64_t shown = Now() + context.timings.roundIntro;
+    const std::int64_t shown =
+        Now() + context.timings.roundIntro + (Bonus() ? context.timings.bonusIntro : 0);
     const std::int64_t deadline = shown + context.timings.answerTime;
     const std::int64_t question = questions[static_cast<std::size_t>(round - 1) % questions.size()];
     // Everyone gets the same question with the same deadline: one frame serves them all.
