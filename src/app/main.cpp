@@ -13,6 +13,7 @@
 #include "audio/SoundManager.h"
 #include "persist/Player.h"
 #include "platform/core/CommandLine.h"
+#include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
@@ -179,8 +180,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (sdl && !headless && !scriptShots)
+    if (sdl && !headless && !scriptShots) {
         loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, sdl->Window()); };
+        Platform::SdlInput::InstallIdleWait(loop);
+    }
     const double exitAfter = settings.GetFloat("exitAfter", 0);
     double total = 0;
     loop.onFrame = [&](double seconds) {
@@ -220,6 +223,12 @@ int main(int argc, char** argv) {
             Log::Info("Exiting after {} s", exitAfter);
             loop.Quit();
         }
+        // What counts frame time without drawing keeps the loop awake: a script or the bot checks the
+        // screen every frame, the splash screen's wait and --exit-after end on time.
+        auto& frameTime = Platform::FrameTime::Instance();
+        if (script || bot) frameTime.RequestFrameWithin(0);
+        if (exitAfter > 0) frameTime.RequestFrameWithin(exitAfter - total);
+        if (const auto splash = startup.SecondsUntilMenu()) frameTime.RequestFrameWithin(*splash);
     };
 
     startup.Start();
