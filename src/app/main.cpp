@@ -12,6 +12,7 @@
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "persist/Player.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
+    // The sound device opens on a thread of its own while the scenes load.
+    Platform::AudioBackend::Instance();
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
     if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
