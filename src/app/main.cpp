@@ -20,6 +20,7 @@
 #include "platform/core/Settings.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/net/TrustStore.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/render/SdlInput.h"
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using Platform::Log;
 
@@ -68,6 +70,10 @@ int main(int argc, char** argv) {
     settings.LoadDefaults();
     if (auto exitCode = Platform::CommandLine::Parse(argc, argv, settings)) return *exitCode;
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
+    // The trusted certificates take tens of milliseconds to parse: done beside the start-up, ready
+    // for the first connection.
+    std::jthread trustStore(
+        [caFile = settings.GetString("caFile")] { Platform::TrustStore::Prepare(caFile); });
 
     RegisterGameComponents();
     InstallDailyQuestionScreens();
