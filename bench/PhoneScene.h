@@ -11,6 +11,7 @@
 #include "net/FakeSocketFactory.h"
 #include "support/FakeTime.h"
 
+#include "app/ChatRoutes.h"
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "audio/SoundManager.h"
@@ -136,6 +137,7 @@ class PhoneScene {
         Drain();
 
         RegisterGameComponents();
+        StartChat();  // the chat, team and friend managers with their push handlers, as start-up makes them
         renderer = Platform::SdlRenderer::CreateOffscreen(phoneWidth, phoneHeight);
         if (!renderer) return;
         Platform::FontMetrics::Install(renderer->Metrics());
