@@ -32,11 +32,14 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -101,7 +104,9 @@ int main(int argc, char** argv) {
         sdl = windowed.get();
         renderer = std::move(windowed);
     }
-    if (!renderer && !screenshotDir.empty()) {
+    // Frame times headless: each frame drawn by the software renderer, as a phone without a GPU would.
+    const std::string frameTimesFile = settings.GetString("frameTimes");
+    if (!renderer && (!screenshotDir.empty() || !frameTimesFile.empty())) {
         auto offscreen = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
         sdl = offscreen.get();
         renderer = std::move(offscreen);
@@ -245,8 +250,23 @@ int main(int argc, char** argv) {
         if (const auto splash = startup.SecondsUntilMenu()) frameTime.RequestFrameWithin(*splash);
     };
 
+    std::ofstream frameTimes;
+    if (!frameTimesFile.empty()) {
+        frameTimes.open(frameTimesFile, std::ios::trunc);
+        if (!frameTimes) {
+            Log::Error("Frame times not written: {} cannot be opened", frameTimesFile);
+        } else {
+            frameTimes << "# milliseconds drew\n";
+            loop.onFrameDone = [&frameTimes](double seconds, bool drew) {
+                frameTimes << fmt::format("{:.3f} {}\n", seconds * 1e3, drew ? 1 : 0);
+            };
+        }
+    }
+
     startup.Start();
     loop.Run(frameRate);
+    loop.onFrameDone = nullptr;
+    frameTimes.close();
     Player::Instance().Save();
     return exitCode;
 }

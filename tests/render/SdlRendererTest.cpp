@@ -370,12 +370,21 @@ TEST(FrameLoop, DrawsOnlyWhenSomethingChangedAndRunsTheFrameInOrder) {
         return true;
     };
     loop.onFrame = [&](double) { order.push_back("frame"); };
+    // The frame's own time comes last, with whether it drew (what --frame-times writes).
+    std::vector<bool> done;
+    loop.onFrameDone = [&](double seconds, bool drew) {
+        EXPECT_GE(seconds, 0);
+        order.push_back("done");
+        done.push_back(drew);
+    };
     MainThreadQueue::Instance().Post([&] { order.push_back("queue"); });
 
     EXPECT_TRUE(loop.RunFrame(1.0 / 60));  // first frame draws
-    EXPECT_EQ(order, (std::vector<std::string>{"input", "queue", "frame"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"input", "queue", "frame", "done"}));
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(loop.RunFrame(1.0 / 60));  // idle: nothing new
     EXPECT_EQ(renderer.Frames(), 1);
+    EXPECT_EQ(done, (std::vector<bool>{true, false, false, false, false, false, false, false, false, false,
+                                       false}));
 
     TweenScheduler::Instance().To(1.0f, 0.0f, 0.1, [&group](const float& a) { group.SetAlpha(a); });
     int drawn = 0;
