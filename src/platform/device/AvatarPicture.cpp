@@ -1,0 +1,278 @@
+// AvatarPicture: header sizes, decoding, area-averaged scaling and PNG encoding.
+#include "platform/device/AvatarPicture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace Platform {
+namespace {
+
+using Problem = AvatarPicture::Problem;
+
+std::uint32_t Be16(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 8) | p[1];
+}
+std::uint32_t Be32(const unsigned char* p) {
+    return (Be16(p) << 16) | Be16(p + 2);
+}
+std::uint32_t Le16(const unsigned char* p) {
+    return (std::uint32_t{p[1]} << 8) | p[0];
+}
+std::uint32_t Le24(const unsigned char* p) {
+    return (std::uint32_t{p[2]} << 16) | Le16(p);
+}
+std::uint32_t Le32(const unsigned char* p) {
+    return (std::uint32_t{p[3]} << 24) | Le24(p);
+}
+
+// A JPEG's frame header, found by walking its segments (EXIF and other blocks may come first, each
+// up to 64 KiB, so a fixed look at the start is not enough).
+bool JpegSize(std::ifstream& file, std::uint32_t& width, std::uint32_t& height) {
+    file.clear();
+    file.seekg(2);
+    for (int segments = 0; segments < 4096 && file; ++segments) {
+        unsigned char marker[2];
+        if (!file.read(reinterpret_cast<char*>(marker), 2) || marker[0] != 0xff) return false;
+        while (marker[1] == 0xff) {  // fill bytes
+            if (!file.read(reinterpret_cast<char*>(&marker[1]), 1)) return false;
+        }
+        const unsigned char kind = marker[1];
+        if (kind == 0x01 || (kind >= 0xd0 && kind <= 0xd7)) continue;  // no length follows
+        if (kind == 0xd9 || kind == 0xda) return false;                // image data before any frame header
+        unsigned char length[2];
+        if (!file.read(reinterpret_cast<char*>(length), 2)) return false;
+        const std::uint32_t size = Be16(length);
+        if (size < 2) return false;
+        const bool frame = kind >= 0xc0 && kind <= 0xcf && kind != 0xc4 && kind != 0xc8 && kind != 0xcc;
+        if (frame) {
+            unsigned char header[5];
+            if (size < 7 || !file.read(reinterpret_cast<char*>(header), 5)) return false;
+            height = Be16(&header[1]);
+            width = Be16(&header[3]);
+            return true;
+        }
+        file.seekg(size - 2, std::ios::cur);
+    }
+    return false;
+}
+
+// A growing buffer as an SDL stream, so the encoder writes straight into a string.
+SDL_RWops* StringStream(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->hidden.unknown.data1 = &out;
+    rw->hidden.unknown.data2 = nullptr;  // the position, as a pointer-sized number
+    rw->size = [](SDL_RWops* s) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(s->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* s, Sint64 offset, int whence) -> Sint64 {
+        const auto* text = static_cast<std::string*>(s->hidden.unknown.data1);
+        const auto at = static_cast<Sint64>(reinterpret_cast<std::uintptr_t>(s->hidden.unknown.data2));
+        const Sint64 base = whence == RW_SEEK_SET   ? 0
+                            : whence == RW_SEEK_CUR ? at
+                                                    : static_cast<Sint64>(text->size());
+        const Sint64 to = base + offset;
+        if (to < 0) return SDL_SetError("seek before the start");
+        s->hidden.unknown.data2 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(to));
+        return to;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* s, const void* bytes, size_t size, size_t count) -> size_t {
+        auto* text = static_cast<std::string*>(s->hidden.unknown.data1);
+        const auto at = reinterpret_cast<std::uintptr_t>(s->hidden.unknown.data2);
+        const std::size_t length = size * count;
+        if (text->size() < at + length) text->resize(at + length);
+        std::memcpy(text->data() + at, bytes, length);
+        s->hidden.unknown.data2 = reinterpret_cast<void*>(at + length);
+        return count;
+    };
+    rw->close = [](SDL_RWops* s) -> int {
+        SDL_FreeRW(s);
+        return 0;
+    };
+    return rw;
+}
+
+using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+
+AvatarPicture Refused(AvatarPicture result, Problem problem, std::string detail) {
+    result.problem = problem;
+    result.detail = std::move(detail);
+    result.picture = {};
+    result.png.clear();
+    return result;
+}
+
+}  // namespace
+
+bool AvatarPicture::DeclaredSize(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
+    std::ifstream file(path, std::ios::binary);
+    std::array<unsigned char, 32> head{};
+    file.read(reinterpret_cast<char*>(head.data()), head.size());
+    const auto got = static_cast<std::size_t>(file.gcount());
+    const auto starts = [&](const char* magic, std::size_t at = 0) {
+        const std::size_t n = std::strlen(magic);
+        return got >= at + n && std::memcmp(head.data() + at, magic, n) == 0;
+    };
+    if (starts("\x89PNG\r\n\x1a\n") && got >= 24 && starts("IHDR", 12)) {
+        width = Be32(&head[16]);
+        height = Be32(&head[20]);
+        return true;
+    }
+    if ((starts("GIF87a") || starts("GIF89a")) && got >= 10) {
+        width = Le16(&head[6]);
+        height = Le16(&head[8]);
+        return true;
+    }
+    if (starts("BM") && got >= 26) {
+        width = Le32(&head[18]);
+        const auto rows = static_cast<std::int32_t>(Le32(&head[22]));  // negative: rows top down
+        height = rows < 0 ? 0u - static_cast<std::uint32_t>(rows) : static_cast<std::uint32_t>(rows);
+        return true;
+    }
+    if (starts("RIFF") && starts("WEBP", 8) && got >= 30) {
+        if (starts("VP8X", 12)) {
+            width = Le24(&head[24]) + 1;
+            height = Le24(&head[27]) + 1;
+            return true;
+        }
+        if (starts("VP8L", 12) && head[20] == 0x2f) {
+            const std::uint32_t bits = Le32(&head[21]);
+            width = (bits & 0x3fff) + 1;
+            height = ((bits >> 14) & 0x3fff) + 1;
+            return true;
+        }
+        if (starts("VP8 ", 12)) {
+            width = Le16(&head[26]) & 0x3fff;
+            height = Le16(&head[28]) & 0x3fff;
+            return true;
+        }
+        return false;
+    }
+    if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
+        return JpegSize(file, width, height);
+    return false;
+}
+
+Picture AvatarPicture::Fit(const Picture& source, int side) {
+    Picture out;
+    out.width = out.height = side;
+    out.rgba.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4, 0);
+    if (source.width <= 0 || source.height <= 0 || side <= 0) return out;
+    // The middle square of the picture: an avatar is drawn in a circle, which it should fill.
+    const int crop = std::min(source.width, source.height);
+    const int left = (source.width - crop) / 2, top = (source.height - crop) / 2;
+    for (int y = 0; y < side; ++y) {
+        const int y0 = top + static_cast<int>(static_cast<std::int64_t>(y) * crop / side);
+        const int y1 =
+            std::max(y0 + 1, top + static_cast<int>(static_cast<std::int64_t>(y + 1) * crop / side));
+        for (int x = 0; x < side; ++x) {
+            const int x0 = left + static_cast<int>(static_cast<std::int64_t>(x) * crop / side);
+            const int x1 =
+                std::max(x0 + 1, left + static_cast<int>(static_cast<std::int64_t>(x + 1) * crop / side));
+            // Colours weighted by their alpha, so transparent pixels lend the edge no colour.
+            std::uint64_t r = 0, g = 0, b = 0, a = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* p =
+                    &source.rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.width) +
+                                  static_cast<std::size_t>(x0)) *
+                                 4];
+                for (int sx = x0; sx < x1; ++sx, p += 4) {
+                    r += std::uint64_t{p[0]} * p[3];
+                    g += std::uint64_t{p[1]} * p[3];
+                    b += std::uint64_t{p[2]} * p[3];
+                    a += p[3];
+                }
+            }
+            const auto count = static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+            std::uint8_t* q = &out.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                                         static_cast<std::size_t>(x)) *
+                                        4];
+            if (a > 0) {
+                q[0] = static_cast<std::uint8_t>((r + a / 2) / a);
+                q[1] = static_cast<std::uint8_t>((g + a / 2) / a);
+                q[2] = static_cast<std::uint8_t>((b + a / 2) / a);
+            }
+            q[3] = static_cast<std::uint8_t>((a + count / 2) / count);
+        }
+    }
+    return out;
+}
+
+AvatarPicture AvatarPicture::Prepare(const std::string& path, const AvatarLimits& limits) {
+    AvatarPicture result;
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        return Refused(std::move(result), Problem::Unreadable, "no such file");
+    if (std::filesystem::is_directory(status))
+        return Refused(std::move(result), Problem::Unreadable, "a folder");
+    if (!std::ifstream(path, std::ios::binary))
+        return Refused(std::move(result), Problem::Unreadable, "cannot be opened");
+    if (std::filesystem::file_size(path, error) == 0 && !error)
+        return Refused(std::move(result), Problem::Empty, "the file is empty");
+
+    std::uint32_t width = 0, height = 0;
+    if (!DeclaredSize(path, width, height))
+        return Refused(std::move(result), Problem::NotPicture, "not a PNG, JPEG, GIF, BMP or WebP picture");
+    result.sourceWidth = static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX));
+    result.sourceHeight = static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX));
+    if (width == 0 || height == 0)
+        return Refused(std::move(result), Problem::Broken, "the header declares no pixels");
+    if (std::uint64_t{width} * height > limits.maxPixels)
+        return Refused(std::move(result), Problem::TooLarge,
+                       fmt::format("{}x{} is over {} pixels", width, height, limits.maxPixels));
+
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    if (!stream) return Refused(std::move(result), Problem::Unreadable, SDL_GetError());
+    Surface decoded(IMG_Load_RW(stream, 1), SDL_FreeSurface);
+    if (!decoded) return Refused(std::move(result), Problem::Broken, IMG_GetError());
+    // The decoder's size is the one that counts; a header that lied is caught here at the latest.
+    if (static_cast<std::uint64_t>(decoded->w) * static_cast<std::uint64_t>(decoded->h) > limits.maxPixels)
+        return Refused(std::move(result), Problem::TooLarge,
+                       fmt::format("decoded to {}x{}", decoded->w, decoded->h));
+    result.sourceWidth = decoded->w;
+    result.sourceHeight = decoded->h;
+    Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+    decoded.reset();
+    if (!rgba) return Refused(std::move(result), Problem::Broken, SDL_GetError());
+
+    Picture source;
+    source.width = rgba->w;
+    source.height = rgba->h;
+    const std::size_t row = static_cast<std::size_t>(source.width) * 4;
+    source.rgba.resize(row * static_cast<std::size_t>(source.height));
+    SDL_LockSurface(rgba.get());
+    for (int y = 0; y < source.height; ++y)
+        std::memcpy(
+            &source.rgba[row * static_cast<std::size_t>(y)],
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch, row);
+    SDL_UnlockSurface(rgba.get());
+    rgba.reset();
+
+    const int side = std::min({limits.side, std::min(source.width, source.height), limits.maxPngSide});
+    result.picture = Fit(source, side);
+    source = {};
+
+    Surface square(SDL_CreateRGBSurfaceWithFormatFrom(result.picture.rgba.data(), side, side, 32, side * 4,
+                                                      SDL_PIXELFORMAT_RGBA32),
+                   SDL_FreeSurface);
+    SDL_RWops* out = square ? StringStream(result.png) : nullptr;
+    if (!out || IMG_SavePNG_RW(square.get(), out, 1) != 0)
+        return Refused(std::move(result), Problem::Broken,
+                       fmt::format("PNG encoding failed: {}", IMG_GetError()));
+    if (result.png.size() > limits.maxPngBytes)
+        return Refused(std::move(result), Problem::TooBig,
+                       fmt::format("the PNG is {} bytes, over {}", result.png.size(), limits.maxPngBytes));
+    return result;
+}
+
+}  // namespace Platform
