@@ -142,15 +142,17 @@ void AvatarUpload::ChangeAvatar() {
 void AvatarUpload::Picked(const std::string& path) {
     SetBusy(true);
     const auto mine = ++serial;
-    if (worker.joinable()) worker.join();  // the one before has posted its result already
     std::weak_ptr<int> owner = alive;
-    worker = std::thread([this, owner, mine, path] {
+    auto prepare = [this, owner, mine, path] {
         auto picture = AvatarPicture::Prepare(path);
         Platform::MainThreadQueue::Instance().Post(
             [this, owner, mine, path, picture = std::move(picture)]() mutable {
                 if (!owner.expired()) Prepared(mine, path, std::move(picture));
             });
-    });
+    };
+    if (runner) return runner(std::move(prepare));
+    if (worker.joinable()) worker.join();  // the one before has posted its result already
+    worker = std::thread(std::move(prepare));
 }
 
 void AvatarUpload::Prepared(std::uint64_t which, const std::string& path, AvatarPicture picture) {

@@ -11,6 +11,7 @@
 #include "util/Event.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,11 @@ class AvatarUpload {
 
     // The avatar button: below level 5 the "Insufficient Level" message, else a pick and an upload.
     void ChangeAvatar();
+    // Runs a picture's preparation off the main thread (a worker of its own by default); tests run it
+    // in place. Null restores the default.
+    using Runner = std::function<void(std::function<void()>)>;
+    void SetRunner(Runner value) { runner = std::move(value); }
+
     // From the pick to the upload's end.
     bool Busy() const { return busy; }
     // Raised with true when a chosen picture starts on its way, false when it arrived or failed.
@@ -55,6 +61,7 @@ class AvatarUpload {
 
     bool busy = false;
     std::uint64_t serial = 0;  // the preparation whose result counts
-    std::thread worker;        // the preparation under way, joined before the next
+    Runner runner;
+    std::thread worker;  // the preparation under way, joined before the next
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
