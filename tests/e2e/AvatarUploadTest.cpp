@@ -215,6 +215,16 @@ TEST_F(AvatarUploadEndToEnd, AnAvatarUploadedFromAPngFileShowsOnTheFriendsRow) {
     EXPECT_TRUE(NearTeal(*ownColour))
         << "the profile shows " << (*ownColour)[0] << "," << (*ownColour)[1] << "," << (*ownColour)[2];
 
+    // Players' records say when their avatar last changed, so clients that keep the old one know.
+    SignIn(wren);
+    auto seen = Request("account/load", {{"accountId", kestrel.userId}});
+    ASSERT_TRUE(seen && !seen->isError);
+    EXPECT_GT(seen->json["data"].value("avatarVersion", std::int64_t{0}), 0) << seen->raw;
+    auto wrens = Request("account/load", {{"accountId", wren.userId}});
+    ASSERT_TRUE(wrens && !wrens->isError);
+    EXPECT_EQ(wrens->json["data"].value("avatarVersion", std::int64_t{-1}), 0) << wrens->raw;
+    API::Instance().Disconnect(false);
+
     const std::string rowDump = Home() + "/row.dump";
     const auto rowLog =
         Run(wren, "wren",

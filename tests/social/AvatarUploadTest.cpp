@@ -204,3 +204,68 @@ TEST_F(AvatarUploads, ARefusedFileAFailedUploadOrACancelKeepTheOldAvatar) {
         }
     }
 }
+
+namespace {
+
+class AvatarVersions : public Testing::ProfileFixture {};
+
+}  // namespace
+
+// Another player's new avatar shows once their record is reloaded (at most 900 s later), not only
+// after a restart: a changed version, or a server that tells none, fetches the picture again.
+TEST_F(AvatarVersions, AReloadFetchesTheAvatarAgainOnlyWhenItMayHaveChanged) {
+    const auto load = [&](const nlohmann::json& reply) {
+        std::shared_ptr<Profile> delivered;
+        Manager().GetProfile(
+            8, [&](std::shared_ptr<Profile> p) { delivered = std::move(p); }, true, false);
+        Reply(reply);
+        for (std::size_t i = 0; i < https->requests.size(); ++i)
+            if (!https->requests[i].answered) https->Succeed(i, Testing::TestPng(4, 4));
+        return delivered;
+    };
+    const nlohmann::json bob = {{"id", 8}, {"name", "Bob"}, {"exp", 0}};
+    auto versioned = bob;
+    versioned["avatarVersion"] = 1700000000000;
+    const auto first = load(versioned);
+    ASSERT_TRUE(first && first->image);
+    ASSERT_EQ(https->requests.size(), 1u);
+    EXPECT_EQ(https->requests[0].request.url, "https://localhost:8080/image/avatar/8?v=1700000000000");
+
+    const struct {
+        const char* name;
+        nlohmann::json reply;
+        const char* fetched;  // the download asked for; null when the picture is kept
+    } cases[] = {
+        {"the same version", versioned, nullptr},
+        {"a new upload",
+         [&] {
+             auto r = bob;
+             r["avatarVersion"] = 1700000009999;
+             return r;
+         }(),
+         "https://localhost:8080/image/avatar/8?v=1700000009999"},
+        {"no version said", bob, "https://localhost:8080/image/avatar/8?v=1700000009999"},
+        {"a version that is not a number",
+         [&] {
+             auto r = bob;
+             r["avatarVersion"] = "new";
+             return r;
+         }(),
+         "https://localhost:8080/image/avatar/8?v=1700000009999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = https->requests.size();
+        const auto shown = first->image;
+        EXPECT_EQ(load(c.reply), first);
+        ASSERT_TRUE(first->image);
+        if (!c.fetched) {
+            EXPECT_EQ(https->requests.size(), before);
+            EXPECT_EQ(first->image, shown);
+            continue;
+        }
+        ASSERT_EQ(https->requests.size(), before + 1);
+        EXPECT_EQ(https->requests.back().request.url, c.fetched);
+        EXPECT_NE(first->image, shown);
+    }
+}
