@@ -91,6 +91,7 @@ TEST(AvatarPicture, FilesAreRefusedOrBecomeASquareAvatarWithinTheUploadLimits) {
         true);
     WriteBytes(folder.File("notes.png"), "shopping: eggs, milk, bread\n");
     WriteBytes(folder.File("empty.png"), "");
+    WriteBytes(folder.File("moving.gif"), std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00,", 14));
     WriteBytes(folder.File("huge.png"), PngHeader(40000, 40000));
     WriteBytes(folder.File("huge.jpg"), JpegHeader(40000, 40000));
     WriteBytes(folder.File("nothing.png"), PngHeader(0, 10));
@@ -109,8 +110,9 @@ TEST(AvatarPicture, FilesAreRefusedOrBecomeASquareAvatarWithinTheUploadLimits) {
         {"small.png", Problem::None, 80, ""},  // smaller than the avatar: not enlarged
         {"photo.jpg", Problem::None, 256, ""},
         {"big.jpg", Problem::None, 256, ""},
-        {"notes.png", Problem::NotPicture, 0, "not a PNG, JPEG"},
+        {"notes.png", Problem::NotPicture, 0, "not a PNG or JPEG"},
         {"empty.png", Problem::Empty, 0, "empty"},
+        {"moving.gif", Problem::NotPicture, 0, "not a PNG or JPEG"},  // only those two decoders see a file
         {"huge.png", Problem::TooLarge, 0, "40000x40000 is over 50000000 pixels"},  // from the header
         {"huge.jpg", Problem::TooLarge, 0, "40000x40000 is over 50000000 pixels"},
         {"nothing.png", Problem::Broken, 0, "no pixels"},

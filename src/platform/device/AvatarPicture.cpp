@@ -23,16 +23,6 @@ std::uint32_t Be16(const unsigned char* p) {
 std::uint32_t Be32(const unsigned char* p) {
     return (Be16(p) << 16) | Be16(p + 2);
 }
-std::uint32_t Le16(const unsigned char* p) {
-    return (std::uint32_t{p[1]} << 8) | p[0];
-}
-std::uint32_t Le24(const unsigned char* p) {
-    return (std::uint32_t{p[2]} << 16) | Le16(p);
-}
-std::uint32_t Le32(const unsigned char* p) {
-    return (std::uint32_t{p[3]} << 24) | Le24(p);
-}
-
 // A JPEG's frame header, found by walking its segments (EXIF and other blocks may come first, each
 // up to 64 KiB, so a fixed look at the start is not enough).
 bool JpegSize(std::ifstream& file, std::uint32_t& width, std::uint32_t& height) {
@@ -113,7 +103,8 @@ AvatarPicture Refused(AvatarPicture result, Problem problem, std::string detail)
 
 }  // namespace
 
-bool AvatarPicture::DeclaredSize(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
+AvatarPicture::Format AvatarPicture::DeclaredSize(const std::string& path, std::uint32_t& width,
+                                                  std::uint32_t& height) {
     std::ifstream file(path, std::ios::binary);
     std::array<unsigned char, 32> head{};
     file.read(reinterpret_cast<char*>(head.data()), head.size());
@@ -125,41 +116,11 @@ bool AvatarPicture::DeclaredSize(const std::string& path, std::uint32_t& width, 
     if (starts("\x89PNG\r\n\x1a\n") && got >= 24 && starts("IHDR", 12)) {
         width = Be32(&head[16]);
         height = Be32(&head[20]);
-        return true;
-    }
-    if ((starts("GIF87a") || starts("GIF89a")) && got >= 10) {
-        width = Le16(&head[6]);
-        height = Le16(&head[8]);
-        return true;
-    }
-    if (starts("BM") && got >= 26) {
-        width = Le32(&head[18]);
-        const auto rows = static_cast<std::int32_t>(Le32(&head[22]));  // negative: rows top down
-        height = rows < 0 ? 0u - static_cast<std::uint32_t>(rows) : static_cast<std::uint32_t>(rows);
-        return true;
-    }
-    if (starts("RIFF") && starts("WEBP", 8) && got >= 30) {
-        if (starts("VP8X", 12)) {
-            width = Le24(&head[24]) + 1;
-            height = Le24(&head[27]) + 1;
-            return true;
-        }
-        if (starts("VP8L", 12) && head[20] == 0x2f) {
-            const std::uint32_t bits = Le32(&head[21]);
-            width = (bits & 0x3fff) + 1;
-            height = ((bits >> 14) & 0x3fff) + 1;
-            return true;
-        }
-        if (starts("VP8 ", 12)) {
-            width = Le16(&head[26]) & 0x3fff;
-            height = Le16(&head[28]) & 0x3fff;
-            return true;
-        }
-        return false;
+        return Format::Png;
     }
     if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
-        return JpegSize(file, width, height);
-    return false;
+        return JpegSize(file, width, height) ? Format::Jpeg : Format::None;
+    return Format::None;
 }
 
 Picture AvatarPicture::Fit(const Picture& source, int side) {
@@ -221,8 +182,9 @@ AvatarPicture AvatarPicture::Prepare(const std::string& path, const AvatarLimits
         return Refused(std::move(result), Problem::Empty, "the file is empty");
 
     std::uint32_t width = 0, height = 0;
-    if (!DeclaredSize(path, width, height))
-        return Refused(std::move(result), Problem::NotPicture, "not a PNG, JPEG, GIF, BMP or WebP picture");
+    const Format format = DeclaredSize(path, width, height);
+    if (format == Format::None)
+        return Refused(std::move(result), Problem::NotPicture, "not a PNG or JPEG picture");
     result.sourceWidth = static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX));
     result.sourceHeight = static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX));
     if (width == 0 || height == 0)
@@ -233,7 +195,8 @@ AvatarPicture AvatarPicture::Prepare(const std::string& path, const AvatarLimits
 
     SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
     if (!stream) return Refused(std::move(result), Problem::Unreadable, SDL_GetError());
-    Surface decoded(IMG_Load_RW(stream, 1), SDL_FreeSurface);
+    // Decoded as the type its header named, so no other decoder ever looks at the file.
+    Surface decoded(IMG_LoadTyped_RW(stream, 1, format == Format::Png ? "PNG" : "JPG"), SDL_FreeSurface);
     if (!decoded) return Refused(std::move(result), Problem::Broken, IMG_GetError());
     // The decoder's size is the one that counts; a header that lied is caught here at the latest.
     if (static_cast<std::uint64_t>(decoded->w) * static_cast<std::uint64_t>(decoded->h) > limits.maxPixels)

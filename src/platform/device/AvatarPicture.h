@@ -31,7 +31,7 @@ struct AvatarPicture {
         None,
         Unreadable,  // no such file, no permission, a folder
         Empty,
-        NotPicture,  // no format we read
+        NotPicture,  // neither PNG nor JPEG
         TooLarge,    // more pixels than maxPixels
         Broken,      // starts like a picture but does not decode
         TooBig,      // the encoded avatar is over the upload limit
@@ -47,9 +47,12 @@ struct AvatarPicture {
     bool Ok() const { return problem == Problem::None; }
 
     static AvatarPicture Prepare(const std::string& path, const AvatarLimits& limits = {});
-    // The size a picture file's header declares (PNG, JPEG, GIF, BMP, WebP); false when the bytes are
-    // none of those or the header is cut short.
-    static bool DeclaredSize(const std::string& path, std::uint32_t& width, std::uint32_t& height);
+    // PNG and JPEG only: what phones and cameras write, and the fewer decoders a picked file reaches
+    // the better (a GIF's decoder was found to free memory it never allocated).
+    enum class Format { None, Png, Jpeg };
+    // The format and the size a picture file's header declares; None when the bytes are neither or
+    // the header is cut short.
+    static Format DeclaredSize(const std::string& path, std::uint32_t& width, std::uint32_t& height);
     // The middle square of RGBA pixels, area-averaged into side × side.
     static Picture Fit(const Picture& source, int side);
 };

@@ -160,11 +160,10 @@ void PortalGalleryPicker::Open(std::uint64_t serial, const Request& request) {
     g_object_ref(cancellable);  // the portal thread's own
     worker->Invoke([worker = worker, title = request.title, mime = request.mimeType, cancellable,
                     report = std::move(report)] {
-        GVariant* filters = g_variant_ref_sink(g_variant_new_parsed(
-            "[(%s, [(uint32 0, '*.png'), (uint32 1, %s)]),"
-            " ('Pictures', [(uint32 1, 'image/png'), (uint32 1, 'image/jpeg'), (uint32 1, 'image/gif'),"
-            "               (uint32 1, 'image/bmp'), (uint32 1, 'image/webp')])]",
-            "PNG images", mime.empty() ? "image/png" : mime.c_str()));
+        GVariant* filters = g_variant_ref_sink(
+            g_variant_new_parsed("[(%s, [(uint32 0, '*.png'), (uint32 1, %s)]),"
+                                 " ('Pictures', [(uint32 1, 'image/png'), (uint32 1, 'image/jpeg')])]",
+                                 "PNG images", mime.empty() ? "image/png" : mime.c_str()));
         auto* call = new OpenCall{worker, report};
         xdp_portal_open_file(
             worker->portal, nullptr, title.c_str(), filters, nullptr, nullptr, XDP_OPEN_FILE_FLAG_NONE,
