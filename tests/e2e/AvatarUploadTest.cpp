@@ -1,12 +1,9 @@
-// The avatar upload end to end: two real clients in turn, headless as phones, against a real
+// The avatar upload end to end: two real clients at once, headless as phones, against a real
 // development server. Kestrel (level 5, her experience set in the server's store) picks a file that is
-// no picture, is told so and nothing is sent; then she picks a PNG file, which is scaled, encoded and
-// uploaded and shows on her profile at once. Wren, her friend, then sees it on her row of "Friends".
-#include "integration/ServerLinkFixture.h"
-#include "persist/Player.h"
-#include "platform/core/Settings.h"
-#include "platform/storage/KeyringSecretStore.h"
-#include "support/Spawn.h"
+// no picture, is told so and nothing is sent; then she picks a PNG file, which is cropped, scaled,
+// encoded and uploaded and shows on her profile at once. Once the server holds it, Wren, her friend,
+// opens "Friends" and sees it on her row.
+#include "e2e/TwoClients.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -20,13 +17,6 @@
 #include <sstream>
 
 namespace {
-
-struct Account {
-    std::string handle;
-    std::int64_t userId = 0;
-    std::string token;
-    std::string dataDir;
-};
 
 // The avatar's colour: far from every colour of the theme.
 constexpr Uint8 Teal[] = {0x1E, 0xC8, 0xA0};
@@ -70,44 +60,10 @@ bool NearTeal(const std::array<int, 3>& c) {
 
 }  // namespace
 
-class AvatarUploadEndToEnd : public Testing::ServerLinkFixture {
+class AvatarUploadEndToEnd : public Testing::TwoClients {
   protected:
-    std::string Home() const { return server.DataDir() + "/clients"; }
-
-    // A new guest, left signed in on the fixture's connection; stored as a data folder's account.
-    Account MakeAccount(const std::string& handle) {
-        if (!API::Instance().IsConnected()) {
-            EXPECT_TRUE(Connect());
-        }
-        const auto guest = CreateGuest(handle);
-        Account account;
-        if (!guest.contains("userId") || !guest.contains("token")) return account;
-        account.handle = guest.value("name", handle);
-        account.userId = guest["userId"].get<std::int64_t>();
-        account.token = guest["token"].get<std::string>();
-        account.dataDir = Home() + "/" + handle;
-        std::filesystem::create_directories(account.dataDir);
-        Platform::Settings::Instance().Set("dataDir", account.dataDir);  // one secret set per folder
-        Platform::SecretStore::SetInstance(std::make_shared<Platform::KeyringSecretStore>(
-            account.dataDir, account.dataDir + "/" + Platform::KeyringSecretStore::fallbackFileName));
-        Player saved(account.dataDir + "/savedata.qvd");
-        saved.database.online.name = account.handle;
-        saved.database.online.userId = static_cast<std::uint32_t>(account.userId);
-        saved.database.online.token = account.token;
-        EXPECT_TRUE(saved.Save());
-        Platform::SecretStore::SetInstance(nullptr);
-        return account;
-    }
-
-    void SignIn(const Account& account) {
-        API::Instance().Disconnect(false);
-        ASSERT_TRUE(Connect());
-        auto auth = Request("account/auth", {{"userId", account.userId}, {"token", account.token}});
-        ASSERT_TRUE(auth && !auth->isError) << (auth ? auth->raw : "");
-    }
-
-    // Runs the store's statement on a connection of the test's own; the server reads every account
-    // from the store, so the change holds from its next request on.
+    // Runs the statement on the server's store on a connection of the test's own; the server reads
+    // every account from the store, so the change holds from its next request on.
     void Store(const std::string& sql) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((server.DataDir() + "/vorlo.db").c_str(), &db), SQLITE_OK);
@@ -119,50 +75,16 @@ class AvatarUploadEndToEnd : public Testing::ServerLinkFixture {
         sqlite3_close(db);
         ASSERT_EQ(result, SQLITE_OK) << why;
     }
-
-    // Runs a client of that account on the script's lines as a 1080 × 2340 phone; its log.
-    std::string Run(const Account& account, const std::string& name, const std::vector<std::string>& lines) {
-        const std::string dir = Home() + "/" + name;
-        std::filesystem::create_directories(dir);
-        const std::string script = dir + "/run.script";
-        {
-            std::ofstream out(script);
-            for (const auto& line : lines) out << line << "\n";
-        }
-        const std::string log = dir + "/client.log", output = dir + "/client.out";
-        const int code = Testing::RunToExit({VORLO_CLIENT_BINARY, "--headless",
-                                             "--script",          script,
-                                             "--server",          server.Uri(),
-                                             "--ca-file",         server.CaFile(),
-                                             "--data-dir",        account.dataDir,
-                                             "--image-port",      std::to_string(server.ImagePort()),
-                                             "--splash-wait",     "1",
-                                             "--device",          "android",
-                                             "--screen",          "1080x2340",
-                                             "--screenshot",      dir,
-                                             "--log-file",        log},
-                                            output, std::chrono::seconds(60));
-        const std::string clientLog = Testing::ReadWholeFile(log);
-        EXPECT_EQ(code, 0) << Testing::ReadWholeFile(output) << "\n--- client log ---\n" << clientLog;
-        EXPECT_NE(clientLog.find("Script passed"), std::string::npos) << clientLog;
-        return clientLog;
-    }
 };
 
 TEST_F(AvatarUploadEndToEnd, AnAvatarUploadedFromAPngFileShowsOnTheFriendsRow) {
-    const auto wren = MakeAccount("Wren");
     const auto kestrel = MakeAccount("Kestrel");
-    ASSERT_NE(wren.userId, 0);
+    const auto wren = MakeAccount("Wren");
     ASSERT_NE(kestrel.userId, 0);
-    // Asking each other makes the two friends.
-    auto asked = Request("friend/add/id", {{"userId", wren.userId}});
-    ASSERT_TRUE(asked && !asked->isError) << (asked ? asked->raw : "");
-    SignIn(wren);
-    auto back = Request("friend/add/id", {{"userId", kestrel.userId}});
-    ASSERT_TRUE(back && back->json["data"].value("accepted", false)) << (back ? back->raw : "");
-    API::Instance().Disconnect(false);
+    ASSERT_NE(wren.userId, 0);
+    Befriend(kestrel, wren);
     Store("UPDATE accounts SET exp = 1400 WHERE id = " + std::to_string(kestrel.userId));
-    SignIn(kestrel);
+    SignInAs(kestrel);
     auto loaded = Request("account/load", {{"accountId", kestrel.userId}});
     ASSERT_TRUE(loaded && loaded->json["data"].value("exp", 0) == 1400) << (loaded ? loaded->raw : "");
     API::Instance().Disconnect(false);
@@ -179,62 +101,66 @@ TEST_F(AvatarUploadEndToEnd, AnAvatarUploadedFromAPngFileShowsOnTheFriendsRow) {
     const std::string notPicture = Home() + "/notes.png";
     std::ofstream(notPicture) << "shopping: eggs, milk, bread\n";
 
-    const std::string ownDump = Home() + "/own.dump";
-    const auto ownLog = Run(kestrel, "kestrel",
-                            {"timeout 30",
-                             "wait-window MainMenu",
-                             "expect-hidden Loading",
-                             "click MainMenu/Nav/Profile",
-                             "wait-window Profile",
-                             "wait-text Change Avatar",
-                             "click-text Change Avatar",
-                             "wait-window PickPicture",
-                             "pick-file " + notPicture,
-                             "wait-text That file is not a picture. Please choose a PNG or JPEG image.",
-                             "click-text Ok",
-                             "expect-hidden Message",
-                             "click-text Change Avatar",
-                             "wait-window PickPicture",
-                             "pick-file " + png,
-                             "expect-log Avatar uploaded",
-                             "expect-hidden Profile/Panel/Avatar/Uploading",
-                             "expect-hidden PickPicture",
-                             "wait 0.25",
-                             "screenshot own",
-                             "dump " + ownDump});
-    EXPECT_NE(ownLog.find("Avatar prepared from 300x200: 200x200"), std::string::npos) << ownLog;
+    const std::string ownDump = Home() + "/own.dump", rowDump = Home() + "/row.dump";
+    std::vector<std::string> upload = {
+        "timeout 30",
+        "wait-window MainMenu",
+        "expect-hidden Loading",
+        "click MainMenu/Nav/Profile",
+        "wait-window Profile",
+        "wait-text Change Avatar",
+        "click-text Change Avatar",
+        "wait-window PickPicture",
+        "pick-file " + notPicture,
+        "wait-text That file is not a picture. Please choose a PNG or JPEG image.",
+        "click-text Ok",
+        "expect-hidden Message",
+        "click-text Change Avatar",
+        "wait-window PickPicture",
+        "pick-file " + png,
+        "expect-log Avatar uploaded",
+        "expect-hidden Profile/Panel/Avatar/Uploading"};
+    std::vector<std::string> look = {"timeout 30", "wait-window MainMenu", "expect-hidden Loading"};
+    for (auto* lines : {&upload, &look}) {
+        const auto wait = Await("avatar-stored");
+        lines->insert(lines->end(), wait.begin(), wait.end());
+    }
+    upload.insert(upload.end(), {"expect-hidden Message", "expect-hidden PickPicture", "wait 0.25",
+                                 "screenshot own", "dump " + ownDump});
+    look.insert(look.end(), {"expect-hidden Message", "click MainMenu/Nav/Friends", "wait-window Friends",
+                             "wait-text Kestrel", "expect-log width: 200, height: 200", "wait 0.25",
+                             "screenshot friends", "dump " + rowDump});
+    const auto [own, row] = RunBoth({kestrel, "kestrel", upload, {}}, {wren, "wren", look, {}}, [&] {
+        ASSERT_TRUE(WaitForStore("SELECT COUNT(*) FROM avatars"));
+        Signal("avatar-stored");
+    });
+    EXPECT_NE(own.log.find("Avatar prepared from 300x200: 200x200"), std::string::npos) << own.log;
     // Only the picture reached the server.
-    EXPECT_EQ(Testing::ReadWholeFile(server.LogPath()).find("unreadable avatar"), std::string::npos);
+    EXPECT_EQ(ServerLog().find("unreadable avatar"), std::string::npos);
     EXPECT_NE(ServerLog().find("Player " + std::to_string(kestrel.userId) + " uploaded an avatar of 200x200"),
               std::string::npos)
         << ServerLog();
-    const auto own = RectOf(Testing::ReadWholeFile(ownDump), "Profile/Panel/Avatar");
-    ASSERT_TRUE(own) << "no avatar on the profile";
-    const auto ownColour = MiddleColour(Home() + "/kestrel/own.png", *own);
+    EXPECT_EQ(StoreValue("SELECT COUNT(*) FROM avatars"), 1);
+
+    const auto ownRect = RectOf(Testing::ReadWholeFile(ownDump), "Profile/Panel/Avatar");
+    ASSERT_TRUE(ownRect) << "no avatar on the profile";
+    const auto ownColour = MiddleColour(Home() + "/kestrel/shots/own.png", *ownRect);
     ASSERT_TRUE(ownColour);
     EXPECT_TRUE(NearTeal(*ownColour))
         << "the profile shows " << (*ownColour)[0] << "," << (*ownColour)[1] << "," << (*ownColour)[2];
+    const auto rowRect = RectOf(Testing::ReadWholeFile(rowDump), "/Avatar", "Friends/Panel/FriendList/");
+    ASSERT_TRUE(rowRect) << "no friend row avatar in the dump";
+    const auto rowColour = MiddleColour(Home() + "/wren/shots/friends.png", *rowRect);
+    ASSERT_TRUE(rowColour);
+    EXPECT_TRUE(NearTeal(*rowColour))
+        << "the row shows " << (*rowColour)[0] << "," << (*rowColour)[1] << "," << (*rowColour)[2];
 
     // Players' records say when their avatar last changed, so clients that keep the old one know.
-    SignIn(wren);
+    SignInAs(wren);
     auto seen = Request("account/load", {{"accountId", kestrel.userId}});
     ASSERT_TRUE(seen && !seen->isError);
     EXPECT_GT(seen->json["data"].value("avatarVersion", std::int64_t{0}), 0) << seen->raw;
     auto wrens = Request("account/load", {{"accountId", wren.userId}});
     ASSERT_TRUE(wrens && !wrens->isError);
     EXPECT_EQ(wrens->json["data"].value("avatarVersion", std::int64_t{-1}), 0) << wrens->raw;
-    API::Instance().Disconnect(false);
-
-    const std::string rowDump = Home() + "/row.dump";
-    const auto rowLog =
-        Run(wren, "wren",
-            {"timeout 30", "wait-window MainMenu", "expect-hidden Loading", "click MainMenu/Nav/Friends",
-             "wait-window Friends", "wait-text Kestrel", "expect-log width: 200, height: 200", "wait 0.25",
-             "screenshot friends", "dump " + rowDump});
-    const auto row = RectOf(Testing::ReadWholeFile(rowDump), "/Avatar", "Friends/Panel/FriendList/");
-    ASSERT_TRUE(row) << "no friend row avatar in the dump";
-    const auto rowColour = MiddleColour(Home() + "/wren/friends.png", *row);
-    ASSERT_TRUE(rowColour);
-    EXPECT_TRUE(NearTeal(*rowColour))
-        << "the row shows " << (*rowColour)[0] << "," << (*rowColour)[1] << "," << (*rowColour)[2];
 }
