@@ -31,6 +31,10 @@ std::string file;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Platform::Log::SetConsoleLevel(Platform::LogLevel::Error);
+    // SDL keeps its error text in a buffer made on the first error and kept for good; made here, it
+    // is not taken for a leak of the first input that fails to decode.
+    SDL_SetError("none yet");
+    SDL_ClearError();
     char pattern[] = "/dev/shm/vorlo-fuzz-XXXXXX";
     char fallback[] = "/tmp/vorlo-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern);

@@ -191,3 +191,57 @@ TEST(AvatarPicture, FittingAveragesAreasOfTheMiddleSquareAndWeighsColoursByAlpha
     });
     EXPECT_TRUE(Near(PixelOf(AvatarPicture::Fit(edge, 1), 0, 0), Colour{0, 0, 255, 128}, 1));
 }
+
+TEST(AvatarPicture, APhotosExifOrientationTurnsTheAvatar) {
+    Testing::TempFolder folder;
+    // Stored as the sensor saw it: red above, blue below.
+    Write(
+        folder.File("stored.jpg"), 200, 100,
+        [](int, int y) {
+            return y < 50 ? Colour{255, 0, 0, 255} : Colour{0, 0, 255, 255};
+        },
+        true);
+    std::ifstream in(folder.File("stored.jpg"), std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+    // An APP1 Exif block right after the start marker, its one entry the orientation.
+    const auto withOrientation = [&](int orientation, bool bigEndian) {
+        const char o = static_cast<char>(orientation);
+        const std::string tiff = bigEndian
+                                     ? std::string("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 19) +
+                                           o + std::string("\0\0\0\0\0\0", 6)
+                                     : std::string("II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18) +
+                                           o + std::string("\0\0\0\0\0\0\0", 7);
+        const std::string payload = std::string("Exif\0\0", 6) + tiff;
+        const auto length = static_cast<std::uint16_t>(payload.size() + 2);
+        return jpeg.substr(0, 2) + "\xff\xe1" + static_cast<char>(length >> 8) +
+               static_cast<char>(length & 0xff) + payload + jpeg.substr(2);
+    };
+    const Colour red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    const struct {
+        int orientation;
+        bool bigEndian;
+        Colour top, bottom, left, right;
+    } cases[] = {
+        {1, true, red, blue, Colour{}, Colour{}},
+        {3, false, blue, red, Colour{}, Colour{}},  // upside down
+        {6, true, Colour{}, Colour{}, blue, red},   // turned a quarter clockwise
+        {8, false, Colour{}, Colour{}, red, blue},  // a quarter the other way
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const std::string file = folder.File("turned-" + std::to_string(c.orientation) + ".jpg");
+        WriteBytes(file, withOrientation(c.orientation, c.bigEndian));
+        EXPECT_EQ(AvatarPicture::ReadHeader(file).orientation, c.orientation);
+        const auto result = AvatarPicture::Prepare(file);
+        ASSERT_TRUE(result.Ok()) << result.detail;
+        ASSERT_EQ(result.picture.width, 100);
+        const auto check = [&](int x, int y, const Colour& expected) {
+            if (expected[3] == 0) return;  // not looked at
+            EXPECT_TRUE(Near(PixelOf(result.picture, x, y), expected, 40)) << x << "," << y;
+        };
+        check(50, 10, c.top);
+        check(50, 90, c.bottom);
+        check(10, 50, c.left);
+        check(90, 50, c.right);
+    }
+}

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -23,9 +24,38 @@ std::uint32_t Be16(const unsigned char* p) {
 std::uint32_t Be32(const unsigned char* p) {
     return (Be16(p) << 16) | Be16(p + 2);
 }
+// The orientation an Exif block (APP1, after "Exif\0\0") gives its picture: 1 to 8, or 1 when it
+// names none. Cameras store a photo as the sensor saw it and say here how it is to be turned.
+int ExifOrientation(const std::vector<unsigned char>& block) {
+    if (block.size() < 14 || std::memcmp(block.data(), "Exif\0\0", 6) != 0) return 1;
+    const unsigned char* tiff = block.data() + 6;
+    const std::size_t size = block.size() - 6;
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return 1;
+    const auto u16 = [&](std::size_t at) -> std::uint32_t {
+        return big ? (std::uint32_t{tiff[at]} << 8) | tiff[at + 1]
+                   : (std::uint32_t{tiff[at + 1]} << 8) | tiff[at];
+    };
+    const auto u32 = [&](std::size_t at) {
+        return big ? (u16(at) << 16) | u16(at + 2) : (u16(at + 2) << 16) | u16(at);
+    };
+    const std::uint32_t ifd = u32(4);
+    if (ifd < 8 || ifd > size - 2) return 1;
+    const std::uint32_t entries = u16(ifd);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t at = ifd + 2 + std::size_t{i} * 12;
+        if (at + 12 > size) return 1;
+        if (u16(at) == 0x0112 && u16(at + 2) == 3) {  // Orientation, a SHORT
+            const std::uint32_t value = u16(at + 8);
+            return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+        }
+    }
+    return 1;
+}
+
 // A JPEG's frame header, found by walking its segments (EXIF and other blocks may come first, each
-// up to 64 KiB, so a fixed look at the start is not enough).
-bool JpegSize(std::ifstream& file, std::uint32_t& width, std::uint32_t& height) {
+// up to 64 KiB, so a fixed look at the start is not enough); on the way, the Exif orientation.
+bool JpegSize(std::ifstream& file, std::uint32_t& width, std::uint32_t& height, int& orientation) {
     file.clear();
     file.seekg(2);
     for (int segments = 0; segments < 4096 && file; ++segments) {
@@ -49,9 +79,54 @@ bool JpegSize(std::ifstream& file, std::uint32_t& width, std::uint32_t& height) 
             width = Be16(&header[3]);
             return true;
         }
+        if (kind == 0xe1 && orientation == 1) {
+            std::vector<unsigned char> block(size - 2);
+            if (!file.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size())))
+                return false;
+            orientation = ExifOrientation(block);
+            continue;
+        }
         file.seekg(size - 2, std::ios::cur);
     }
     return false;
+}
+
+// Turns a square picture as an Exif orientation says (2 to 8; 1 leaves it as it is).
+void Orient(Picture& square, int orientation) {
+    if (orientation <= 1 || orientation > 8) return;
+    const int n = square.width;
+    std::vector<std::uint8_t> turned(square.rgba.size());
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            int sx = x, sy = y;  // where the shown pixel (x, y) is stored
+            switch (orientation) {
+                case 2:
+                    sx = n - 1 - x;
+                    break;
+                case 3:
+                    sx = n - 1 - x, sy = n - 1 - y;
+                    break;
+                case 4:
+                    sy = n - 1 - y;
+                    break;
+                case 5:
+                    sx = y, sy = x;
+                    break;
+                case 6:
+                    sx = y, sy = n - 1 - x;
+                    break;
+                case 7:
+                    sx = n - 1 - y, sy = n - 1 - x;
+                    break;
+                case 8:
+                    sx = n - 1 - y, sy = x;
+                    break;
+            }
+            std::memcpy(&turned[(static_cast<std::size_t>(y) * n + x) * 4],
+                        &square.rgba[(static_cast<std::size_t>(sy) * n + sx) * 4], 4);
+        }
+    }
+    square.rgba = std::move(turned);
 }
 
 // A growing buffer as an SDL stream, so the encoder writes straight into a string.
@@ -103,8 +178,8 @@ AvatarPicture Refused(AvatarPicture result, Problem problem, std::string detail)
 
 }  // namespace
 
-AvatarPicture::Format AvatarPicture::DeclaredSize(const std::string& path, std::uint32_t& width,
-                                                  std::uint32_t& height) {
+AvatarPicture::Header AvatarPicture::ReadHeader(const std::string& path) {
+    Header header;
     std::ifstream file(path, std::ios::binary);
     std::array<unsigned char, 32> head{};
     file.read(reinterpret_cast<char*>(head.data()), head.size());
@@ -114,13 +189,14 @@ AvatarPicture::Format AvatarPicture::DeclaredSize(const std::string& path, std::
         return got >= at + n && std::memcmp(head.data() + at, magic, n) == 0;
     };
     if (starts("\x89PNG\r\n\x1a\n") && got >= 24 && starts("IHDR", 12)) {
-        width = Be32(&head[16]);
-        height = Be32(&head[20]);
-        return Format::Png;
+        header.format = Format::Png;
+        header.width = Be32(&head[16]);
+        header.height = Be32(&head[20]);
+    } else if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff &&
+               JpegSize(file, header.width, header.height, header.orientation)) {
+        header.format = Format::Jpeg;
     }
-    if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
-        return JpegSize(file, width, height) ? Format::Jpeg : Format::None;
-    return Format::None;
+    return header;
 }
 
 Picture AvatarPicture::Fit(const Picture& source, int side) {
@@ -181,8 +257,9 @@ AvatarPicture AvatarPicture::Prepare(const std::string& path, const AvatarLimits
     if (std::filesystem::file_size(path, error) == 0 && !error)
         return Refused(std::move(result), Problem::Empty, "the file is empty");
 
-    std::uint32_t width = 0, height = 0;
-    const Format format = DeclaredSize(path, width, height);
+    const Header header = ReadHeader(path);
+    const Format format = header.format;
+    const std::uint32_t width = header.width, height = header.height;
     if (format == Format::None)
         return Refused(std::move(result), Problem::NotPicture, "not a PNG or JPEG picture");
     result.sourceWidth = static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX));
@@ -195,8 +272,10 @@ AvatarPicture AvatarPicture::Prepare(const std::string& path, const AvatarLimits
 
     SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
     if (!stream) return Refused(std::move(result), Problem::Unreadable, SDL_GetError());
-    // Decoded as the type its header named, so no other decoder ever looks at the file.
-    Surface decoded(IMG_LoadTyped_RW(stream, 1, format == Format::Png ? "PNG" : "JPG"), SDL_FreeSurface);
+    // Decoded by the loader of the type its header named, which sniffs for no other: the general
+    // loader hands bytes that merely contain "<svg" to its vector decoder.
+    Surface decoded(format == Format::Png ? IMG_LoadPNG_RW(stream) : IMG_LoadJPG_RW(stream), SDL_FreeSurface);
+    SDL_RWclose(stream);
     if (!decoded) return Refused(std::move(result), Problem::Broken, IMG_GetError());
     // The decoder's size is the one that counts; a header that lied is caught here at the latest.
     if (static_cast<std::uint64_t>(decoded->w) * static_cast<std::uint64_t>(decoded->h) > limits.maxPixels)
@@ -222,8 +301,10 @@ AvatarPicture AvatarPicture::Prepare(const std::string& path, const AvatarLimits
     rgba.reset();
 
     const int side = std::min({limits.side, std::min(source.width, source.height), limits.maxPngSide});
+    // The middle square of the turned picture is the turned middle square.
     result.picture = Fit(source, side);
     source = {};
+    Orient(result.picture, header.orientation);
 
     Surface square(SDL_CreateRGBSurfaceWithFormatFrom(result.picture.rgba.data(), side, side, 32, side * 4,
                                                       SDL_PIXELFORMAT_RGBA32),

@@ -1,7 +1,7 @@
 // AvatarPicture: turns a picture file the player chose into the avatar that is uploaded: the file's
 // header is read first and a picture of too many pixels is refused before anything is decoded; the
 // rest is decoded (SDL_image), its middle square scaled down to the avatar's side with area averaging,
-// and encoded as PNG. Slow for a big photo: call it off the
+// turned as a photo's Exif orientation says, and encoded as PNG. Slow for a big photo: call it off the
 // main thread. Safe on any thread.
 #pragma once
 
@@ -50,9 +50,13 @@ struct AvatarPicture {
     // PNG and JPEG only: what phones and cameras write, and the fewer decoders a picked file reaches
     // the better (a GIF's decoder was found to free memory it never allocated).
     enum class Format { None, Png, Jpeg };
-    // The format and the size a picture file's header declares; None when the bytes are neither or
-    // the header is cut short.
-    static Format DeclaredSize(const std::string& path, std::uint32_t& width, std::uint32_t& height);
+    struct Header {
+        Format format = Format::None;  // None: neither, or the header is cut short
+        std::uint32_t width = 0, height = 0;
+        int orientation = 1;  // a JPEG's Exif orientation, 1 to 8 (1: as stored)
+    };
+    // What a picture file's header declares, read without decoding anything.
+    static Header ReadHeader(const std::string& path);
     // The middle square of RGBA pixels, area-averaged into side × side.
     static Picture Fit(const Picture& source, int side);
 };
