@@ -200,13 +200,18 @@ AvatarPicture::Header AvatarPicture::ReadHeader(const std::string& path) {
 }
 
 Picture AvatarPicture::Fit(const Picture& source, int side) {
+    return Fit(source.rgba.data(), source.width, source.height, static_cast<std::size_t>(source.width) * 4,
+               side);
+}
+
+Picture AvatarPicture::Fit(const std::uint8_t* pixels, int width, int height, std::size_t pitch, int side) {
     Picture out;
     out.width = out.height = side;
     out.rgba.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4, 0);
-    if (source.width <= 0 || source.height <= 0 || side <= 0) return out;
+    if (width <= 0 || height <= 0 || side <= 0) return out;
     // The middle square of the picture: an avatar is drawn in a circle, which it should fill.
-    const int crop = std::min(source.width, source.height);
-    const int left = (source.width - crop) / 2, top = (source.height - crop) / 2;
+    const int crop = std::min(width, height);
+    const int left = (width - crop) / 2, top = (height - crop) / 2;
     for (int y = 0; y < side; ++y) {
         const int y0 = top + static_cast<int>(static_cast<std::int64_t>(y) * crop / side);
         const int y1 =
@@ -219,9 +224,7 @@ Picture AvatarPicture::Fit(const Picture& source, int side) {
             std::uint64_t r = 0, g = 0, b = 0, a = 0;
             for (int sy = y0; sy < y1; ++sy) {
                 const std::uint8_t* p =
-                    &source.rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.width) +
-                                  static_cast<std::size_t>(x0)) *
-                                 4];
+                    pixels + static_cast<std::size_t>(sy) * pitch + static_cast<std::size_t>(x0) * 4;
                 for (int sx = x0; sx < x1; ++sx, p += 4) {
                     r += std::uint64_t{p[0]} * p[3];
                     g += std::uint64_t{p[1]} * p[3];
@@ -287,23 +290,14 @@ AvatarPicture AvatarPicture::Prepare(const std::string& path, const AvatarLimits
     decoded.reset();
     if (!rgba) return Refused(std::move(result), Problem::Broken, SDL_GetError());
 
-    Picture source;
-    source.width = rgba->w;
-    source.height = rgba->h;
-    const std::size_t row = static_cast<std::size_t>(source.width) * 4;
-    source.rgba.resize(row * static_cast<std::size_t>(source.height));
+    // Scaled straight from the decoder's pixels: a copy of a 50-megapixel picture is 200 MB more.
+    const int side = std::min({limits.side, std::min(rgba->w, rgba->h), limits.maxPngSide});
     SDL_LockSurface(rgba.get());
-    for (int y = 0; y < source.height; ++y)
-        std::memcpy(
-            &source.rgba[row * static_cast<std::size_t>(y)],
-            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch, row);
+    // The middle square of the turned picture is the turned middle square.
+    result.picture = Fit(static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h,
+                         static_cast<std::size_t>(rgba->pitch), side);
     SDL_UnlockSurface(rgba.get());
     rgba.reset();
-
-    const int side = std::min({limits.side, std::min(source.width, source.height), limits.maxPngSide});
-    // The middle square of the turned picture is the turned middle square.
-    result.picture = Fit(source, side);
-    source = {};
     Orient(result.picture, header.orientation);
 
     Surface square(SDL_CreateRGBSurfaceWithFormatFrom(result.picture.rgba.data(), side, side, 32, side * 4,

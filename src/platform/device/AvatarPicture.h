@@ -59,6 +59,8 @@ struct AvatarPicture {
     static Header ReadHeader(const std::string& path);
     // The middle square of RGBA pixels, area-averaged into side × side.
     static Picture Fit(const Picture& source, int side);
+    // The same from RGBA rows `pitch` bytes apart.
+    static Picture Fit(const std::uint8_t* pixels, int width, int height, std::size_t pitch, int side);
 };
 
 }  // namespace Platform
