@@ -118,9 +118,12 @@ void AvatarUpload::ChangeAvatar() {
         Log::Info("An avatar upload is already under way");
         return;
     }
+    if (Platform::GalleryPicker::Instance().Pending()) {
+        ShowPrompt(true);  // the pick under way goes on
+        return;
+    }
     // The desktop asks no permission for a file the player picks.
     Log::Info("Permission result: Granted");
-    ShowPrompt(true);
     Platform::GalleryPicker::Instance().Pick(
         {PickTitle, "image/png"}, [this](const Platform::PickResult& result) {
             ShowPrompt(false);
@@ -137,6 +140,7 @@ void AvatarUpload::ChangeAvatar() {
                     return;
             }
         });
+    ShowPrompt(true);
 }
 
 void AvatarUpload::Picked(const std::string& path) {

@@ -107,6 +107,11 @@ TEST_F(AvatarUploads, AChosenPictureIsSentAsAPngFormAndShowsAtOnce) {
     Run(0.5);
     auto* prompt = scene->Manager().GetWindow<PickPictureWindow>("PickPicture");
     EXPECT_EQ(prompt->contentLabel->text, PickPictureWindow::DropText);
+    // Pressed again while the pick waits: that pick goes on and the prompt stays.
+    window.changeAvatarButton->onClick.Invoke();
+    Run(0.5);
+    EXPECT_TRUE(Shown("PickPicture"));
+    EXPECT_TRUE(Platform::GalleryPicker::Instance().Pending());
     ASSERT_TRUE(Platform::GalleryPicker::Instance().Answer(folder.File("cat.png")));
     Drain();
     Run(0.5);
