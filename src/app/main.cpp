@@ -6,6 +6,7 @@
 #include "app/FriendLinks.h"
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
+#include "app/SessionCapture.h"
 #include "app/Startup.h"
 #include "app/WindowScreenshots.h"
 
@@ -75,10 +76,14 @@ int main(int argc, char** argv) {
     std::jthread trustStore(
         [caFile = settings.GetString("caFile")] { Platform::TrustStore::Prepare(caFile); });
 
+    SessionCapture capture;
+    if (!capture.Prepare(settings)) return 1;
+
     RegisterGameComponents();
     InstallDailyQuestionScreens();
     InstallFriendLinks();
     Player::Instance();
+    capture.Install(settings);
     // The saved option or the flag; the desktop's own setting is not read, as asking for it means
     // spawning a settings tool on every start.
     Platform::TweenScheduler::Instance().SetReduceMotion(settings.GetBool("reduceMotion", false) ||
