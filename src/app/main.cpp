@@ -123,8 +123,12 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
-    // The sound device opens on a thread of its own while the scenes load.
+    // The sound device opens on a thread of its own while the scenes load; a short run waits for it
+    // before it ends.
     Platform::AudioBackend::Instance();
+    struct AudioOpened {
+        ~AudioOpened() { Platform::AudioBackend::FinishOpening(); }
+    } audioOpened;
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
     if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
