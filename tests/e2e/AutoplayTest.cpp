@@ -9,7 +9,14 @@
 
 namespace {
 
-class Autoplay : public Testing::ClientRun {};
+// Two rounds are enough to go from the menu to the post-game and back.
+class Autoplay : public Testing::ClientRun {
+  protected:
+    void SetUp() override {
+        server.SetExtraArgs("--rounds 2");
+        ClientRun::SetUp();
+    }
+};
 
 TEST_F(Autoplay, ANewPlayersBotMakesAGuestPlaysAVersusMatchFromTheMainMenuToItsEndAndExits) {
     // No account on the device: the bot creates a guest through the start screens, as a person would.

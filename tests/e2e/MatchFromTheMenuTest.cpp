@@ -16,13 +16,13 @@
 
 namespace {
 
-// The fast server, with time for the client's round intro (about 8 s of spoken sounds and the
+// The fast server, with time for the client's round intro (about 8.5 s of spoken sounds and the
 // loading cover, longer on a busy machine), so the first question of a round is still open when its
-// screen shows.
+// screen shows; three rounds (Time Trial: questions) a match at most.
 class MatchFromTheMenu : public Testing::ClientRun {
   protected:
     void SetUp() override {
-        server.SetExtraArgs("--round-intro 10000");
+        server.SetExtraArgs("--round-intro 10000 --rounds 3");
         ClientRun::SetUp();
     }
 
