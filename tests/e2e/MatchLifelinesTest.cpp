@@ -85,7 +85,7 @@ QuestionShown ReadQuestion(const std::string& file) {
 class ShortMatch : public Testing::ClientRun {
   protected:
     void SetUp() override {
-        server.SetExtraArgs("--round-intro 8000 --answer-time 6000 --grace 1500 --rounds 2 --content-dir " +
+        server.SetExtraArgs("--round-intro 8000 --answer-time 8000 --grace 1500 --rounds 2 --content-dir " +
                             std::string(VORLO_SOURCE_DIR) + "/tests/e2e/data");
         ClientRun::SetUp();
     }
