@@ -1,9 +1,14 @@
 // Server load: scripted clients play Battle matches against the development server at test speed —
 // create an account, queue, join, get ready, answer every question, sit through the ad break and
-// poll the standings — at 100 and then 1,000 concurrent connections. Reported per level: the p50
-// and p99 reply latency seen by the clients and the server's CPU time per 1,000 messages (requests
-// and the pushes they cause; every request also has its reply); the
-// 1,000-connection figures are also given as ratios to the 100-connection run beside them.
+// poll the standings — at 100 and then 1,000 concurrent connections, first on the machine as it is
+// ("quiet") and then again while one spinning thread per core keeps it busy. Reported per level:
+// the p50 and p99 reply latency seen by the clients' connections (from the start of a request's
+// write to the end of its reply's read, on the client's I/O thread, so that the wake-ups of a
+// thousand waiting player threads are not counted as the server's; the p99 with them is given too)
+// and the server's CPU time per 1,000 messages
+// (requests and the pushes they cause; every request also has its reply). The 1,000-connection
+// figures are also given as ratios to the 100-connection run beside them, under the same load.
+// BENCH_BUSY_THREADS sets the spinning threads (0 skips the busy runs).
 #include "BenchReport.h"
 #include "TestClient.h"
 #include "support/ServerProcess.h"
@@ -15,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -63,8 +69,18 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Per request, in ms: the round trip on the client connection's I/O thread (write started to reply
+// read), and the wait of the player thread that asked (its wake-ups on top).
+struct Samples {
+    std::vector<double> wire, waited;
+    void Add(const Samples& more) {
+        wire.insert(wire.end(), more.wire.begin(), more.wire.end());
+        waited.insert(waited.end(), more.waited.begin(), more.waited.end());
+    }
+};
+
 struct Level {
-    std::vector<double> latencies;  // ms, every timed request
+    Samples latencies;  // every timed request
     std::size_t requests = 0;
     std::size_t pushes = 0;
     double cpuPer1000 = 0;  // ms of server CPU per 1,000 requests
@@ -72,17 +88,19 @@ struct Level {
 };
 
 // One player: plays matches until stop, timing every request made inside the window.
-void Play(TestClient& client, int index, int level, const std::atomic<bool>& measuring,
-          const std::atomic<bool>& stop, std::vector<double>& latencies, std::size_t& pushes, int& failures) {
+void Play(TestClient& client, const std::string& handle, const std::atomic<bool>& measuring,
+          const std::atomic<bool>& stop, Samples& latencies, std::size_t& pushes, int& failures) {
     const auto ask = [&](const std::string& type, const Json& data) {
         const auto start = Clock::now();
         Json reply = client.Request(type, data);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (reply.is_null()) ++failures;
-        if (measuring) latencies.push_back(ms);
+        if (measuring) {
+            latencies.wire.push_back(client.LastRoundTripMs());
+            latencies.waited.push_back(ms);
+        }
         return reply;
     };
-    const std::string handle = "load" + std::to_string(level) + "_" + std::to_string(index);
     if (ask("account/create", {{"handle", handle}}).value("type", "") != "account/created") ++failures;
     std::int64_t game = -1;
     bool queued = false;
@@ -117,7 +135,8 @@ void Play(TestClient& client, int index, int level, const std::atomic<bool>& mea
     }
 }
 
-Level Run(const Testing::ServerProcess& server, int connections) {
+// Every run makes new accounts: handles start with the load's name.
+Level Run(const Testing::ServerProcess& server, const std::string& load, int connections) {
     Level level;
     ClientPool pool(kClientIoThreads);
     std::vector<std::unique_ptr<TestClient>> clients(static_cast<std::size_t>(connections));
@@ -136,14 +155,14 @@ Level Run(const Testing::ServerProcess& server, int connections) {
     if (level.failures) return level;
 
     std::atomic<bool> measuring{false}, stop{false};
-    std::vector<std::vector<double>> latencies(clients.size());
+    std::vector<Samples> latencies(clients.size());
     std::vector<int> failures(clients.size(), 0);
     std::vector<std::size_t> pushes(clients.size(), 0);
     std::vector<std::thread> players;
     for (std::size_t i = 0; i < clients.size(); ++i)
         players.emplace_back([&, i] {
-            Play(*clients[i], static_cast<int>(i), connections, measuring, stop, latencies[i], pushes[i],
-                 failures[i]);
+            Play(*clients[i], load + std::to_string(connections) + "_" + std::to_string(i), measuring, stop,
+                 latencies[i], pushes[i], failures[i]);
         });
     // The first matches fill up after the queue wait; measure once play is under way.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -157,11 +176,11 @@ Level Run(const Testing::ServerProcess& server, int connections) {
     clients.clear();
 
     for (std::size_t i = 0; i < latencies.size(); ++i) {
-        level.latencies.insert(level.latencies.end(), latencies[i].begin(), latencies[i].end());
+        level.latencies.Add(latencies[i]);
         level.failures += failures[i];
         level.pushes += pushes[i];
     }
-    level.requests = level.latencies.size();
+    level.requests = level.latencies.wire.size();
     const auto messages = static_cast<double>(level.requests + level.pushes);
     level.cpuPer1000 = messages > 0 ? cpu * 1000.0 / messages * 1000.0 : 0;
     return level;
@@ -172,6 +191,68 @@ double Percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
     const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
     return values[at];
+}
+
+// Spinning threads at the bench's own priority: they take the cores from the server and the
+// clients alike, as other work on a shared machine would.
+class BusyMachine {
+  public:
+    explicit BusyMachine(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i)
+            spinners.emplace_back([this] {
+                std::uint64_t spins = 0;
+                while (!stop.load(std::memory_order_relaxed)) ++spins;
+                sink += spins;
+            });
+    }
+    ~BusyMachine() {
+        stop = true;
+        for (auto& spinner : spinners) spinner.join();
+    }
+
+  private:
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> sink{0};
+    std::vector<std::thread> spinners;
+};
+
+unsigned BusyThreads() {
+    if (const char* set = std::getenv("BENCH_BUSY_THREADS")) return static_cast<unsigned>(std::atoi(set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Both levels under one load; false on a failed run.
+bool RunBoth(const Testing::ServerProcess& server, const std::string& load, const std::string& p99Target) {
+    double p99At100 = 0, cpuAt100 = 0;
+    for (const int connections : {100, 1000}) {
+        const Level level = Run(server, load, connections);
+        if (level.failures || level.requests == 0) {
+            std::fprintf(stderr, "%s, %d connections: %d failures, %zu requests\n", load.c_str(), connections,
+                         level.failures, level.requests);
+            return false;
+        }
+        const std::string name = "server_load." + load + "." + std::to_string(connections) + "_connections";
+        const double p50 = Percentile(level.latencies.wire, 0.50);
+        const double p99 = Percentile(level.latencies.wire, 0.99);
+        Bench::Report(name + ".p50_latency", p50, "ms", "none; see p99");
+        Bench::Report(name + ".p99_latency", p99, "ms", connections == 1000 ? p99Target : "baseline");
+        Bench::Report(name + ".p99_latency_with_player_wakeups", Percentile(level.latencies.waited, 0.99),
+                      "ms", "none; see p99");
+        Bench::Report(name + ".server_cpu_per_1000_messages", level.cpuPer1000, "ms",
+                      connections == 1000 ? "none; see ratio" : "baseline");
+        Bench::Report(name + ".requests", static_cast<double>(level.requests), "in 8 s", "none");
+        Bench::Report(name + ".pushes", static_cast<double>(level.pushes), "in 8 s", "none");
+        if (connections == 100) {
+            p99At100 = p99;
+            cpuAt100 = level.cpuPer1000;
+        } else {
+            Bench::Report("server_load." + load + ".p99_latency_ratio_1000_to_100",
+                          p99 / std::max(p99At100, 1e-9), "x 100 connections", "<= 3");
+            Bench::Report("server_load." + load + ".cpu_per_message_ratio_1000_to_100",
+                          level.cpuPer1000 / std::max(cpuAt100, 1e-9), "x 100 connections", "<= 1.5");
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -186,32 +267,10 @@ int main() {
         std::fprintf(stderr, "the development server did not start\n");
         return 1;
     }
-    double p99At100 = 0, cpuAt100 = 0;
-    for (const int connections : {100, 1000}) {
-        const Level level = Run(server, connections);
-        if (level.failures || level.requests == 0) {
-            std::fprintf(stderr, "%d connections: %d failures, %zu requests\n", connections, level.failures,
-                         level.requests);
-            return 1;
-        }
-        const std::string name = "server_load." + std::to_string(connections) + "_connections";
-        const double p50 = Percentile(level.latencies, 0.50);
-        const double p99 = Percentile(level.latencies, 0.99);
-        Bench::Report(name + ".p50_latency", p50, "ms", "none; see p99");
-        Bench::Report(name + ".p99_latency", p99, "ms", connections == 1000 ? "< 20" : "baseline");
-        Bench::Report(name + ".server_cpu_per_1000_messages", level.cpuPer1000, "ms",
-                      connections == 1000 ? "none; see ratio" : "baseline");
-        Bench::Report(name + ".requests", static_cast<double>(level.requests), "in 8 s", "none");
-        Bench::Report(name + ".pushes", static_cast<double>(level.pushes), "in 8 s", "none");
-        if (connections == 100) {
-            p99At100 = p99;
-            cpuAt100 = level.cpuPer1000;
-        } else {
-            Bench::Report("server_load.p99_latency_ratio_1000_to_100", p99 / std::max(p99At100, 1e-9),
-                          "x 100 connections", "none; see p99");
-            Bench::Report("server_load.cpu_per_message_ratio_1000_to_100",
-                          level.cpuPer1000 / std::max(cpuAt100, 1e-9), "x 100 connections", "<= 1.5");
-        }
+    if (!RunBoth(server, "quiet", "< 20")) return 1;
+    if (const unsigned threads = BusyThreads(); threads > 0) {
+        const BusyMachine busy(threads);
+        if (!RunBoth(server, "busy", "none; see ratio")) return 1;
     }
     return 0;
 }

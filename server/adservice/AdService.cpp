@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -40,6 +41,34 @@ std::string Picture(int n) {
     return PngEncoder::Encode(w, h, rgba);
 }
 
+// The value of one member of a query string, percent-decoded; empty when absent or malformed.
+std::string QueryValue(const std::string& query, const std::string& name) {
+    std::size_t at = 0;
+    while (at <= query.size()) {
+        const std::size_t end = std::min(query.find('&', at), query.size());
+        const std::string pair = query.substr(at, end - at);
+        if (pair.starts_with(name + "=")) {
+            std::string value;
+            for (std::size_t i = name.size() + 1; i < pair.size(); ++i) {
+                if (pair[i] != '%') {
+                    value += pair[i] == '+' ? ' ' : pair[i];
+                    continue;
+                }
+                unsigned byte = 0;
+                if (i + 2 >= pair.size()) return "";
+                const auto [last, error] =
+                    std::from_chars(pair.data() + i + 1, pair.data() + i + 3, byte, 16);
+                if (error != std::errc() || last != pair.data() + i + 3) return "";
+                value += static_cast<char>(byte);
+                i += 2;
+            }
+            return value;
+        }
+        at = end + 1;
+    }
+    return "";
+}
+
 }  // namespace
 
 AdService::AdService(Options settings, Confirm confirmer)
@@ -60,11 +89,21 @@ void AdService::OnHttp(HttpRequest request, HttpRespond respond) {
             return respond(HttpResponse{});
         return respond(HttpResponse{200, "image/png", Picture(n)});
     }
-    if (path == "/ad/rewarded" || path == "/ad/interstitial") return respond(Serve(path.substr(4)));
+    if (path == "/ad/rewarded" || path == "/ad/interstitial") {
+        const auto mark = request.target.find('?');
+        return respond(
+            Serve(path.substr(4), mark == std::string::npos ? "" : request.target.substr(mark + 1)));
+    }
     respond(HttpResponse{});
 }
 
-HttpResponse AdService::Serve(const std::string& unit) {
+HttpResponse AdService::Serve(const std::string& unit, const std::string& query) {
+    // Ads are booked for an app: a client that names another (or none) gets none of this one's.
+    if (const std::string app = QueryValue(query, "app"); app != options.appId) {
+        Platform::Log::Warning("Ad request for an app this service does not serve ({} characters)",
+                               app.size());
+        return HttpResponse::Text(403, "Unknown app");
+    }
     if (options.noFill) return HttpResponse::Text(204, "");
     const std::uint64_t number = nextId++;
     const std::string id = unit + "-" + std::to_string(number);

@@ -2,7 +2,8 @@
 // as an ad network would be. It serves ads over HTTPS and, for a rewarded ad watched to its end,
 // confirms the reward to the game server with a signed POST /ad/rewarded.
 //
-//   GET  /ad/<unit>            200 {"id", "headline", "seconds", "picture"}; 204 no fill; 404 unknown unit
+//   GET  /ad/<unit>?app=<id>   200 {"id", "headline", "seconds", "picture"}; 204 no fill; 404 unknown
+//                              unit; 403 an app this service does not serve
 //   GET  /ad/picture/<n>.png   the ad's picture
 //   POST /ad/watched           form: id, user, token, data — 200 with the game server's answer;
 //                              404 unknown or used impression, 409 not watched long enough, 502 no game
@@ -34,6 +35,7 @@ class AdService final : public GameEvents {
         std::string secret;
         float seconds = 5;    // length of every ad
         bool noFill = false;  // answer every load with no fill
+        std::string appId;    // the one app served
     };
 
     AdService(Options options, Confirm confirm);
@@ -51,7 +53,7 @@ class AdService final : public GameEvents {
         bool rewarded = false;
         std::chrono::steady_clock::time_point served;
     };
-    HttpResponse Serve(const std::string& unit);
+    HttpResponse Serve(const std::string& unit, const std::string& query);
     void Watched(const HttpRequest& request, HttpRespond respond);
 
     Options options;

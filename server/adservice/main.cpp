@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     int port = 8090;
     float seconds = 5;
     bool noFill = false;
+    std::string appId = "vorlo-dev-ads";
     app.add_option("--server-dir", serverDir, "vorlo-server's --data-dir")->required();
     app.add_option("--port", port, "HTTPS port on 127.0.0.1 (0: any free port)")
         ->check(CLI::Range(0, 65535))
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0f, 60.0f))
         ->capture_default_str();
     app.add_flag("--no-fill", noFill, "Answer every ad request with no fill");
+    app.add_option("--app-id", appId, "The app whose ads this service serves (the client's adServiceId)")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
         options.secret = Server::AdSignature::LoadOrCreate(serverDir);
         options.seconds = seconds;
         options.noFill = noFill;
+        options.appId = appId;
         Server::AdService service(
             std::move(options), [serverDir](Server::AdService::Confirmation confirmation,
                                             std::function<void(long, std::string)> done) {

@@ -127,7 +127,10 @@ HttpResponse EconomyHandlers::AdRewarded(const HttpRequest& request) {
     const auto account = accounts.Find(userId);
     if (!account) return HttpResponse::Text(403, "Forbidden");
     const Json balances = {{"gems", account->gems}, {"tickets", account->tickets}};
-    sessions.SendToUser(userId, Json({{"type", "ad/rewarded"}, {"data", balances}}).dump());
+    // The push names its player, so a client can tell that the balances are its own.
+    Json pushed = balances;
+    pushed["user"] = userId;
+    sessions.SendToUser(userId, Json({{"type", "ad/rewarded"}, {"data", pushed}}).dump());
     Platform::Log::Info("Player {} watched a rewarded advertisement ({})", userId, kind);
     return JsonResponse(200, balances);
 }

@@ -317,7 +317,7 @@ void Match::CloseRound() {
             if (contestant.bot && contestant.down) contestant.out = true;
         }
     }
-    if (round == kAdAfterRound && !adShown && !Finished()) {
+    if (round == context.timings.adAfterRound && !adShown && !Finished()) {
         adShown = true;
         phase = Phase::Ad;
         for (auto& contestant : contestants) contestant.adDone = contestant.bot || contestant.out;

@@ -45,7 +45,6 @@ class Match : public std::enable_shared_from_this<Match> {
     static constexpr int kRounds = 10;             // Versus, Time Trial
     static constexpr int kEliminationRounds = 20;  // Battle, Category: the longest match
     static constexpr int kBonusEvery = 5;
-    static constexpr int kAdAfterRound = 5;
     static constexpr std::int64_t kReviveBaseCost = 50;
     static constexpr std::int64_t kMissPenalty = 250;
     static constexpr std::int64_t kWrongPenalty = 100;

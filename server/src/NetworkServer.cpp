@@ -4,6 +4,13 @@
 // a thread of its own (its own context), so it never waits behind TLS work in the I/O pool. Sessions
 // post frames and events to the game thread; the game thread posts sends back to a session's strand
 // through a Peer that holds the session only weakly.
+//
+// Writes: what the game logic sends a connection during one of its turns reaches the session's strand
+// as one batch, and the session writes all of it (every frame it holds, up to a bound) as one TLS
+// write: Beast writes one WebSocket message per operation, so the frames go through a layer below
+// the WebSocket stream that gathers them while a batch is written and then hands the whole run to
+// TLS at once. Order is the queue's; a connection that stops reading is dropped once its queue is
+// full, so a slow reader holds a bounded amount of memory.
 #include "NetworkServer.h"
 
 #include "platform/core/Log.h"
@@ -28,6 +35,7 @@
 #include <csignal>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -55,6 +63,8 @@ constexpr auto kLingerTimeout = 5s;
 constexpr std::size_t kLingerBytes = 4 * 1024 * 1024;
 // A client that stops reading while this many frames wait for it is dropped.
 constexpr std::size_t kMaxQueuedFrames = 4096;
+// One write takes frames up to about this many bytes (at least one frame, whatever its size).
+constexpr std::size_t kBatchBytes = 64 * 1024;
 // How often the game logic's timed steps are run.
 constexpr auto kTickInterval = 5ms;
 
@@ -117,6 +127,130 @@ void DrainThenClose(Keeper keeper, beast::ssl_stream<beast::tcp_stream>& stream)
     Drain(std::move(keeper), stream, kLingerBytes);
 }
 
+// A stream layer below the WebSocket stream that can hold writes back: while held, every write is
+// copied into a buffer and reported done at once; Release() hands the buffer to the next layer in
+// one write. Unheld writes (the WebSocket's own pings, pongs and close frames between batches) go out
+// the same way, one buffer at a time, and are reported done once written, so a peer that stops
+// reading still holds them up as it would without this layer. Everything runs on the stream's strand.
+template <typename NextLayer>
+class WriteBatcher {
+  public:
+    using executor_type = typename NextLayer::executor_type;
+
+    template <typename... Args>
+    explicit WriteBatcher(Args&&... args) : next(std::forward<Args>(args)...) {}
+
+    executor_type get_executor() noexcept { return next.get_executor(); }
+    NextLayer& next_layer() noexcept { return next; }
+    const NextLayer& next_layer() const noexcept { return next; }
+
+    template <typename Buffers, typename Handler>
+    auto async_read_some(const Buffers& buffers, Handler&& handler) {
+        return next.async_read_some(buffers, std::forward<Handler>(handler));
+    }
+
+    template <typename Buffers, typename Token>
+    auto async_write_some(const Buffers& buffers, Token&& token) {
+        return net::async_initiate<Token, void(beast::error_code, std::size_t)>(
+            [this](auto handler, const Buffers& data) {
+                const std::size_t size = net::buffer_size(data);
+                if (failure) return Complete(std::move(handler), failure, 0);
+                const std::size_t at = pending.size();
+                pending.resize(at + size);
+                net::buffer_copy(net::buffer(pending.data() + at, size), data);
+                if (held) return Complete(std::move(handler), {}, size);
+                waiting.push_back(MakeWaiter(std::move(handler), size));
+                if (!sending) Flush();
+            },
+            token, buffers);
+    }
+
+    // The flush under way keeps owner (what holds this stream) alive until its write ends.
+    void KeepAlive(std::weak_ptr<void> holder) { owner = std::move(holder); }
+    // Holds writes until Release(); a flush under way may still be writing earlier ones.
+    void Hold() { held = true; }
+    // Writes what was held; done(error) once it is written.
+    void Release(std::function<void(beast::error_code)> done) {
+        held = false;
+        released = std::move(done);
+        if (!sending) Flush();
+    }
+
+  private:
+    struct Waiter {
+        virtual ~Waiter() = default;
+        virtual void Done(beast::error_code ec) = 0;
+    };
+    template <typename Handler>
+    struct WaiterFor final : Waiter {
+        WaiterFor(Handler handler, std::size_t size) : handler(std::move(handler)), size(size) {}
+        void Done(beast::error_code ec) override {
+            auto call = std::move(handler);
+            call(ec, ec ? 0 : size);
+        }
+        Handler handler;
+        std::size_t size;
+    };
+    template <typename Handler>
+    static std::unique_ptr<Waiter> MakeWaiter(Handler handler, std::size_t size) {
+        return std::make_unique<WaiterFor<Handler>>(std::move(handler), size);
+    }
+
+    // A write may not finish inside its own call: its handler runs later on its executor.
+    template <typename Handler>
+    void Complete(Handler handler, beast::error_code ec, std::size_t size) {
+        net::post(get_executor(), beast::bind_front_handler(std::move(handler), ec, size));
+    }
+
+    void Flush() {
+        if (pending.empty()) {
+            if (released)
+                net::post(get_executor(), beast::bind_front_handler(std::exchange(released, {}), failure));
+            return;
+        }
+        sending = true;
+        writing.swap(pending);
+        pending.clear();
+        auto done = std::exchange(waiting, {});
+        auto release = std::exchange(released, {});
+        net::async_write(next, net::buffer(writing),
+                         [this, keep = owner.lock(), done = std::move(done), release = std::move(release)](
+                             beast::error_code ec, std::size_t) mutable {
+                             sending = false;
+                             writing.clear();
+                             if (ec && !failure) failure = ec;
+                             for (auto& waiter : done) waiter->Done(ec);
+                             if (release) release(ec);
+                             if (!held && (!pending.empty() || released)) Flush();
+                         });
+    }
+
+    NextLayer next;
+    std::string pending;  // written while held, or while a flush was under way
+    std::string writing;  // the flush under way
+    std::vector<std::unique_ptr<Waiter>> waiting;
+    std::function<void(beast::error_code)> released;
+    std::weak_ptr<void> owner;
+    beast::error_code failure;
+    bool held = false;
+    bool sending = false;
+};
+
+// The WebSocket stream's close ends the TLS stream below the batching layer.
+template <typename NextLayer>
+void teardown(beast::role_type role, WriteBatcher<NextLayer>& stream, beast::error_code& ec) {
+    using websocket::teardown;
+    teardown(role, stream.next_layer(), ec);
+}
+
+template <typename NextLayer, typename Handler>
+void async_teardown(beast::role_type role, WriteBatcher<NextLayer>& stream, Handler&& handler) {
+    using websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+
+class GameSession;
+
 // What every session shares: the I/O context, the TLS context, the game strand and the game logic.
 struct ServerContext {
     NetworkServer::Options options;
@@ -127,20 +261,37 @@ struct ServerContext {
     net::strand<net::io_context::executor_type> gameStrand{net::make_strand(gameIo)};
     ssl::context tls{ssl::context::tls_server};
 
+    // Sessions the game logic sent frames to in its current turn, in the order it first did; game
+    // thread only.
+    std::vector<std::shared_ptr<GameSession>> staged;
+    bool inTurn = false;  // a turn that delivers what it staged when it ends
+
     ServerContext(NetworkServer::Options options, GameEvents& game)
         : options(std::move(options)), game(game) {}
 
     // Runs task on the game strand; a failure is logged and dropped, never thrown into an I/O thread.
+    // What the task sent leaves when it ends.
     template <typename Task>
     void OnGame(Task&& task) {
-        net::post(gameStrand, [task = std::forward<Task>(task)]() mutable {
+        net::post(gameStrand, [this, task = std::forward<Task>(task)]() mutable {
+            inTurn = true;
             try {
                 task();
             } catch (const std::exception& failure) {
                 Platform::Log::Error("Game event failed: {}", failure.what());
             }
+            DeliverStaged();
         });
     }
+
+    // Game thread: session has frames of this turn to send.
+    void Stage(std::shared_ptr<GameSession> session) {
+        // Anything that sends outside a turn of OnGame or the tick still gets its frames out.
+        if (staged.empty() && !inTurn) net::post(gameStrand, [this] { DeliverStaged(); });
+        staged.push_back(std::move(session));
+    }
+    // Game thread: hands every session its frames of this turn, one batch each.
+    void DeliverStaged();
 };
 
 // One game connection: TLS, WebSocket upgrade, then a read loop and a write queue.
@@ -154,24 +305,50 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
                       beast::bind_front_handler(&GameSession::OnStart, shared_from_this()));
     }
 
-    // Both may be called from any thread.
+    // Both may be called from any thread. On the game thread they are gathered and handed over at
+    // the end of the turn, so a turn's frames (and a close after them) reach the strand together.
     void Send(std::string frame) {
-        net::post(ws.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
-            self->Queue(std::move(frame));
+        if (server.gameStrand.running_in_this_thread()) {
+            if (!staging) {
+                staging = true;
+                server.Stage(shared_from_this());
+            }
+            outbox.push_back(std::move(frame));
+            return;
+        }
+        std::vector<std::string> one;
+        one.push_back(std::move(frame));
+        net::post(ws.get_executor(), [self = shared_from_this(), one = std::move(one)]() mutable {
+            self->Deliver(std::move(one), false);
         });
     }
     void Close() {
-        net::post(ws.get_executor(), [self = shared_from_this()] {
-            self->closeWhenDrained = true;
-            if (self->queue.empty()) self->StartClose();
+        if (server.gameStrand.running_in_this_thread()) {
+            if (!staging) {
+                staging = true;
+                server.Stage(shared_from_this());
+            }
+            closeStaged = true;
+            return;
+        }
+        net::post(ws.get_executor(), [self = shared_from_this()] { self->Deliver({}, true); });
+    }
+
+    // Game thread: what this turn staged goes to the session's strand.
+    void HandOver() {
+        staging = false;
+        net::post(ws.get_executor(), [self = shared_from_this(), frames = std::exchange(outbox, {}),
+                                      close = std::exchange(closeStaged, false)]() mutable {
+            self->Deliver(std::move(frames), close);
         });
     }
 
   private:
     void OnStart() {
+        ws.next_layer().KeepAlive(weak_from_this());
         beast::get_lowest_layer(ws).expires_after(kHandshakeTimeout);
-        ws.next_layer().async_handshake(ssl::stream_base::server,
-                                        beast::bind_front_handler(&GameSession::OnTls, shared_from_this()));
+        ws.next_layer().next_layer().async_handshake(
+            ssl::stream_base::server, beast::bind_front_handler(&GameSession::OnTls, shared_from_this()));
     }
 
     void OnTls(beast::error_code ec) {
@@ -192,7 +369,7 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         upgrade->header_limit(kHeaderLimit);
         upgrade->body_limit(kHeaderLimit);
         beast::get_lowest_layer(ws).expires_after(kHandshakeTimeout);
-        http::async_read(ws.next_layer(), buffer, *upgrade,
+        http::async_read(ws.next_layer().next_layer(), buffer, *upgrade,
                          beast::bind_front_handler(&GameSession::OnUpgrade, shared_from_this()));
     }
 
@@ -214,10 +391,10 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         Platform::Log::Info("Connection {}: refused its upgrade request ({})", id, static_cast<int>(status));
         refusal = Refusal(status, std::move(text));
         beast::get_lowest_layer(ws).expires_after(kLingerTimeout);
-        http::async_write(ws.next_layer(), refusal,
+        http::async_write(ws.next_layer().next_layer(), refusal,
                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               if (ec) return self->Finish(ec, "refusal");
-                              DrainThenClose(self, self->ws.next_layer());
+                              DrainThenClose(self, self->ws.next_layer().next_layer());
                           });
     }
 
@@ -255,28 +432,62 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         Read();
     }
 
-    void Queue(std::string frame) {
-        if (closing || finished) return;
+    // On the strand: frames of one turn of the game logic, then perhaps the close it asked for.
+    void Deliver(std::vector<std::string> frames, bool close) {
+        for (auto& frame : frames)
+            if (!Queue(std::move(frame))) return;
+        if (close) closeWhenDrained = true;
+        if (writing || closing || finished) return;
+        if (!queue.empty()) return WriteBatch();
+        if (closeWhenDrained) StartClose();
+    }
+
+    bool Queue(std::string frame) {
+        if (closing || finished || dropped) return false;
         if (queue.size() >= kMaxQueuedFrames) {
             Platform::Log::Warning("Connection {} stopped reading; dropping it", id);
+            dropped = true;
             beast::get_lowest_layer(ws).socket().close();
-            return;
+            return false;
         }
         queue.push_back(std::move(frame));
-        if (queue.size() == 1) Write();
+        return true;
     }
 
-    void Write() {
+    // The frames at the front of the queue, up to the batch size, as one write. Each becomes a
+    // message of its own; the layer below gathers them while held.
+    void WriteBatch() {
+        writing = true;
+        batchFrames = 0;
+        batchError = {};
+        for (std::size_t bytes = 0; batchFrames < queue.size() && (batchFrames == 0 || bytes < kBatchBytes);)
+            bytes += queue[batchFrames++].size();
+        written = 0;
+        ws.next_layer().Hold();
+        WriteFrame();
+    }
+
+    void WriteFrame() {
         ws.text(true);
-        ws.async_write(net::buffer(queue.front()),
-                       beast::bind_front_handler(&GameSession::OnWrite, shared_from_this()));
+        ws.async_write(net::buffer(queue[written]),
+                       beast::bind_front_handler(&GameSession::OnFrameWritten, shared_from_this()));
     }
 
-    void OnWrite(beast::error_code ec, std::size_t) {
+    void OnFrameWritten(beast::error_code ec, std::size_t) {
+        if (ec) batchError = ec;
+        if (!ec && ++written < batchFrames && !closing) return WriteFrame();
+        ws.next_layer().Release(
+            [self = shared_from_this()](beast::error_code sent) { self->OnBatchWritten(sent); });
+    }
+
+    void OnBatchWritten(beast::error_code ec) {
+        writing = false;
+        if (!ec) ec = batchError;
         if (ec) return Finish(ec, "write");
-        queue.pop_front();
+        if (finished) return;
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(batchFrames));
         if (closing) return;  // what waits is dropped
-        if (!queue.empty()) return Write();
+        if (!queue.empty()) return WriteBatch();
         if (closeWhenDrained) StartClose();
     }
 
@@ -292,7 +503,7 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         if (ec && !Routine(ec)) Platform::Log::Info("Connection {}: {} failed: {}", id, step, ec.message());
         if (finished) return;
         finished = true;
-        queue.clear();
+        if (!writing) queue.clear();
         if (opened) server.OnGame([&game = server.game, id = id] { game.OnClose(id); });
     }
 
@@ -315,18 +526,32 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     };
 
     const std::string address;
-    websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws;
+    websocket::stream<WriteBatcher<beast::ssl_stream<beast::tcp_stream>>> ws;
     ServerContext& server;
     const ConnectionId id;
+    // Game thread only: this turn's frames.
+    std::vector<std::string> outbox;
+    bool staging = false;
+    bool closeStaged = false;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::empty_body>> upgrade;
     http::response<http::string_body> refusal;
-    std::deque<std::string> queue;
+    std::deque<std::string> queue;  // the batch being written first
+    std::size_t batchFrames = 0;
+    std::size_t written = 0;
+    beast::error_code batchError;
+    bool writing = false;
+    bool dropped = false;
     bool opened = false;
     bool closing = false;
     bool closeWhenDrained = false;
     bool finished = false;
 };
+
+void ServerContext::DeliverStaged() {
+    inTurn = false;
+    for (auto& session : std::exchange(staged, {})) session->HandOver();
+}
 
 // One HTTPS connection of the picture port: requests answered one after the other (keep-alive).
 class PictureSession : public std::enable_shared_from_this<PictureSession> {
@@ -477,11 +702,13 @@ void NetworkServer::Impl::Tick() {
     ticker.expires_after(kTickInterval);
     ticker.async_wait([this](beast::error_code ec) {
         if (ec) return;
+        inTurn = true;
         try {
             game.OnTick();
         } catch (const std::exception& failure) {
             Platform::Log::Error("Game tick failed: {}", failure.what());
         }
+        DeliverStaged();
         Tick();
     });
 }
@@ -518,6 +745,10 @@ void NetworkServer::Impl::AcceptImage() {
         if (ec) {
             Platform::Log::Warning("Accepting a picture connection failed: {}", ec.message());
         } else {
+            // A picture is one response; without this its last segment waits for the client's
+            // delayed acknowledgement of the one before.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             std::make_shared<PictureSession>(std::move(socket), *this)->Start();
         }
         AcceptImage();

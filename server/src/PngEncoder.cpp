@@ -1,28 +1,19 @@
-// PngEncoder: signature, IHDR, one IDAT holding a zlib stream of stored blocks, IEND.
+// PngEncoder: signature, IHDR, one IDAT holding the filtered rows compressed with zlib, IEND.
 #include "PngEncoder.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Server {
 namespace {
 
-std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
 std::uint32_t Crc32(const std::string& bytes) {
-    static const auto table = MakeCrcTable();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) crc = table[(crc ^ static_cast<std::uint8_t>(byte)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 void PutBigEndian(std::string& out, std::uint32_t value) {
@@ -36,27 +27,37 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
     PutBigEndian(out, Crc32(typed));
 }
 
-// A zlib stream of stored blocks around raw.
-std::string Zlib(const std::string& raw) {
-    std::string out = {'\x78', '\x01'};
-    std::size_t at = 0;
-    do {
-        const std::size_t size = std::min<std::size_t>(raw.size() - at, 65535);
-        const bool last = at + size == raw.size();
-        out.push_back(last ? '\x01' : '\x00');
-        out.push_back(static_cast<char>(size & 0xFF));
-        out.push_back(static_cast<char>(size >> 8));
-        out.push_back(static_cast<char>(~size & 0xFF));
-        out.push_back(static_cast<char>((~size >> 8) & 0xFF));
-        out.append(raw, at, size);
-        at += size;
-    } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (const char byte : raw) {
-        a = (a + static_cast<std::uint8_t>(byte)) % 65521;
-        b = (b + a) % 65521;
+// The filter byte and the filtered bytes of one row (none, sub or up, whichever leaves the
+// smallest sum of bytes read as signed: the usual guess at what deflate packs best).
+void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride, std::string& out) {
+    constexpr std::size_t kPixel = 4;
+    std::array<std::string, 3> tried;
+    std::array<std::uint64_t, 3> cost{};
+    for (auto& candidate : tried) candidate.resize(stride);
+    for (std::size_t i = 0; i < stride; ++i) {
+        const std::uint8_t left = i >= kPixel ? row[i - kPixel] : 0;
+        const std::uint8_t up = above ? above[i] : 0;
+        const std::array<std::uint8_t, 3> value{row[i], static_cast<std::uint8_t>(row[i] - left),
+                                                static_cast<std::uint8_t>(row[i] - up)};
+        for (std::size_t f = 0; f < 3; ++f) {
+            tried[f][i] = static_cast<char>(value[f]);
+            cost[f] +=
+                static_cast<std::uint64_t>(std::abs(static_cast<int>(static_cast<std::int8_t>(value[f]))));
+        }
     }
-    PutBigEndian(out, (b << 16) | a);
+    const std::size_t best =
+        static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+    out.push_back(static_cast<char>(best));
+    out += tried[best];
+}
+
+std::string Deflate(const std::string& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot compress the picture");
+    out.resize(size);
     return out;
 }
 
@@ -70,10 +71,8 @@ std::string PngEncoder::Encode(std::uint32_t width, std::uint32_t height,
 
     std::string raw;
     raw.reserve((stride + 1) * height);
-    for (std::uint32_t row = 0; row < height; ++row) {
-        raw.push_back('\0');  // filter: none
-        raw.append(reinterpret_cast<const char*>(rgba.data() + row * stride), stride);
-    }
+    for (std::uint32_t row = 0; row < height; ++row)
+        FilterRow(rgba.data() + row * stride, row ? rgba.data() + (row - 1) * stride : nullptr, stride, raw);
 
     std::string header;
     PutBigEndian(header, width);
@@ -82,7 +81,7 @@ std::string PngEncoder::Encode(std::uint32_t width, std::uint32_t height,
 
     std::string png = "\x89PNG\r\n\x1a\n";
     PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", Zlib(raw));
+    PutChunk(png, "IDAT", Deflate(raw));
     PutChunk(png, "IEND", {});
     return png;
 }

@@ -1,5 +1,6 @@
-// PngEncoder: writes 8-bit RGBA pixels as a PNG file, with stored (uncompressed) deflate blocks.
-// Pictures here are small generated avatars, so size matters less than having no extra dependency.
+// PngEncoder: writes 8-bit RGBA pixels as a compressed PNG file. Pictures here are generated avatars,
+// fetched by a client before it shows its menu, so they are kept small: each row gets the filter
+// that suits it and the rows are compressed with zlib at its best level.
 #pragma once
 
 #include <cstdint>

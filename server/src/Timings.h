@@ -16,6 +16,7 @@ struct Timings {
     std::int64_t grace;            // answers are accepted this long after the deadline (latency)
     std::int64_t betweenRounds;    // result and standings between two rounds (the revive decision)
     std::int64_t adWait;           // the longest wait for every "game/ad/finished"
+    int adAfterRound = 5;          // the ad break follows this round (a round number, not a duration)
     std::int64_t botMinDelay;      // a bot answers this long after the question shows, at the earliest
     std::int64_t botMaxDelay;      // and at the latest
     std::int64_t lobbyIdle;        // a custom game nobody starts is closed after this

@@ -35,6 +35,10 @@ struct Flags {
     // fast queue and bots but gives the client's round introduction the time it takes.
     std::int64_t roundIntro = -1;
     std::int64_t answerTime = -1;
+    // Where the ad break falls and how long it may last: a test that watches it through the real
+    // client puts it after the first round instead of waiting five.
+    int adAfterRound = -1;
+    std::int64_t adWait = -1;
     std::int64_t grace = -1;
     int rounds = 0;
     std::string contentDir = VORLO_SERVER_CONTENT_DIR;
@@ -55,6 +59,8 @@ int Serve(const Flags& flags) {
     if (flags.roundIntro >= 0) gameOptions.timings.roundIntro = flags.roundIntro;
     if (flags.answerTime >= 0)
         gameOptions.timings.answerTime = gameOptions.timings.trialAnswerTime = flags.answerTime;
+    if (flags.adAfterRound >= 0) gameOptions.timings.adAfterRound = flags.adAfterRound;
+    if (flags.adWait >= 0) gameOptions.timings.adWait = flags.adWait;
     if (flags.grace >= 0) gameOptions.timings.grace = flags.grace;
     gameOptions.timings.rounds = flags.rounds;
     gameOptions.bank = QuestionBank::Load(flags.contentDir + "/questions.json");
@@ -123,6 +129,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{60'000}));
     app.add_option("--answer-time", flags.answerTime, "Milliseconds to answer one question")
         ->check(CLI::Range(std::int64_t{100}, std::int64_t{120'000}));
+    app.add_option("--ad-after-round", flags.adAfterRound, "The round the ad break follows")
+        ->check(CLI::Range(1, 100));
+    app.add_option("--ad-wait", flags.adWait, "Milliseconds the ad break waits for the players at most")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{120'000}));
     app.add_option("--grace", flags.grace, "Milliseconds an answer or skip is taken after the deadline")
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{10'000}));
     app.add_option("--rounds", flags.rounds, "At most this many rounds per match (tests; 0: the mode's own)")

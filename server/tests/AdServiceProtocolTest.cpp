@@ -6,70 +6,16 @@
 #include "ServerLauncher.h"
 #include "TestClient.h"
 
-#include <gtest/gtest.h>
+#include "support/AdServiceProcess.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 namespace ServerTesting {
 namespace {
 
 using Server::Json;
 
-// vorlo-adservice beside a running game server; stopped with the object.
-class AdServiceProcess {
-  public:
-    AdServiceProcess(const std::string& serverDir, std::vector<std::string> extra) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        std::vector<std::string> args = {VORLO_ADSERVICE_BINARY, "--server-dir", serverDir, "--port", "0"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            for (auto& arg : args) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        const std::string marker = "vorlo-adservice: ads on https://127.0.0.1:";
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (port == 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd fd{out[0], POLLIN, 0};
-            if (poll(&fd, 1, 100) <= 0) continue;
-            char chunk[256];
-            const ssize_t n = read(out[0], chunk, sizeof chunk);
-            if (n <= 0) break;
-            text.append(chunk, static_cast<std::size_t>(n));
-            if (const auto at = text.find(marker);
-                at != std::string::npos && text.find('\n', at) != std::string::npos)
-                port = std::atoi(text.c_str() + at + marker.size());
-        }
-        close(out[0]);
-    }
-    ~AdServiceProcess() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    AdServiceProcess(const AdServiceProcess&) = delete;
-    AdServiceProcess& operator=(const AdServiceProcess&) = delete;
-
-    std::string Url(const std::string& path) const {
-        return "https://127.0.0.1:" + std::to_string(port) + path;
-    }
-
-    pid_t pid = -1;
-    int port = 0;
-};
+using Testing::AdServiceProcess;
 
 class AdServiceProtocolTest : public ::testing::Test {
   protected:
@@ -84,21 +30,23 @@ class AdServiceProtocolTest : public ::testing::Test {
     }
 
     // Loads an ad of the unit; its impression id, or empty.
-    std::string Load(const AdServiceProcess& ads, const std::string& unit, long* status = nullptr) {
-        const FetchResult result = HttpsGet(ads.Url("/ad/" + unit), server.CaFile());
+    std::string Load(const AdServiceProcess& ads, const std::string& unit, long* status = nullptr,
+                     const std::string& app = AdServiceProcess::AppId) {
+        const FetchResult result = HttpsGet(ads.UrlOf("/ad/" + unit + "?app=" + app), server.CaFile());
         if (status) *status = result.status;
         if (result.status != 200) return "";
         const Json ad = Json::parse(result.body, nullptr, false);
         EXPECT_TRUE(ad.is_object() && ad["picture"].is_string() && ad["seconds"].is_number()) << result.body;
         if (ad.is_object() && ad["picture"].is_string()) {
-            const FetchResult picture = HttpsGet(ads.Url(ad["picture"].get<std::string>()), server.CaFile());
+            const FetchResult picture =
+                HttpsGet(ads.UrlOf(ad["picture"].get<std::string>()), server.CaFile());
             EXPECT_EQ(picture.status, 200);
             EXPECT_EQ(picture.body.substr(1, 3), "PNG");
         }
         return ad.value("id", "");
     }
     FetchResult Watched(const AdServiceProcess& ads, const std::string& id, const std::string& offer) {
-        return HttpsPostForm(ads.Url("/ad/watched"), server.CaFile(),
+        return HttpsPostForm(ads.UrlOf("/ad/watched"), server.CaFile(),
                              {{"id", id, "", ""},
                               {"user", std::to_string(userId), "", ""},
                               {"token", token, "", ""},
@@ -114,7 +62,7 @@ class AdServiceProtocolTest : public ::testing::Test {
 
 TEST_F(AdServiceProtocolTest, ARewardedAdWatchedToItsEndCreditsThePlayerOnceThroughThePush) {
     AdServiceProcess ads(server.DataDir(), {"--seconds", "0"});
-    ASSERT_GT(ads.port, 0);
+    ASSERT_TRUE(ads.Start());
     const int before = Gems();
     const std::string id = Load(ads, "rewarded");
     ASSERT_FALSE(id.empty());
@@ -143,7 +91,7 @@ TEST_F(AdServiceProtocolTest, ARewardedAdWatchedToItsEndCreditsThePlayerOnceThro
 
 TEST_F(AdServiceProtocolTest, WhatTheServiceRefusesOrNeverSignedCreditsNothing) {
     AdServiceProcess ads(server.DataDir(), {"--seconds", "30"});
-    ASSERT_GT(ads.port, 0);
+    ASSERT_TRUE(ads.Start());
     const int before = Gems();
     const std::string id = Load(ads, "rewarded");
     EXPECT_EQ(Watched(ads, id, "gems").status, 409) << "reported before the ad could have run";
@@ -156,8 +104,16 @@ TEST_F(AdServiceProtocolTest, WhatTheServiceRefusesOrNeverSignedCreditsNothing) 
     EXPECT_EQ(HttpsPost(url + "?signature=" + std::string(64, '0'), server.CaFile(), body).status, 403);
     EXPECT_EQ(Gems(), before);
 
-    AdServiceProcess empty(server.DataDir(), {"--no-fill"});
+    // Ads are served to the app they are booked for only.
     long status = 0;
+    for (const char* app : {"another-app", "", "vorlo-dev-ads%", "vorlo%2Ddev-ads%00"}) {
+        EXPECT_TRUE(Load(ads, "rewarded", &status, app).empty()) << app;
+        EXPECT_EQ(status, 403) << app;
+    }
+    EXPECT_FALSE(Load(ads, "rewarded", &status, "vorlo%2Ddev%2Dads").empty()) << "the same id, encoded";
+
+    AdServiceProcess empty(server.DataDir(), {"--no-fill"});
+    ASSERT_TRUE(empty.Start());
     EXPECT_TRUE(Load(empty, "rewarded", &status).empty());
     EXPECT_EQ(status, 204);
     EXPECT_TRUE(Load(empty, "banner", &status).empty());

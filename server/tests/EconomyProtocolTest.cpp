@@ -144,11 +144,12 @@ TEST_F(EconomyProtocolTest, RewardedAdsAreCreditedForTheTokenHolderAndPushed) {
     EXPECT_EQ(Json::parse(gems.body), Json({{"gems", 110}, {"tickets", 5}}));
     const auto push = viewer.client->Next();
     ASSERT_TRUE(push);
-    EXPECT_EQ(Json::parse(*push), Json({{"type", "ad/rewarded"}, {"data", {{"gems", 110}, {"tickets", 5}}}}));
+    EXPECT_EQ(Json::parse(*push), Json({{"type", "ad/rewarded"},
+                                        {"data", {{"gems", 110}, {"tickets", 5}, {"user", viewer.userId}}}}));
 
     ASSERT_EQ(Reward(viewer.userId, viewer.token, {{"offer", "ticket"}}).status, 200);
     EXPECT_EQ(Json::parse(viewer.client->Next().value_or("{}"))["data"],
-              Json({{"gems", 110}, {"tickets", 6}}));
+              Json({{"gems", 110}, {"tickets", 6}, {"user", viewer.userId}}));
 
     struct Case {
         std::string what;

@@ -17,6 +17,17 @@ std::string SolidPng(std::uint32_t width, std::uint32_t height) {
     return Server::PngEncoder::Encode(width, height, std::vector<std::uint8_t>(width * height * 4, 0x80));
 }
 
+// Pixels that do not compress: a file about as large as its pixels.
+std::string NoisyPng(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
+    std::uint32_t state = 1;
+    for (auto& byte : pixels) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return Server::PngEncoder::Encode(width, height, pixels);
+}
+
 // One PNG chunk: length, type, data and its CRC.
 std::string Chunk(const std::string& type, const std::string& data) {
     auto word = [](std::uint32_t value) {
@@ -103,8 +114,8 @@ TEST_F(PictureProtocolTest, AnUploadedAvatarReplacesTheDefaultOnlyForTheTokenHol
         {"not a PNG", Upload(user, token, "GIF89a not a picture at all, really not one"), 415},
         {"PNG bytes of another type", Upload(user, token, SolidPng(8, 8), "image/jpeg"), 415},
         {"too many pixels on a side", Upload(user, token, SolidPng(2049, 1)), 413},
-        {"over 2 MiB", Upload(user, token, SolidPng(1024, 513)), 413},
-        {"a body over the port's limit", Upload(user, token, SolidPng(1024, 600)), 413},
+        {"over 2 MiB", Upload(user, token, NoisyPng(1024, 513)), 413},
+        {"a body over the port's limit", Upload(user, token, NoisyPng(1024, 600)), 413},
         {"no avatar part",
          HttpsPostForm(Url("/image/avatar/upload"), server.CaFile(),
                        {{"user", user, "", ""}, {"token", token, "", ""}}),

@@ -4,6 +4,7 @@
 #include "AvatarPainter.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "PngEncoder.h"
 #include "Schema.h"
 
 #include <SDL2/SDL.h>
@@ -12,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <stdexcept>
 
 namespace ServerTesting {
@@ -98,12 +101,59 @@ TEST(StorageTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     EXPECT_EQ(content, garbage);
 }
 
-TEST(StorageTest, AvatarsAreValidPngsOnePerPlayer) {
-    auto decode = [](const std::string& png) {
-        SDL_RWops* stream = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-        return IMG_Load_RW(stream, 1);
+SDL_Surface* Decode(const std::string& png) {
+    SDL_RWops* stream = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    return IMG_Load_RW(stream, 1);
+}
+
+// Pictures whose rows suit each filter, and noise that suits none: each decodes to its own pixels.
+TEST(StorageTest, EncodedPicturesDecodeToTheirPixels) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        std::function<std::uint8_t(std::uint32_t x, std::uint32_t y, std::uint32_t channel)> value;
     };
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> noise(64 * 48 * 4);
+    for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+    const std::vector<Case> cases{
+        {"one pixel", 1, 1, [](auto, auto, auto c) { return static_cast<std::uint8_t>(40 * c + 3); }},
+        {"across", 300, 2, [](auto x, auto, auto c) { return static_cast<std::uint8_t>(x * (c + 1)); }},
+        {"down", 3, 300, [](auto, auto y, auto c) { return static_cast<std::uint8_t>(y * (c + 2)); }},
+        {"stripes", 37, 29,
+         [](auto x, auto y, auto c) { return static_cast<std::uint8_t>(((x / 3 + y) % 2) * 200 + c); }},
+        {"noise", 64, 48, [&](auto x, auto y, auto c) { return noise[(y * 64 + x) * 4 + c]; }},
+    };
+    for (const auto& test : cases) {
+        std::vector<std::uint8_t> pixels(std::size_t{test.width} * test.height * 4);
+        for (std::uint32_t y = 0; y < test.height; ++y)
+            for (std::uint32_t x = 0; x < test.width; ++x)
+                for (std::uint32_t c = 0; c < 4; ++c)
+                    pixels[(y * test.width + x) * 4 + c] = test.value(x, y, c);
+        SDL_Surface* decoded = Decode(Server::PngEncoder::Encode(test.width, test.height, pixels));
+        ASSERT_NE(decoded, nullptr) << test.name << ": " << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(decoded);
+        ASSERT_NE(rgba, nullptr) << test.name;
+        ASSERT_EQ(rgba->w, static_cast<int>(test.width)) << test.name;
+        ASSERT_EQ(rgba->h, static_cast<int>(test.height)) << test.name;
+        std::size_t wrong = 0;
+        for (std::uint32_t y = 0; y < test.height; ++y) {
+            const auto* row =
+                static_cast<const std::uint8_t*>(rgba->pixels) + y * static_cast<std::size_t>(rgba->pitch);
+            for (std::size_t i = 0; i < std::size_t{test.width} * 4; ++i)
+                wrong += row[i] != pixels[y * test.width * 4 + i];
+        }
+        SDL_FreeSurface(rgba);
+        EXPECT_EQ(wrong, 0u) << test.name;
+    }
+}
+
+TEST(StorageTest, AvatarsAreValidPngsOnePerPlayer) {
+    auto decode = Decode;
     const std::string first = Server::AvatarPainter::Paint(1);
+    // Compressed: a fraction of the 64 KiB its pixels take.
+    EXPECT_LT(first.size(), Server::AvatarPainter::kSize * Server::AvatarPainter::kSize * 4 / 16);
     SDL_Surface* picture = decode(first);
     ASSERT_NE(picture, nullptr) << IMG_GetError();
     EXPECT_EQ(picture->w, static_cast<int>(Server::AvatarPainter::kSize));

@@ -60,7 +60,10 @@ struct TestClient::Impl {
     struct Inbound {
         std::string text;
         std::optional<std::int64_t> id;
+        std::chrono::steady_clock::time_point at;  // when its read finished
     };
+    std::chrono::steady_clock::time_point sentAt;  // when the last frame's write started
+    std::chrono::duration<double, std::milli> lastRoundTrip{0};
     std::deque<Inbound> inbox;
     bool connected = false;
     bool closed = false;
@@ -80,7 +83,8 @@ struct TestClient::Impl {
             if (ec) return Fail("read", ec);
             {
                 std::lock_guard guard(lock);
-                inbox.push_back({beast::buffers_to_string(buffer.data()), std::nullopt});
+                inbox.push_back({beast::buffers_to_string(buffer.data()), std::nullopt,
+                                 std::chrono::steady_clock::now()});
                 changed.notify_all();
             }
             buffer.consume(buffer.size());
@@ -163,6 +167,10 @@ void TestClient::SendText(const std::string& frame) {
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
     net::post(impl->ws.get_executor(), [this, frame, done] {
+        {
+            std::lock_guard guard(impl->lock);
+            impl->sentAt = std::chrono::steady_clock::now();
+        }
         impl->ws.text(true);
         // The frame lives in the handler until the write has finished.
         auto owned = std::make_shared<std::string>(frame);
@@ -199,6 +207,7 @@ Json TestClient::ReplyTo(std::int64_t id, std::chrono::milliseconds timeout) {
             frame->id = parsed.is_object() ? parsed.value("id", std::int64_t{-2}) : std::int64_t{-2};
             if (*frame->id == id) {
                 reply = std::move(parsed);
+                impl->lastRoundTrip = frame->at - impl->sentAt;
                 impl->inbox.erase(frame);
                 return true;
             }
@@ -206,6 +215,11 @@ Json TestClient::ReplyTo(std::int64_t id, std::chrono::milliseconds timeout) {
         return impl->closed;
     });
     return reply;
+}
+
+double TestClient::LastRoundTripMs() const {
+    std::lock_guard guard(impl->lock);
+    return impl->lastRoundTrip.count();
 }
 
 bool TestClient::WaitClosed(std::chrono::milliseconds timeout) {

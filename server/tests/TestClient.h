@@ -52,6 +52,10 @@ class TestClient {
                  std::chrono::milliseconds timeout = 10s);
     // Waits for the reply with this id.
     Json ReplyTo(std::int64_t id, std::chrono::milliseconds timeout = 10s);
+    // Milliseconds from the start of writing the last frame sent to the end of reading the reply
+    // ReplyTo found last, both on the connection's I/O thread: the round trip without the wake-ups
+    // of the thread that waits for it.
+    double LastRoundTripMs() const;
     // True once the server has closed the connection.
     bool WaitClosed(std::chrono::milliseconds timeout = 5s);
     // The close code the server sent (0 when none).

@@ -6,18 +6,22 @@
 #include "app/FriendLinks.h"
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
+#include "app/SessionCapture.h"
 #include "app/Startup.h"
 #include "app/WindowScreenshots.h"
 
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "persist/Player.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/core/CommandLine.h"
+#include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/net/TrustStore.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/render/SdlInput.h"
@@ -34,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using Platform::Log;
 
@@ -66,11 +71,19 @@ int main(int argc, char** argv) {
     settings.LoadDefaults();
     if (auto exitCode = Platform::CommandLine::Parse(argc, argv, settings)) return *exitCode;
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
+    // The trusted certificates take tens of milliseconds to parse: done beside the start-up, ready
+    // for the first connection.
+    std::jthread trustStore(
+        [caFile = settings.GetString("caFile")] { Platform::TrustStore::Prepare(caFile); });
+
+    SessionCapture capture;
+    if (!capture.Prepare(settings)) return 1;
 
     RegisterGameComponents();
     InstallDailyQuestionScreens();
     InstallFriendLinks();
     Player::Instance();
+    capture.Install(settings);
     // The saved option or the flag; the desktop's own setting is not read, as asking for it means
     // spawning a settings tool on every start.
     Platform::TweenScheduler::Instance().SetReduceMotion(settings.GetBool("reduceMotion", false) ||
@@ -103,6 +116,8 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
+    // The sound device opens on a thread of its own while the scenes load.
+    Platform::AudioBackend::Instance();
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
     if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
@@ -179,8 +194,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (sdl && !headless && !scriptShots)
+    if (sdl && !headless && !scriptShots) {
         loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, sdl->Window()); };
+        Platform::SdlInput::InstallIdleWait(loop);
+    }
     const double exitAfter = settings.GetFloat("exitAfter", 0);
     double total = 0;
     loop.onFrame = [&](double seconds) {
@@ -220,6 +237,12 @@ int main(int argc, char** argv) {
             Log::Info("Exiting after {} s", exitAfter);
             loop.Quit();
         }
+        // What counts frame time without drawing keeps the loop awake: a script or the bot checks the
+        // screen every frame, the splash screen's wait and --exit-after end on time.
+        auto& frameTime = Platform::FrameTime::Instance();
+        if (script || bot) frameTime.RequestFrameWithin(0);
+        if (exitAfter > 0) frameTime.RequestFrameWithin(exitAfter - total);
+        if (const auto splash = startup.SecondsUntilMenu()) frameTime.RequestFrameWithin(*splash);
     };
 
     startup.Start();

@@ -88,7 +88,7 @@ std::size_t ChatWindow::LineCount() const {
 void ChatWindow::SendChat() {
     auto* field = input.Get();
     if (!field) return;
-    const std::string text = field->Text();
+    const std::string text = ChatPace::Clean(field->Text());
     const auto verdict = pace.Offer(text);
     ShowChatRefusal(errorLabel, verdict);
     if (verdict != ChatPace::Verdict::Accepted) return;

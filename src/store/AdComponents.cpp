@@ -21,7 +21,9 @@ void RegisterAdComponents() {
         .Field("tag", &AdWindow::tag)
         .Field("countdown", &AdWindow::countdown, Need::Required)
         .Field("progress", &AdWindow::progress)
-        .Field("closeButton", &AdWindow::closeButton, Need::Required);
+        .Field("closeButton", &AdWindow::closeButton, Need::Required)
+        .Field("skipButton", &AdWindow::skipButton)
+        .Field("placeholder", &AdWindow::placeholder);
 
     AdManager::Instance().SetPresenter(
         [](const AdCreative& ad, bool rewarded, std::function<void(bool)> onClosed) {

@@ -10,9 +10,12 @@
 #include "net/MessageTypes.h"
 #include "persist/Player.h"
 #include "social/ProfileManager.h"
+#include "store/StoreManager.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+
+#include <fmt/format.h>
 
 using Platform::Log;
 
@@ -26,21 +29,55 @@ AdManager& AdManager::Instance() {
 }
 
 AdManager::AdManager() {
-    // The balances change only through the server's push; they replace the local copy.
     Quarvel::API::API::Instance().RegisterHandler(
-        Quarvel::API::Messages::AdRewarded, [](const Quarvel::API::APIResponse& push) {
-            const auto& data = Quarvel::API::DataReader::Data(push);
-            const auto profile = ProfileManager::Instance().LocalProfile();
-            if (!profile) {
-                Log::Warning("Advertisement reward pushed before the profile loaded; the next load shows it");
-                return;
-            }
-            profile->gems = Quarvel::API::DataReader::Int32(data, "gems", profile->gems);
-            profile->tickets = Quarvel::API::DataReader::Int32(data, "tickets", profile->tickets);
-        });
-    // The build's ad service; without one every request is answered false at once.
-    const std::string service = Platform::Settings::Instance().GetString("adServiceUrl");
-    if (!service.empty()) SetBackend(std::make_shared<AdServiceBackend>(service));
+        Quarvel::API::Messages::AdRewarded,
+        [](const Quarvel::API::APIResponse& push) { ApplyReward(Quarvel::API::DataReader::Data(push)); });
+    // The build's ad service and this app's id there; without both every request is answered false
+    // at once.
+    const auto& settings = Platform::Settings::Instance();
+    const std::string service = settings.GetString("adServiceUrl");
+    const std::string app = settings.GetString("adServiceId");
+    if (service.empty()) return;
+    if (app.empty()) {
+        Log::Warning("Advertisements are off: the ad service has no app id (adServiceId) for this build");
+        return;
+    }
+    SetBackend(std::make_shared<AdServiceBackend>(service, app));
+}
+
+// The balances change only through the server's push, and replace the local copy. The push is the
+// whole truth or nothing: one that names another player, lacks a balance or holds one that no
+// balance can be is refused, and the balances are asked for again.
+void AdManager::ApplyReward(const nlohmann::ordered_json& data) {
+    using Quarvel::API::DataReader;
+    const auto profile = ProfileManager::Instance().LocalProfile();
+    if (!profile) {
+        Log::Warning("Advertisement reward pushed before the profile loaded; the next load shows it");
+        return;
+    }
+    const std::uint32_t self = Player::Instance().database.online.userId;
+    const std::string refused = [&]() -> std::string {
+        if (!data.is_object() || data.empty()) return "it carries no balances";
+        if (data.contains("user")) {
+            const auto user = DataReader::UInt32(data, "user");
+            if (!user || *user != self) return "it is for another player";
+        }
+        for (const char* member : {"gems", "tickets"}) {
+            const auto value = DataReader::Int32(data, member);
+            if (!value) return fmt::format("\"{}\" is missing or not a whole number in range", member);
+            if (*value < 0) return fmt::format("\"{}\" is negative", member);
+        }
+        return "";
+    }();
+    if (!refused.empty()) {
+        Log::Warning("Advertisement reward refused: {}; asking the server for the balances", refused);
+        StoreManager::Instance().ReloadBalances();
+        return;
+    }
+    profile->gems = *DataReader::Int32(data, "gems");
+    profile->tickets = *DataReader::Int32(data, "tickets");
+    Log::Info("Advertisement reward: {} gems, {} tickets", profile->gems, profile->tickets);
+    StoreManager::Instance().OnBalancesChanged.Raise();
 }
 
 const char* AdManager::StateName(State state) {
@@ -78,6 +115,11 @@ void AdManager::SetPresenter(Presenter show) {
 
 AdManager::State AdManager::GetState(AdUnit unit) const {
     return SlotOf(unit).state;
+}
+
+void AdManager::Retry(AdUnit unit) {
+    const State state = SlotOf(unit).state;
+    if (backend && (state == State::NoFill || state == State::Failed)) Load(unit);
 }
 
 void AdManager::Reset() {

@@ -6,6 +6,8 @@
 
 #include "store/AdBackend.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +35,12 @@ class AdManager {
     // Shows a rewarded advertisement for the player `userId` (decimal) with the offer data (JSON
     // text). `onDone` hears false at once when no ad is ready, and false for one closed early.
     void ShowRewardedAd(const std::string& userId, const std::string& data, Completion onDone);
+
+    // Loads the unit again when it found no fill or failed (a screen that offers it opened).
+    void Retry(AdUnit unit);
+
+    // The server's "ad/rewarded" push: its "gems" and "tickets" replace the local balances.
+    static void ApplyReward(const nlohmann::ordered_json& data);
 
     State GetState(AdUnit unit) const;
     static const char* StateName(State state);

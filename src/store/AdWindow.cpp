@@ -19,6 +19,7 @@ using Quarvel::UI::UIManager;
 
 void AdWindow::OnInitialized() {
     if (auto* button = closeButton.Get()) button->onClick.Add([this] { Close(); });
+    if (auto* button = skipButton.Get()) button->onClick.Add([this] { Close(); });
 }
 
 void AdWindow::Present(const AdCreative& ad, bool rewarded, std::function<void(bool)> onClosed) {
@@ -42,6 +43,7 @@ void AdWindow::Present(const AdCreative& ad, bool rewarded, std::function<void(b
             if (plain) image->SetColor(*plain);
             image->SetPicture(nullptr);
         }
+        if (auto* box = placeholder.Get()) box->SetActive(!decoded);
     }
     ShowTime();
     UIManager::Instance().ToggleWindow(this, true, DisableMode::None, true, 0.25f);
@@ -72,6 +74,7 @@ void AdWindow::UIUpdate() {
 void AdWindow::ShowTime() {
     const bool over = remaining <= 0;
     if (auto* button = closeButton.Get()) button->GetNode().SetActive(over);
+    if (auto* button = skipButton.Get()) button->GetNode().SetActive(rewardedAd && !over);
     if (auto* bar = progress.Get()) bar->SetFillAmount(total > 0 ? 1 - remaining / total : 1);
     if (auto* label = countdown.Get()) {
         if (over)

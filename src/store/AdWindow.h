@@ -1,7 +1,7 @@
 // AdWindow: the full-screen advertisement ("Ad"), above every other window. It shows the ad's
 // picture and line with a countdown and a bar that fills as it runs; the close button appears
-// when the countdown ends. Closed any other way before that (Back, another screen taking over),
-// the ad counts as not watched.
+// when the countdown ends. A rewarded ad may be skipped before that, for no reward; closed any
+// other way before the end (another screen taking over), an ad counts as not watched too.
 #pragma once
 
 #include "shell/Window.h"
@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/WeakRef.h"
 
 #include <functional>
@@ -36,6 +37,8 @@ class AdWindow : public Platform::Component<AdWindow, Quarvel::UI::Window> {
     Platform::WeakRef<Platform::Label> countdown;  // the seconds left, or what closing gives
     Platform::WeakRef<Platform::Image> progress;   // a horizontal fill
     Platform::WeakRef<Platform::Button> closeButton;
+    Platform::WeakRef<Platform::Button> skipButton;  // optional: a rewarded ad closed early
+    Platform::WeakRef<Platform::Node> placeholder;   // optional: shown in the picture box without a picture
 
   private:
     void ShowTime();

@@ -1,6 +1,7 @@
 // StoreComponents: the binding tables of the store's windows, shelves, buttons and badges.
 #include "store/StoreComponents.h"
 
+#include "store/RewardedAdButton.h"
 #include "store/StoreBuilder.h"
 #include "store/StoreButton.h"
 #include "store/StoreWindow.h"
@@ -57,6 +58,11 @@ void RegisterStoreComponents() {
         .Field("productButton", &StoreButton::productButton, Need::Required)
         .Field("priceParent", &TriviaStoreButton::priceParent, Need::Required)
         .Field("contentParent", &TriviaStoreButton::contentParent, Need::Required);
+    r.Register<RewardedAdButton>("RewardedAdButton")
+        .Field("button", &RewardedAdButton::button, Need::Required)
+        .Field("label", &RewardedAdButton::label, Need::Required)
+        .Field("status", &RewardedAdButton::status)
+        .Field("offer", &RewardedAdButton::offer, Need::Required);
     BadgeFields<StoreContentObject>(r.Register<StoreContentObject>("StoreContentObject"));
     BadgeFields<StorePriceObject>(r.Register<StorePriceObject>("StorePriceObject"));
 }

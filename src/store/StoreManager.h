@@ -59,6 +59,9 @@ class StoreManager {
     // Whether a purchase of the product waits for the server.
     bool IsPending(std::string_view sku) const;
 
+    // Asks the server for the player's balances again, when the local copy is known to be off.
+    void ReloadBalances();
+
     // Raised after a reply changed the local balances.
     Quarvel::Event<> OnBalancesChanged;
 
@@ -68,8 +71,6 @@ class StoreManager {
     StoreManager();
     void OnReply(const std::string& sku, const Quarvel::API::APIResponse& reply,
                  const PurchaseCallback& callback);
-    // Asks the server for the player's balances again, when the local copy is known to be off.
-    void ReloadBalances();
 
     std::map<std::int32_t, std::optional<StoreItem>> loadedItems;  // a failed load is kept too
     struct Waiting {

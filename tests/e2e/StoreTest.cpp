@@ -2,7 +2,7 @@
 // right currency and shows the server's balances, also after a restart; a price the player cannot pay
 // opens the modal of its currency; a double tap buys once. The server's own balances are read
 // afterwards on a connection of the test's.
-#include "ClientRun.h"
+#include "GuestRun.h"
 
 #include "net/DataReader.h"
 #include "persist/Player.h"
@@ -18,38 +18,9 @@
 
 namespace {
 
-class StoreRun : public Testing::ClientRun {
+class StoreRun : public Testing::GuestRun {
   protected:
-    // A new guest, stored for the client as the client stores it; its data folder.
-    std::string StoredGuest(const std::string& handle) {
-        EXPECT_TRUE(Connect());
-        guest = CreateGuest(handle);
-        EXPECT_TRUE(guest.contains("userId") && guest.contains("token")) << guest.dump();
-        API::Instance().Disconnect(false);
-        const std::string dataDir = server.DataDir() + "/client/" + handle;
-        std::filesystem::create_directories(dataDir);
-        Platform::Settings::Instance().Set("dataDir", dataDir);  // the secret store keeps one set per folder
-        Player saved(dataDir + "/savedata.qvd");
-        saved.database.online.name = guest.value("name", "");
-        saved.database.online.userId = guest["userId"].get<std::uint32_t>();
-        saved.database.online.token = guest["token"].get<std::string>();
-        EXPECT_TRUE(saved.Save());
-        return dataDir;
-    }
-
-    // The guest's balances as the server keeps them.
-    nlohmann::ordered_json ServerBalances() {
-        EXPECT_TRUE(Connect());
-        const auto auth = Request("account/auth", {{"userId", guest["userId"]}, {"token", guest["token"]}});
-        EXPECT_TRUE(auth && !auth->isError) << (auth ? auth->raw : "");
-        const auto loaded = Request("account/load", {{"accountId", guest["userId"]}});
-        API::Instance().Disconnect(false);
-        return loaded ? Quarvel::API::DataReader::Data(*loaded) : nlohmann::ordered_json::object();
-    }
-
     static std::vector<std::string> TallPhone() { return {"--device", "android", "--screen", "1080x4400"}; }
-
-    nlohmann::json guest;
 };
 
 TEST_F(StoreRun, EveryShelfIsBoughtWithItsCurrencyAndTheBalancesAreTheServersAfterARestartToo) {

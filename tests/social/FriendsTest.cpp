@@ -76,6 +76,12 @@ TEST_F(Friends, PresencePushesMoveTheMenusBadgeAndLeaveTheListAlone) {
     push({{"player", "20"}});  // malformed: ignored
     push({{"online", true}});
     EXPECT_EQ(menu->friendCount, 1);
+    // More goings-off than comings-on: the badge stops at 0 and hides, and counts up from there.
+    for (int i = 0; i < 3; ++i) push({{"player", 20}, {"online", false}});
+    EXPECT_EQ(menu->friendCount, 0);
+    EXPECT_FALSE(menu->friendBadge->ActiveSelf());
+    push({{"player", 20}, {"online", true}});
+    EXPECT_EQ(menu->friendCount, 1);
 }
 
 TEST_F(Friends, ThePickerListsOnlyOnlineFriendsAndHandsTheChosenProfileOn) {

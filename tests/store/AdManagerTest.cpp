@@ -200,16 +200,59 @@ TEST_F(AdManagerTest, WithoutAServiceOrWindowNothingWaits) {
 
 TEST_F(AdManagerTest, TheRewardPushReplacesTheBalances) {
     AdManager::Instance();
+    int changed = 0;
+    const int listener = Store().OnBalancesChanged.Subscribe([&] { ++changed; });
     profile->gems = 900;  // higher than the server's: the push still wins
-    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":50,"tickets":6}})");
+    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":50,"tickets":6,"user":7}})");
     Drain();
     EXPECT_EQ(profile->gems, 50);
     EXPECT_EQ(profile->tickets, 6);
-    // A push missing a member keeps that balance.
-    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":"many"}})");
+    EXPECT_EQ(changed, 1) << "the open store shows the new balances";
+    // A server that does not name the player is taken at its word.
+    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":0,"tickets":7}})");
     Drain();
-    EXPECT_EQ(profile->gems, 50);
-    EXPECT_EQ(profile->tickets, 6);
+    EXPECT_EQ(profile->gems, 0);
+    EXPECT_EQ(profile->tickets, 7);
+    Store().OnBalancesChanged.Unsubscribe(listener);
+}
+
+// A push that cannot be the player's true balances credits nothing: it is logged, and the balances
+// are asked for again.
+TEST_F(AdManagerTest, ABadRewardPushIsRefusedAndTheBalancesReloaded) {
+    AdManager::Instance();
+    struct Case {
+        const char* what;
+        const char* data;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"another player's", R"({"user":8,"gems":999,"tickets":99})", "another player"},
+        {"a player id as text", R"({"user":"7","gems":999,"tickets":99})", "another player"},
+        {"negative gems", R"({"gems":-10,"tickets":6})", "\"gems\" is negative"},
+        {"negative tickets", R"({"gems":50,"tickets":-1})", "\"tickets\" is negative"},
+        {"no tickets", R"({"gems":999})", "\"tickets\" is missing"},
+        {"no gems", R"({"tickets":99})", "\"gems\" is missing"},
+        {"empty", R"({})", "carries no balances"},
+        {"no data at all", R"(null)", "carries no balances"},
+        {"gems as text", R"({"gems":"999","tickets":6})", "\"gems\" is missing or not a whole number"},
+        {"a fraction", R"({"gems":10.5,"tickets":6})", "\"gems\" is missing or not a whole number"},
+        {"a boolean", R"({"gems":50,"tickets":true})", "\"tickets\" is missing or not a whole number"},
+        {"gems as an object", R"({"gems":{"n":1},"tickets":6})", "\"gems\" is missing"},
+        {"beyond 32 bits", R"({"gems":4294967296,"tickets":6})", "\"gems\" is missing or not a whole number"},
+        {"huge", R"({"gems":1e300,"tickets":6})", "\"gems\" is missing or not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        const std::size_t loads = SentOf("account/load").size();
+        sockets->Last()->Receive(std::string(R"({"type":"ad/rewarded","data":)") + c.data + "}");
+        Drain();
+        EXPECT_EQ(profile->gems, 40);
+        EXPECT_EQ(profile->tickets, 5);
+        EXPECT_TRUE(log.Mentions("Advertisement reward refused")) << c.logged;
+        EXPECT_TRUE(log.Mentions(c.logged));
+        EXPECT_EQ(SentOf("account/load").size(), loads + 1) << "the balances are asked for again";
+    }
 }
 
 }  // namespace
@@ -225,13 +268,15 @@ class AdServiceBackendTest : public ProfileFixture {
         std::optional<AdLoadResult> result;
         service.Load(AdUnit::Rewarded, [&](AdLoadResult r) { result = std::move(r); });
         const std::size_t first = https->requests.size() - 1;
-        EXPECT_EQ(https->requests[first].request.url, "https://127.0.0.1:8090/ad/rewarded");
+        // The app's id goes with every ad request, as a query value.
+        EXPECT_EQ(https->requests[first].request.url,
+                  "https://127.0.0.1:8090/ad/rewarded?app=vorlo%20dev%26ads");
         https->Answer(first, std::move(answer));
         return result;
     }
     static std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-    AdServiceBackend service{"https://127.0.0.1:8090/"};
+    AdServiceBackend service{"https://127.0.0.1:8090/", "vorlo dev&ads"};
 };
 
 TEST_F(AdServiceBackendTest, AnswersBecomeAdsNoFillOrErrors) {
@@ -336,10 +381,12 @@ TEST_F(AdWindowTest, TheMenuOfferRunsTheCountdownThenTheCloseButtonEndsItWatched
     EXPECT_EQ(driver.Text("Ad/Panel/Headline"), "Quiz Night");
     EXPECT_EQ(driver.Text("Ad/Panel/Countdown/Text"), "3");
     EXPECT_FALSE(driver.IsVisible("Ad/Panel/Close")) << "closable before the countdown ended";
+    EXPECT_TRUE(driver.IsVisible("Ad/Panel/Skip"));
     Frames(1);
     EXPECT_EQ(driver.Text("Ad/Panel/Countdown/Text"), "2");
     Frames(2);
     ASSERT_TRUE(driver.IsVisible("Ad/Panel/Close"));
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Skip")) << "nothing left to skip";
     EXPECT_TRUE(backend->watched.empty()) << "reported before it was closed";
     EXPECT_EQ(driver.Click("Ad/Panel/Close"), "");
     Frames(0.5);
@@ -355,9 +402,96 @@ TEST_F(AdWindowTest, AnAdClosedBeforeItsCountdownEndedIsNotWatched) {
     AdManager::Instance().ShowInterstitial([&](bool ok) { shown = ok; });
     Frames(2);
     EXPECT_FALSE(shown);
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Skip")) << "an interstitial cannot be skipped";
+    EXPECT_TRUE(driver.IsVisible("Ad/Panel/Picture/Placeholder")) << "no picture came with it";
     UIManager::Instance().ToggleWindow("Ad", false);
     Frames(0.5);
     EXPECT_EQ(shown, false);
+
+    // A rewarded ad may be skipped, for nothing.
+    backend->loads.front().done(Ad(5));
+    backend->loads.pop_front();
+    shown.reset();
+    AdManager::Instance().ShowRewardedAd("7", R"({"offer":"gems","platform":"android"})",
+                                         [&](bool ok) { shown = ok; });
+    Frames(1);
+    ASSERT_EQ(driver.Click("Ad/Panel/Skip"), "");
+    Frames(0.5);
+    EXPECT_FALSE(driver.IsVisible("Ad/Panel/Headline"));
+    EXPECT_EQ(shown, false);
+    EXPECT_TRUE(backend->watched.empty());
+}
+
+// The store's watch-an-ad rows: each asks for its own offer, is off while no ad is ready or one is
+// playing, and says so when none can be had.
+TEST_F(AdWindowTest, TheStoresAdRowsFollowTheAdAndTheRewardShowsInTheBalances) {
+    struct Case {
+        const char* window;
+        const char* row;
+        const char* offer;
+    };
+    const Case cases[] = {
+        {"Store", "Store/Panel/List/Content/FreeShelf/FreeGems", "gems"},
+        {"Store", "Store/Panel/List/Content/FreeShelf/FreeTicket", "ticket"},
+        {"StoreModalGems", "StoreModalGems/Panel/List/Content/FreeAd", "gems"},
+        {"StoreModalTickets", "StoreModalTickets/Panel/List/Content/FreeAd", "ticket"},
+    };
+    auto& ui = UIManager::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string row = c.row;
+        const std::string watch = row + "/Watch";
+        backend->watched.clear();
+        ui.ToggleWindow(c.window, true, Quarvel::UI::DisableMode::Others);
+        Frames(1);
+        ASSERT_EQ(Ads().GetState(AdUnit::Rewarded), AdManager::State::Loading);
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Loading...");
+        EXPECT_NE(driver.Click(watch), "") << "tappable while no ad is ready";
+
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Loaded);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Watch ad");
+        ASSERT_EQ(driver.Click(watch), "");
+        Frames(0.5);
+        EXPECT_TRUE(driver.IsVisible("Ad/Panel/Headline"));
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Playing...");
+        EXPECT_FALSE(driver.Find(watch)->GetComponent<Platform::Button>()->IsInteractable())
+            << "a second ad can be asked for while one plays";
+        Frames(5);
+        ASSERT_EQ(driver.Click("Ad/Panel/Close"), "");
+        Frames(0.5);
+        ASSERT_EQ(backend->watched.size(), 1u);
+        EXPECT_EQ(backend->watched[0].second.data,
+                  std::string(R"({"offer":")") + c.offer + R"(","platform":"android"})");
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Loading...") << "the next ad is on its way";
+
+        // No fill, then the service out of reach: the row says so, and a tap looks again.
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::NoFill);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(row + "/Note"), "No ad to show right now.");
+        ASSERT_EQ(driver.Click(watch + "/Text"), "");
+        EXPECT_EQ(backend->LoadsOf(AdUnit::Rewarded), 1);
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Error);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(row + "/Note"), "Can't reach the ad service.");
+        EXPECT_EQ(driver.Text(watch + "/Text"), "Try again");
+        // Opening a screen with the offer looks again too.
+        ui.ToggleWindow(c.window, false, Quarvel::UI::DisableMode::None);
+        Frames(1);
+        ui.ToggleWindow(c.window, true, Quarvel::UI::DisableMode::Others);
+        Frames(1);
+        EXPECT_EQ(backend->LoadsOf(AdUnit::Rewarded), 1);
+        ui.ToggleWindow(c.window, false, Quarvel::UI::DisableMode::None);
+        Frames(1);
+    }
+
+    // The reward arrives with the server's push, and the open store shows it.
+    ui.ToggleWindow("Store", true, Quarvel::UI::DisableMode::Others);
+    Frames(1);
+    sockets->Last()->Receive(R"({"type":"ad/rewarded","data":{"gems":60,"tickets":9,"user":7}})");
+    Frames(0.2);
+    EXPECT_EQ(driver.Text("Store/Panel/Balances/Gems/Count"), "60");
+    EXPECT_EQ(driver.Text("Store/Panel/Balances/Tickets/Count"), "9");
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TEST(StoreDatabase, ABadEntryIsLoggedAndLeftOutWhileTheValidOnesStay) {
          "\"amount\" is not a 32-bit whole number"},
         {"a price of nothing", [](Json& d) { d["products"][0]["costs"]["items"][0]["amount"] = 0; }, noGems,
          "a cost's amount 0 is not within 1 to 1000000"},
+        {"a negative price", [](Json& d) { d["products"][0]["costs"]["items"][0]["amount"] = -50; }, noGems,
+         "a cost's amount -50 is not within 1 to 1000000"},
         {"a price above the server's bound",
          [](Json& d) { d["products"][0]["costs"]["items"][0]["amount"] = 1000001; }, noGems,
          "a cost's amount 1000001"},

@@ -8,6 +8,7 @@
 #include "platform/core/Paths.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
+#include "platform/render/SdlRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
@@ -108,6 +109,23 @@ TEST_F(StoreWindows, EachOpeningAndLocaleChangeLeavesOneButtonPerProductWithItsB
     Quarvel::Language::Localization::Instance().LoadLocale(1);
     Frames(0.2);
     check("after a locale change");
+}
+
+// A picture the catalogue names but the app does not ship: drawn as an empty box, logged once,
+// and the product is sold as before.
+TEST_F(StoreWindows, AProductWhosePictureIsMissingIsStillSold) {
+    Json document = Testing::SmallCatalogue();
+    document["products"][0]["iconPath"] = "Assets/Resources/store/products/not_shipped.png";
+    Store().UseDatabase(StoreDatabase::FromJson(document));
+    Open("Store");
+    auto drawn = Platform::SdlRenderer::CreateOffscreen(1080, 2340);
+    ASSERT_TRUE(drawn);
+    for (int frame = 0; frame < 3; ++frame) drawn->Render(scene.GetCanvas());
+    EXPECT_EQ(log.Count("Picture failed to load: store/products/not_shipped.png"), 1);
+    EXPECT_EQ(Names("Store/Panel/List/Content/GemsShelf"), std::vector<std::string>{"gems_50"});
+    EXPECT_EQ(driver.Click("Store/Panel/List/Content/GemsShelf/gems_50/Buy"), "");
+    Frames(0.2);
+    EXPECT_EQ(SentOf("purchase/buy").size(), 1u);
 }
 
 TEST_F(StoreWindows, ATapBuysOnceAndTheBalancesShowTheServersReply) {

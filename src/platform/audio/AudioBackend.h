@@ -1,6 +1,7 @@
-// AudioBackend: what plays sound on this device. The first use opens the real device (SDL_mixer,
-// falling back to SDL's dummy driver, then to silence); tests install a silent backend on the fake
-// clock instead.
+// AudioBackend: what plays sound on this device. The first use starts opening the real device
+// (SDL_mixer, falling back to SDL's dummy driver, then to silence) on a thread of its own; what is
+// asked of it meanwhile waits for it (DeferredAudioBackend). Tests install a silent backend on the
+// fake clock instead.
 #pragma once
 
 #include "platform/audio/AudioClip.h"

@@ -32,6 +32,10 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Setting
         {"--image-host", "imageHost", "host of the picture service"},
         {"--ad-service", "adServiceUrl", "the advertisement service, https://host:port"},
         {"--log-file", "logFile", "also write the log to this file"},
+        {"--record", "record",
+         "write every frame of the session, secrets masked, to FILE (for a bug report)"},
+        {"--replay", "replay",
+         "play a recorded session against a built-in fake server instead of the network"},
         {"--autoplay-answers", "autoplayAnswers",
          "the bot's answers: right, wrong or random (default random)"},
     };

@@ -29,6 +29,13 @@ bool FrameLoop::RunFrame(double realSeconds) {
     return true;
 }
 
+double FrameLoop::IdleSeconds(bool drew) {
+    const double requested = FrameTime::Instance().TakeRequestedWithin();
+    if (drew || !running || idleHeartbeat <= 0) return 0;
+    const double tweens = TweenScheduler::Instance().SecondsToNextStep(FrameTime::Instance().timeScale);
+    return std::max(0.0, std::min({idleHeartbeat, requested, tweens}));
+}
+
 void FrameLoop::Run(int framesPerSecond) {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(
@@ -39,12 +46,18 @@ void FrameLoop::Run(int framesPerSecond) {
     if (tweenStepLimit <= 0) tweenStepLimit = defaultTweenStepLimit;
     while (running) {
         const auto now = Clock::now();
-        RunFrame(std::chrono::duration<double>(now - last).count());
+        const bool drew = RunFrame(std::chrono::duration<double>(now - last).count());
         last = now;
         next += period;
         const auto after = Clock::now();
         if (next < after) next = after;  // late: start the next frame now, never several at once
+        const double idle = IdleSeconds(drew);
+        // The frame period first, so a stream of input still runs at most one frame a period.
         std::this_thread::sleep_until(next);
+        const double left = idle - std::chrono::duration<double>(Clock::now() - now).count();
+        if (left <= 0) continue;
+        MainThreadQueue::Instance().WaitForWake(left, waitForInput);
+        next = Clock::now();
     }
 }
 

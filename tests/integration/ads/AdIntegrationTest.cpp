@@ -9,74 +9,19 @@
 #include "store/AdManager.h"
 #include "store/AdServiceBackend.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/AdServiceProcess.h"
 
 namespace Testing {
 namespace {
-
-// vorlo-adservice beside the test's game server.
-class AdServiceProcess {
-  public:
-    explicit AdServiceProcess(const std::string& serverDir) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        std::vector<std::string> args = {
-            VORLO_ADSERVICE_BINARY, "--server-dir", serverDir, "--port", "0", "--seconds", "0"};
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            for (auto& arg : args) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        const std::string marker = "vorlo-adservice: ads on https://127.0.0.1:";
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (port == 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd fd{out[0], POLLIN, 0};
-            if (poll(&fd, 1, 100) <= 0) continue;
-            char chunk[256];
-            const ssize_t n = read(out[0], chunk, sizeof chunk);
-            if (n <= 0) break;
-            text.append(chunk, static_cast<std::size_t>(n));
-            if (const auto at = text.find(marker);
-                at != std::string::npos && text.find('\n', at) != std::string::npos)
-                port = std::atoi(text.c_str() + at + marker.size());
-        }
-        close(out[0]);
-    }
-    ~AdServiceProcess() { Stop(); }
-    AdServiceProcess(const AdServiceProcess&) = delete;
-    AdServiceProcess& operator=(const AdServiceProcess&) = delete;
-    void Stop() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-    // The service's address as the client's setting names it (the certificate is for localhost).
-    std::string Url() const { return "https://localhost:" + std::to_string(port); }
-
-    pid_t pid = -1;
-    int port = 0;
-};
 
 class AdIntegrationTest : public ServerLinkFixture {
   protected:
     void SetUp() override {
         ServerLinkFixture::SetUp();
         Platform::HttpsClient::Set(nullptr);  // the real one
-        ads = std::make_unique<AdServiceProcess>(server.DataDir());
-        ASSERT_GT(ads->port, 0);
+        ads =
+            std::make_unique<AdServiceProcess>(server.DataDir(), std::vector<std::string>{"--seconds", "0"});
+        ASSERT_TRUE(ads->Start());
         ASSERT_TRUE(Connect());
         const auto created = CreateGuest("AdWatcher");
         userId = created.value("userId", 0u);
@@ -91,7 +36,8 @@ class AdIntegrationTest : public ServerLinkFixture {
                 ++shown;
                 onClosed(watchToTheEnd);
             });
-        AdManager::Instance().SetBackend(std::make_shared<AdServiceBackend>(ads->Url()));
+        AdManager::Instance().SetBackend(
+            std::make_shared<AdServiceBackend>(ads->Url(), AdServiceProcess::AppId));
     }
     void TearDown() override {
         AdManager::Instance().Reset();
