@@ -34,11 +34,14 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -103,7 +106,9 @@ int main(int argc, char** argv) {
         sdl = windowed.get();
         renderer = std::move(windowed);
     }
-    if (!renderer && !screenshotDir.empty()) {
+    // Frame times headless: each frame drawn by the software renderer, as a phone without a GPU would.
+    const std::string frameTimesFile = settings.GetString("frameTimes");
+    if (!renderer && (!screenshotDir.empty() || !frameTimesFile.empty())) {
         auto offscreen = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
         sdl = offscreen.get();
         renderer = std::move(offscreen);
@@ -118,8 +123,12 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
-    // The sound device opens on a thread of its own while the scenes load.
+    // The sound device opens on a thread of its own while the scenes load; a short run waits for it
+    // before it ends.
     Platform::AudioBackend::Instance();
+    struct AudioOpened {
+        ~AudioOpened() { Platform::AudioBackend::FinishOpening(); }
+    } audioOpened;
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
     if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
@@ -255,8 +264,23 @@ int main(int argc, char** argv) {
         if (const auto splash = startup.SecondsUntilMenu()) frameTime.RequestFrameWithin(*splash);
     };
 
+    std::ofstream frameTimes;
+    if (!frameTimesFile.empty()) {
+        frameTimes.open(frameTimesFile, std::ios::trunc);
+        if (!frameTimes) {
+            Log::Error("Frame times not written: {} cannot be opened", frameTimesFile);
+        } else {
+            frameTimes << "# milliseconds drew\n";
+            loop.onFrameDone = [&frameTimes](double seconds, bool drew) {
+                frameTimes << fmt::format("{:.3f} {}\n", seconds * 1e3, drew ? 1 : 0);
+            };
+        }
+    }
+
     startup.Start();
     loop.Run(frameRate);
+    loop.onFrameDone = nullptr;
+    frameTimes.close();
     Player::Instance().Save();
     return exitCode;
 }
