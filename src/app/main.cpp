@@ -19,6 +19,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/device/GalleryPicker.h"
+#include "platform/device/PortalGalleryPicker.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/net/TrustStore.h"
@@ -121,11 +123,21 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
-    // The sound device opens on a thread of its own while the scenes load.
+    // The sound device opens on a thread of its own while the scenes load; a short run waits for it
+    // before it ends.
     Platform::AudioBackend::Instance();
+    struct AudioOpened {
+        ~AudioOpened() { Platform::AudioBackend::FinishOpening(); }
+    } audioOpened;
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
     if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
+    // A window takes dropped pictures, and the desktop's file dialog where the session offers it;
+    // headless runs answer picks from their script.
+    if (sdl && !headless) {
+        Platform::DropFiles::Install();
+        Platform::GalleryPicker::Set(std::make_shared<Platform::PortalGalleryPicker>());
+    }
 
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();
@@ -193,6 +205,8 @@ int main(int argc, char** argv) {
                 problem = "the renderer could not write it";
                 return false;
             });
+        script->SetPickFile(
+            [](const std::string& path) { return Platform::GalleryPicker::Instance().Answer(path); });
         if (!script->LoadFile(file)) {
             std::fprintf(stderr, "Cannot read the script %s\n", file.c_str());
             return 1;

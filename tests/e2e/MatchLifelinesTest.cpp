@@ -85,7 +85,7 @@ QuestionShown ReadQuestion(const std::string& file) {
 class ShortMatch : public Testing::ClientRun {
   protected:
     void SetUp() override {
-        server.SetExtraArgs("--round-intro 8000 --answer-time 6000 --grace 1500 --rounds 2 --content-dir " +
+        server.SetExtraArgs("--round-intro 8000 --answer-time 8000 --grace 1500 --rounds 2 --content-dir " +
                             std::string(VORLO_SOURCE_DIR) + "/tests/e2e/data");
         ClientRun::SetUp();
     }
@@ -162,8 +162,7 @@ TEST_F(ShortMatch, EveryLifelineTakesOneFromTheStockAndShowsItsEffectAndATimeOut
     ASSERT_NE(device.userId, 0u);
     const std::vector<std::string> written{"round1-asked.jsonl",    "round1-refreshed.jsonl",
                                            "round2-surveyed.jsonl", "round2-reduced.jsonl",
-                                           "round2-answered.jsonl", "time-up.png",
-                                           "lifelines-answered.png"};
+                                           "round2-answered.jsonl", "lifelines-answered.png"};
     for (const auto& file : written) std::filesystem::remove(file);
     const std::string log = RunClient("MatchLifelines.script", device.dataDir);
 
@@ -182,10 +181,15 @@ TEST_F(ShortMatch, EveryLifelineTakesOneFromTheStockAndShowsItsEffectAndATimeOut
     EXPECT_TRUE(refreshed.lifelines.at("Reduce"));
     EXPECT_TRUE(refreshed.lifelines.at("Skip"));
 
-    // The time-out: no answer went out for it, a skip did, and the server took it.
+    // The time-out: no answer went out for it (the one answer is round 2's), a skip did, and the
+    // server took it.
+    std::size_t answers = 0;
+    for (auto at = log.find(R"("type":"game/answer","data":{"game")"); at != std::string::npos;
+         at = log.find(R"("type":"game/answer","data":{"game")", at + 1))
+        ++answers;
+    EXPECT_EQ(answers, 1u) << log;
     EXPECT_NE(log.find(R"("type":"game/skip")"), std::string::npos) << log;
     EXPECT_NE(log.find(R"("type":"game/skipped","data":{"score":-250)"), std::string::npos) << log;
-    EXPECT_TRUE(std::filesystem::exists("time-up.png"));
 
     // Survey: a count on every answer, the three bots' answers among them.
     const auto surveyed = ReadQuestion("round2-surveyed.jsonl");

@@ -15,6 +15,7 @@
 #include "platform/ui/Outline.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/RectMask.h"
+#include "support/FakeTime.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -438,4 +439,30 @@ TEST(FrameLoop, AStallStepsAnimationsByTheLimitButHandsBehavioursAndTimersTheWho
     EXPECT_DOUBLE_EQ(seenByFrame, 0.5);
     EXPECT_TRUE(rang);
     TweenScheduler::Instance().KillAll();
+}
+
+// A label whose text changes every second (a clock) keeps the textures of what it shows now, not one
+// for every second it ever showed; text still on screen keeps its texture however long it stands.
+TEST_F(Offscreen, TextNotDrawnForAWhileGivesItsTextureBack) {
+    auto time = Testing::FakeTime::Install();
+    Node& still = canvas.Root().CreateChild("Title");
+    still.SetBox({0, 0}, {0.5f, 0.5f}, {100, 150}, {180, 40});
+    still.AddComponent<Label>().text = "Vorlo";
+    Node& clock = canvas.Root().CreateChild("Clock");
+    clock.SetBox({0, 0}, {0.5f, 0.5f}, {100, 50}, {180, 40});
+    auto& ticking = clock.AddComponent<Label>();
+    for (int second = 0; second < 60; ++second) {
+        ticking.text = "0h " + std::to_string(59 - second) + "s";
+        renderer->Render(canvas);
+        time->Advance(std::chrono::seconds(1));
+    }
+    EXPECT_LE(renderer->CachedTexts(), 12u) << "about ten seconds' worth and the title";
+    EXPECT_GE(renderer->CachedTexts(), 2u);
+    SDL_Surface* s = Shot();  // the title, drawn all along, still draws
+    ASSERT_NE(s, nullptr);
+    int inked = 0;  // pixels of the title's box that are not the background
+    for (int y = 62; y < 138; ++y)
+        for (int x = 22; x < 378; ++x) inked += Near(At(s, x, y), 0x14, 0x12, 0x3A) ? 0 : 1;
+    EXPECT_GT(inked, 50);
+    SDL_FreeSurface(s);
 }

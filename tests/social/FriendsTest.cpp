@@ -321,6 +321,16 @@ TEST_F(Friends, BackFromAScreenThatReplacedTheMenuReturnsToIt) {
     Run(1.0);
     EXPECT_FALSE(profile->Active());
     EXPECT_TRUE(menu->Active());
+    // Back at once, while the screen it replaced still fades out: that screen is going, so the menu
+    // comes back rather than an empty screen.
+    ui.ToggleWindow("Profile", true, DisableMode::Others, true, 0.5f);
+    Run(0.125);
+    ASSERT_TRUE(menu->Active() && menu->Closing()) << "the menu is on its way out";
+    profile->closeButton->onClick.Invoke();
+    Run(1.0);
+    EXPECT_FALSE(profile->Active());
+    EXPECT_TRUE(menu->Active());
+    EXPECT_FALSE(menu->Closing());
 }
 
 TEST_F(Friends, TheProfileOffersFriendActionsForOthersAndReloadsOnTheServersYes) {

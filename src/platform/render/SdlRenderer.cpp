@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Time.h"
 #include "platform/render/SpanFill.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gradient.h"
@@ -149,6 +150,25 @@ void SdlRenderer::Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* tex
 void SdlRenderer::Render(Canvas& canvas) {
     Draw(canvas);
     SDL_RenderPresent(renderer);
+    ForgetUnusedTexts();
+}
+
+void SdlRenderer::ForgetUnusedTexts() {
+    const auto keep = static_cast<std::int64_t>(textKeepSeconds * 1000);
+    const std::int64_t now = Time::Instance().SteadyMillis();
+    // The order is by last use: the stale ones are at its end.
+    while (!textOrder.empty()) {
+        auto last = texts.find(textOrder.back());
+        if (now - last->second.usedAt < keep) break;
+        Forget(last);
+    }
+}
+
+void SdlRenderer::Forget(std::unordered_map<TextKey, TextEntry>::iterator entry) {
+    if (entry->second.text.texture) SDL_DestroyTexture(entry->second.text.texture);
+    if (entry->second.text.pixels) SDL_FreeSurface(entry->second.text.pixels);
+    textOrder.erase(entry->second.order);
+    texts.erase(entry);
 }
 
 void SdlRenderer::Draw(Canvas& canvas) {
@@ -560,8 +580,10 @@ void SdlRenderer::DrawCaret(const Node&, const TextInput& input, float alpha) {
 
 SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSize, bool bold) {
     const TextKey key = std::to_string(pixelSize) + (bold ? "b:" : "r:") + text;
+    const std::int64_t now = Time::Instance().SteadyMillis();
     if (auto it = texts.find(key); it != texts.end()) {
         textOrder.splice(textOrder.begin(), textOrder, it->second.order);
+        it->second.usedAt = now;
         return it->second.text;
     }
     Text made;
@@ -578,15 +600,9 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
             }
         }
     }
-    while (texts.size() >= textCacheLimit && !textOrder.empty()) {
-        auto last = texts.find(textOrder.back());
-        if (last->second.text.texture) SDL_DestroyTexture(last->second.text.texture);
-        if (last->second.text.pixels) SDL_FreeSurface(last->second.text.pixels);
-        texts.erase(last);
-        textOrder.pop_back();
-    }
+    while (texts.size() >= textCacheLimit && !textOrder.empty()) Forget(texts.find(textOrder.back()));
     textOrder.push_front(key);
-    texts.emplace(key, TextEntry{made, textOrder.begin()});
+    texts.emplace(key, TextEntry{made, textOrder.begin(), now});
     return made;
 }
 

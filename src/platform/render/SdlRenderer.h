@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -49,6 +50,10 @@ class SdlRenderer : public Renderer {
     const std::shared_ptr<SdlFontMetrics>& Metrics() const { return metrics; }
     Color background = *Color::FromHex("#14123A");
     std::size_t textCacheLimit = 512;
+    // Text not drawn for this long gives its texture back after the next frame, so a clock that
+    // ticks every second does not pile up a texture for each second it showed.
+    double textKeepSeconds = 10;
+    std::size_t CachedTexts() const { return texts.size(); }
     // Off-screen, flat shapes and text are blended straight into the surface (SpanFill) rather than
     // through the rasteriser's triangles; the picture is the same.
     bool spanFills = true;
@@ -110,7 +115,10 @@ class SdlRenderer : public Renderer {
     struct TextEntry {
         Text text;
         std::list<TextKey>::iterator order;
+        std::int64_t usedAt = 0;  // steady milliseconds
     };
+    void ForgetUnusedTexts();
+    void Forget(std::unordered_map<TextKey, TextEntry>::iterator entry);
     std::unordered_map<TextKey, TextEntry> texts;
     std::map<std::string, SDL_Texture*> namedPictures;
     std::map<const Picture*, std::pair<std::weak_ptr<const Picture>, SDL_Texture*>> pictures;
