@@ -1,6 +1,8 @@
 // ChatService: checks chat lines and delivers them on their channel.
 #include "ChatService.h"
 
+#include <algorithm>
+
 #include "AccountStore.h"
 #include "MatchService.h"
 #include "PartyService.h"
@@ -58,8 +60,11 @@ Reply ChatService::Game(const Request& request, const Caller& caller) {
     const std::uint32_t me = *caller.userId;
     const std::int64_t game = request.Integer("game");
     const Match* match = matches.MatchOf(me);
-    if (!match || match->Id() != game) return Reply::Error("game/invalid");
-    return Say(request, me, "chat/game", match->People());
+    if (match && match->Id() == game) return Say(request, me, "chat/game", match->People());
+    // A custom game before its start is a lobby: its joined players talk there.
+    const auto people = matches.People(game);
+    if (std::find(people.begin(), people.end(), me) == people.end()) return Reply::Error("game/invalid");
+    return Say(request, me, "chat/game", people);
 }
 
 }  // namespace Server

@@ -53,8 +53,7 @@ void InOneCommit(Database& db, Steps&& steps) {
 Match::Match(MatchContext& context, std::int64_t id, GameMode mode, std::int64_t category,
              std::vector<Contestant> contestants)
     : context(context), id(id), mode(mode), category(category), contestants(std::move(contestants)) {
-    const std::size_t count =
-        mode == GameMode::Versus || mode == GameMode::TimeTrial ? kRounds : kEliminationRounds;
+    const auto count = static_cast<std::size_t>(Rounds());
     questions = context.bank.Draw(count, mode == GameMode::Category ? category : 0, context.random);
     if (questions.empty()) throw std::runtime_error("the question bank has no questions for this match");
     // A small pool plays its questions again rather than end the match early.
@@ -71,6 +70,11 @@ const Contestant* Match::Find(std::uint32_t userId) const {
     for (const auto& contestant : contestants)
         if (contestant.id == userId) return &contestant;
     return nullptr;
+}
+
+int Match::Rounds() const {
+    const int rounds = mode == GameMode::Versus || mode == GameMode::TimeTrial ? kRounds : kEliminationRounds;
+    return context.timings.rounds > 0 ? std::min(rounds, context.timings.rounds) : rounds;
 }
 
 bool Match::Has(std::uint32_t userId) const {
@@ -168,7 +172,8 @@ void Match::StartRound() {
     if (Finished()) return Finish();
     ++round;
     phase = Phase::Question;
-    const std::int64_t shown = Now() + context.timings.roundIntro;
+    const std::int64_t shown =
+        Now() + context.timings.roundIntro + (Bonus() ? context.timings.bonusIntro : 0);
     const std::int64_t deadline = shown + context.timings.answerTime;
     const std::int64_t question = questions[static_cast<std::size_t>(round - 1) % questions.size()];
     // Everyone gets the same question with the same deadline: one frame serves them all.
@@ -371,8 +376,8 @@ bool Match::Finished() const {
     const bool people =
         std::any_of(contestants.begin(), contestants.end(), [](const auto& c) { return !c.bot && !c.out; });
     if (!people) return true;
-    if (mode == GameMode::Versus) return round >= kRounds;
-    return alive <= 1 || round >= kEliminationRounds;
+    if (mode == GameMode::Versus) return round >= Rounds();
+    return alive <= 1 || round >= Rounds();
 }
 
 void Match::Finish() {

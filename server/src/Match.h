@@ -88,6 +88,8 @@ class Match : public std::enable_shared_from_this<Match> {
     const Contestant* Find(std::uint32_t userId) const;
     bool Elimination() const { return mode == GameMode::Battle || mode == GameMode::Category; }
     bool Bonus() const { return mode != GameMode::TimeTrial && round % kBonusEvery == 0; }
+    // The most rounds this match plays (Time Trial: its questions).
+    int Rounds() const;
     int RoundOf(const Contestant& contestant) const;
     std::int64_t Now() const { return context.now(); }
 

@@ -7,7 +7,12 @@ Timings Timings::Normal() {
     return {.queueWait = 8'000,
             .joinWait = 5'000,
             .readyWait = 30'000,
-            .roundIntro = 7'000,
+            // The client covers the screen (about 1.9 s), announces category and topic in spoken
+            // sounds and reveals (about 6.3 s) and fades the question in (0.5 s): 8.7 s from the push
+            // to a question on screen, a little more on a slow phone. A bonus round first plays a
+            // 1.1 s announcement.
+            .roundIntro = 9'000,
+            .bonusIntro = 1'200,
             .answerTime = 15'000,
             .trialAnswerTime = 10'000,
             .grace = 1'000,
@@ -23,6 +28,7 @@ Timings Timings::Fast() {
             .joinWait = 500,
             .readyWait = 800,
             .roundIntro = 200,
+            .bonusIntro = 0,
             .answerTime = 2'500,
             .trialAnswerTime = 2'000,
             .grace = 300,

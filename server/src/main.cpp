@@ -39,6 +39,8 @@ struct Flags {
     // client puts it after the first round instead of waiting five.
     int adAfterRound = -1;
     std::int64_t adWait = -1;
+    std::int64_t grace = -1;
+    int rounds = 0;
     std::string contentDir = VORLO_SERVER_CONTENT_DIR;
     std::string storeCatalogue = VORLO_ASSET_DIR "/data/StoreDatabase.json";
 };
@@ -59,6 +61,8 @@ int Serve(const Flags& flags) {
         gameOptions.timings.answerTime = gameOptions.timings.trialAnswerTime = flags.answerTime;
     if (flags.adAfterRound >= 0) gameOptions.timings.adAfterRound = flags.adAfterRound;
     if (flags.adWait >= 0) gameOptions.timings.adWait = flags.adWait;
+    if (flags.grace >= 0) gameOptions.timings.grace = flags.grace;
+    gameOptions.timings.rounds = flags.rounds;
     gameOptions.bank = QuestionBank::Load(flags.contentDir + "/questions.json");
     gameOptions.seed = std::random_device{}();
     Platform::Log::Info("Question bank: {} questions in {} categories", gameOptions.bank.QuestionCount(),
@@ -129,6 +133,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 100));
     app.add_option("--ad-wait", flags.adWait, "Milliseconds the ad break waits for the players at most")
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{120'000}));
+    app.add_option("--grace", flags.grace, "Milliseconds an answer or skip is taken after the deadline")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{10'000}));
+    app.add_option("--rounds", flags.rounds, "At most this many rounds per match (tests; 0: the mode's own)")
+        ->check(CLI::Range(0, 100));
     app.add_option("--content-dir", flags.contentDir,
                    "Folder of the question bank, its pictures and the codes")
         ->capture_default_str();

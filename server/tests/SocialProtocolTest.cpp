@@ -289,6 +289,30 @@ TEST_F(SocialProtocolTest, GameChatStaysInsideTheMatchAndAPlayerInAGameCannotMak
     EXPECT_EQ(cid->Request("party/create").value("type", ""), "party/created");
 }
 
+TEST_F(SocialProtocolTest, LobbyChatReachesTheJoinedPlayersOnly) {
+    Player ann = SignUp("Ann"), bob = SignUp("Bob"), cid = SignUp("Cid");
+    const std::int64_t game = ann->Request("game/create", {{"mode", 2}})["data"].value("gameId", -1);
+    ASSERT_NE(game, -1);
+    for (const auto& invited : {bob.id, cid.id})
+        ASSERT_EQ(ann->Request("game/invite", {{"game", game}, {"player", invited}}).value("type", ""),
+                  "game/invite/sent");
+    ASSERT_EQ(bob->Request("game/join", {{"game", game}}).value("type", ""), "game/joined");
+
+    EXPECT_EQ(bob->Request("chat/game", {{"game", game}, {"message", "hi all"}}).value("type", ""),
+              "chat/sent");
+    EXPECT_EQ(WaitPush(*ann.client, "chat/game"),
+              Json({{"sender", bob.id}, {"name", "Bob"}, {"message", "hi all"}}));
+    // Invited but not joined: neither heard nor heard from.
+    EXPECT_EQ(cid->Request("chat/game", {{"game", game}, {"message", "me too"}}).value("error", ""),
+              "game/invalid");
+    EXPECT_EQ(ann->Request("chat/game", {{"game", game}, {"message", "welcome"}}).value("type", ""),
+              "chat/sent");
+    EXPECT_EQ(WaitPush(*bob.client, "chat/game").value("message", ""), "welcome");
+    while (auto frame = cid.client->Next(std::chrono::milliseconds(200)))
+        EXPECT_EQ(frame->find("chat/game"), std::string::npos)
+            << "the invited player hears nothing: " << *frame;
+}
+
 TEST_F(SocialProtocolTest, ReportsAreCheckedAndStored) {
     Player ann = SignUp("Ann"), bob = SignUp("Bob");
     const std::vector<std::pair<Json, std::string>> refusals = {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <tuple>
 
 namespace ServerTesting {
@@ -158,6 +159,39 @@ TEST_F(TeamQueueTest, LobbiesClosedEarlyLeaveNoIdleCheckBehind) {
     EXPECT_EQ(scheduler.Pending(), before);
     EXPECT_EQ(Pushes(ids[3]).back(),
               Json({{"type", "game/kicked"}, {"data", {{"game", idle["data"]["gameId"]}}}}));
+}
+
+// The same fixture plays a match on the fake clock: a question's answer time starts once the client's
+// round intro is over, and a bonus round's intro is longer by the client's bonus announcement.
+TEST_F(TeamQueueTest, ABonusRoundGivesTheClientTimeForItsAnnouncementToo) {
+    timings.roundIntro = 1'000;
+    timings.bonusIntro = 700;
+    const std::uint32_t solo = ids[3];
+    ASSERT_EQ(Ask(solo, "matchmaking/queue", {{"mode", 2}}).value("type", ""), "matchmaking/queued");
+    std::map<int, std::int64_t> allowance;  // round -> its deadline less the time it was pushed
+    std::int64_t game = -1;
+    std::size_t seen = 0;
+    for (int step = 0; step < 4000 && allowance.size() < 5; ++step) {
+        time->Advance(std::chrono::milliseconds(50));
+        scheduler.RunDue(time->UnixMillis());
+        const auto pushes = Pushes(solo);
+        for (; seen < pushes.size(); ++seen) {
+            const std::string type = pushes[seen].value("type", "");
+            const Json& data = pushes[seen]["data"];
+            if (type == "game/started") {
+                game = data.value("id", std::int64_t{-1});
+                Ask(solo, "game/join", {{"game", game}});
+            } else if (type == "game/pregame") {
+                Ask(solo, "game/ready", {{"game", game}});
+            } else if (type == "game/question") {
+                allowance[data.value("round", 0)] = data.value("timer", std::int64_t{0}) - time->UnixMillis();
+                Ask(solo, "game/skip", {{"game", game}});
+            }
+        }
+    }
+    ASSERT_EQ(allowance.size(), 5u);
+    for (int round = 1; round <= 4; ++round) EXPECT_EQ(allowance[round], 1'000 + timings.answerTime) << round;
+    EXPECT_EQ(allowance[5], 1'000 + 700 + timings.answerTime) << "round 5 is a bonus round";
 }
 
 }  // namespace

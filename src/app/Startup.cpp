@@ -21,6 +21,8 @@
 #include "social/ProfileManager.h"
 #include "store/AdManager.h"
 
+#include <algorithm>
+
 using Platform::Log;
 using Quarvel::API::API;
 using Quarvel::API::APIMessage;
@@ -57,7 +59,13 @@ Startup::Startup() {
     };
 }
 
+std::optional<double> Startup::SecondsUntilMenu() const {
+    if (!splashActive || menuRequested) return std::nullopt;
+    return std::max(0.0, static_cast<double>(waitTime - currentTime));
+}
+
 void Startup::LoadMenu() {
+    menuRequested = true;
     // The long-lived managers register their push handlers when created; the team and chat managers
     // join them here once they exist.
     Trivia::GameManager::Instance();

@@ -27,6 +27,8 @@ class Startup : public Quarvel::Scenes::BaseStartup {
     void LoadMenu() override;
     // The sign-in, run once the menu scene has loaded.
     void OnStartup();
+    // Seconds the splash screen still stands before the menu loads; none before it shows or after.
+    std::optional<double> SecondsUntilMenu() const;
 
     std::string api;  // the game server's wss:// address
     int failAttempts = 0;
@@ -41,6 +43,7 @@ class Startup : public Quarvel::Scenes::BaseStartup {
     std::function<void(int round, std::int64_t due, const nlohmann::ordered_json& data)> playQuestion;
 
   private:
+    bool menuRequested = false;
     void OnConnected(bool connected);
     void Authorize();
     void OnAuthReply(const Quarvel::API::APIResponse& reply);

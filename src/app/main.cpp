@@ -13,12 +13,17 @@
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "persist/Player.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/core/CommandLine.h"
+#include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/device/GalleryPicker.h"
+#include "platform/device/PortalGalleryPicker.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/net/TrustStore.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
 #include "platform/render/SdlInput.h"
@@ -29,12 +34,16 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 using Platform::Log;
 
@@ -67,6 +76,10 @@ int main(int argc, char** argv) {
     settings.LoadDefaults();
     if (auto exitCode = Platform::CommandLine::Parse(argc, argv, settings)) return *exitCode;
     if (auto logFile = settings.GetString("logFile"); !logFile.empty()) Platform::Log::SetFile(logFile);
+    // The trusted certificates take tens of milliseconds to parse: done beside the start-up, ready
+    // for the first connection.
+    std::jthread trustStore(
+        [caFile = settings.GetString("caFile")] { Platform::TrustStore::Prepare(caFile); });
 
     SessionCapture capture;
     if (!capture.Prepare(settings)) return 1;
@@ -93,7 +106,9 @@ int main(int argc, char** argv) {
         sdl = windowed.get();
         renderer = std::move(windowed);
     }
-    if (!renderer && !screenshotDir.empty()) {
+    // Frame times headless: each frame drawn by the software renderer, as a phone without a GPU would.
+    const std::string frameTimesFile = settings.GetString("frameTimes");
+    if (!renderer && (!screenshotDir.empty() || !frameTimesFile.empty())) {
         auto offscreen = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
         sdl = offscreen.get();
         renderer = std::move(offscreen);
@@ -108,9 +123,21 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
+    // The sound device opens on a thread of its own while the scenes load; a short run waits for it
+    // before it ends.
+    Platform::AudioBackend::Instance();
+    struct AudioOpened {
+        ~AudioOpened() { Platform::AudioBackend::FinishOpening(); }
+    } audioOpened;
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
     if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
+    // A window takes dropped pictures, and the desktop's file dialog where the session offers it;
+    // headless runs answer picks from their script.
+    if (sdl && !headless) {
+        Platform::DropFiles::Install();
+        Platform::GalleryPicker::Set(std::make_shared<Platform::PortalGalleryPicker>());
+    }
 
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();
@@ -178,14 +205,18 @@ int main(int argc, char** argv) {
                 problem = "the renderer could not write it";
                 return false;
             });
+        script->SetPickFile(
+            [](const std::string& path) { return Platform::GalleryPicker::Instance().Answer(path); });
         if (!script->LoadFile(file)) {
             std::fprintf(stderr, "Cannot read the script %s\n", file.c_str());
             return 1;
         }
     }
 
-    if (sdl && !headless && !scriptShots)
+    if (sdl && !headless && !scriptShots) {
         loop.pollInput = [&] { return Platform::SdlInput::Poll(canvas, sdl->Window()); };
+        Platform::SdlInput::InstallIdleWait(loop);
+    }
     const double exitAfter = settings.GetFloat("exitAfter", 0);
     double total = 0;
     loop.onFrame = [&](double seconds) {
@@ -225,10 +256,31 @@ int main(int argc, char** argv) {
             Log::Info("Exiting after {} s", exitAfter);
             loop.Quit();
         }
+        // What counts frame time without drawing keeps the loop awake: a script or the bot checks the
+        // screen every frame, the splash screen's wait and --exit-after end on time.
+        auto& frameTime = Platform::FrameTime::Instance();
+        if (script || bot) frameTime.RequestFrameWithin(0);
+        if (exitAfter > 0) frameTime.RequestFrameWithin(exitAfter - total);
+        if (const auto splash = startup.SecondsUntilMenu()) frameTime.RequestFrameWithin(*splash);
     };
+
+    std::ofstream frameTimes;
+    if (!frameTimesFile.empty()) {
+        frameTimes.open(frameTimesFile, std::ios::trunc);
+        if (!frameTimes) {
+            Log::Error("Frame times not written: {} cannot be opened", frameTimesFile);
+        } else {
+            frameTimes << "# milliseconds drew\n";
+            loop.onFrameDone = [&frameTimes](double seconds, bool drew) {
+                frameTimes << fmt::format("{:.3f} {}\n", seconds * 1e3, drew ? 1 : 0);
+            };
+        }
+    }
 
     startup.Start();
     loop.Run(frameRate);
+    loop.onFrameDone = nullptr;
+    frameTimes.close();
     Player::Instance().Save();
     return exitCode;
 }

@@ -1,6 +1,8 @@
 // VolumeFade: a linear volume ramp.
 #include "audio/VolumeFade.h"
 
+#include "platform/core/FrameTime.h"
+
 #include <algorithm>
 
 namespace Quarvel::Audio {
@@ -11,6 +13,8 @@ void VolumeFade::Start(float from, float to, double seconds) {
     duration = seconds;
     elapsed = 0;
     active = true;
+    // A ramp steps every frame, so the loop must not sleep on a still screen meanwhile.
+    Platform::FrameTime::Instance().RequestFrameWithin(0);
 }
 
 float VolumeFade::Step(double deltaSeconds) {
@@ -20,6 +24,7 @@ float VolumeFade::Step(double deltaSeconds) {
         active = false;
         return end;
     }
+    Platform::FrameTime::Instance().RequestFrameWithin(0);
     return static_cast<float>(begin + (end - begin) * (elapsed / duration));
 }
 

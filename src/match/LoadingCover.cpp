@@ -41,14 +41,15 @@ void Cover(std::function<void()> covered) {
                     [] { RunAll(std::exchange(waitingForCover, {})); });
 }
 
-void Uncover(std::function<void()> uncovered) {
+void Uncover(std::function<void()> uncovered, float fadeSeconds) {
     auto& ui = UIManager::Instance();
     if (!ui.GetWindow(LoadingId)) {
         if (uncovered) uncovered();
         return;
     }
     waitingForUncover.push_back(std::move(uncovered));
-    ui.ToggleWindow(LoadingId, false, DisableMode::None, false, LoadingTime,
+    const bool fade = fadeSeconds > 0;
+    ui.ToggleWindow(LoadingId, false, DisableMode::None, fade, fade ? fadeSeconds : LoadingTime,
                     [] { RunAll(std::exchange(waitingForUncover, {})); });
 }
 

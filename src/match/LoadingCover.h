@@ -11,8 +11,9 @@ namespace LoadingCover {
 
 // Opens "Loading" (no fade) and runs `covered` once it covers the screen.
 void Cover(std::function<void()> covered);
-// Closes "Loading" (no fade) and runs `uncovered` once it has gone. A Cover before then drops it:
-// the screen is covered again and what was to follow the closing no longer fits.
-void Uncover(std::function<void()> uncovered = {});
+// Closes "Loading" (no fade, or fading out over fadeSeconds) and runs `uncovered` once it has gone.
+// A Cover before then drops it: the screen is covered again and what was to follow the closing no
+// longer fits.
+void Uncover(std::function<void()> uncovered = {}, float fadeSeconds = 0);
 
 }  // namespace LoadingCover

@@ -2,6 +2,7 @@
 #include "setup/CategoryGameWindow.h"
 
 #include "setup/Matchmaking.h"
+#include "setup/PlayWithFriend.h"
 #include "setup/SetupWindows.h"
 
 #include "match/TriviaManager.h"
@@ -46,5 +47,9 @@ void CategoryGameWindow::Render(std::shared_ptr<TriviaCategory> shown) {
 
     const std::int32_t id = category->id;
     SetupWindows::SetAction(randomButton.Get(), [id] { Matchmaking::Queue(GameMode::Category, id); });
-    SetupWindows::SetAction(friendButton.Get(), [] { SetupWindows::ShowFriendsComingSoon(); });
+    SetupWindows::SetAction(friendButton.Get(), [id] {
+        PlayWithFriend::PickFriend([id](std::shared_ptr<Profile> chosen) {
+            PlayWithFriend::CreateGame(GameMode::Category, std::move(chosen), id);
+        });
+    });
 }

@@ -1,7 +1,6 @@
-// SetupWindows: back to the main menu, the coming-soon notice, a button's action.
+// SetupWindows: back to the main menu, a button's action.
 #include "setup/SetupWindows.h"
 
-#include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 
 void SetupWindows::BackToMainMenu(Quarvel::UI::Window& window) {
@@ -11,11 +10,6 @@ void SetupWindows::BackToMainMenu(Quarvel::UI::Window& window) {
     } else {
         window.CloseWindow();
     }
-}
-
-void SetupWindows::ShowFriendsComingSoon() {
-    if (auto* box = Quarvel::UI::UIManager::Instance().GetWindow<Quarvel::UI::MessageWindow>("Message"))
-        box->ShowOkay("Play with Friends", "Playing with friends is coming soon", "OK");
 }
 
 void SetupWindows::SetAction(Platform::Button* button, std::function<void()> action) {

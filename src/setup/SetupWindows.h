@@ -1,5 +1,5 @@
-// SetupWindows: what the setup windows share: the way back to the main menu, the notice for a way to
-// play that is not open yet, and setting a button's one action.
+// SetupWindows: what the setup windows share: the way back to the main menu and setting a button's
+// one action.
 #pragma once
 
 #include "shell/Window.h"
@@ -15,8 +15,6 @@ class SetupWindows {
     // The main menu opens a setup window in place of itself, so going back reopens it (closing the
     // window); without a main menu the window just closes.
     static void BackToMainMenu(Quarvel::UI::Window& window);
-    // Tells the player through the message box that playing with friends is coming.
-    static void ShowFriendsComingSoon();
     // Removes every action of the button (when there is one) and adds the one given.
     static void SetAction(Platform::Button* button, std::function<void()> action);
 };

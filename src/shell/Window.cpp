@@ -36,6 +36,7 @@ void Window::SetState(bool state) {
 
 void Window::Fade(float time, float from, float to, std::function<void()> onDone) {
     Setup();
+    PassTaps(to <= 0);
     if (canvas->Alpha() == to) {
         if (onDone) onDone();
         return;
@@ -78,6 +79,7 @@ void Window::Setup() {
     if (id.empty()) id = GetNode().Name();
     canvas = GetNode().GetComponent<Platform::OpacityGroup>();
     if (!canvas) canvas = GetNode().AddComponent<Platform::OpacityGroup>();
+    blocksTaps = canvas->blocksRaycasts;
     try {
         OnInitialized();
     } catch (const std::exception& e) {
@@ -128,7 +130,14 @@ bool Window::IsRelated(const Window* comparison) const {
 void Window::SetOpacity(float alpha) {
     Setup();
     fadeTweener.Kill();
+    PassTaps(alpha <= 0);
     canvas->SetAlpha(alpha);
+}
+
+void Window::PassTaps(bool closing) {
+    // A closing window fades for a while; a tap meant for the screen beneath must not land on it.
+    this->closing = closing;
+    canvas->blocksRaycasts = closing ? false : blocksTaps;
 }
 
 float Window::Opacity() {

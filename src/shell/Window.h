@@ -38,7 +38,8 @@ class Window : public Platform::Component<Window> {
     // Activates or deactivates the window's object, then runs OnWindowOpened or OnWindowClosed.
     virtual void SetState(bool state);
     // Animates the opacity from `from` to `to` over time seconds on real time (a game time scale does
-    // not slow it); a new fade stops the running one. Already at `to`: onDone at once.
+    // not slow it); a new fade stops the running one. Already at `to`: onDone at once. A fade out lets
+    // taps through to what lies beneath at once, as the window is on its way out.
     virtual void Fade(float time, float from, float to, std::function<void()> onDone = nullptr);
     // Closes (opens) the window the way it was last toggled; usable as a button action.
     virtual void CloseWindow();
@@ -47,6 +48,9 @@ class Window : public Platform::Component<Window> {
     // ---- Tree and state
     // Opacity above 0 and the object and everything above it active.
     bool Active();
+    // On its way out: a fade out under way (or shown no more). Such a window is still Active while
+    // it fades, but no longer counts as open.
+    bool Closing() const { return closing; }
     // Once: takes the window's opacity group (adding one if missing) and runs OnInitialized.
     void Setup();
     // The window with that id among the children, depth first.
@@ -71,8 +75,13 @@ class Window : public Platform::Component<Window> {
     float lastFadeTime = 0;
     TweenSlot fadeTweener;
     bool setup = false;
+    bool blocksTaps = true;  // what the layout set on the opacity group, given back on every opening
+    bool closing = false;
 
   protected:
+    // Lets taps through (closing) or takes them as the layout says (opening, or shown at once).
+    void PassTaps(bool closing);
+
     // The opening and closing animations of the zooming and sliding windows: one property of the box
     // (scale or position) from `from` to `to` on real time, one run at a time in `slot`, ended with the
     // window. onDone runs at the end, or at once when there is no box.

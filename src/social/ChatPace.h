@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class ChatPace {
@@ -19,6 +20,10 @@ class ChatPace {
     static std::string_view ErrorKey(Verdict verdict);
     // Characters (code points) of UTF-8 text.
     static std::size_t Characters(std::string_view utf8);
+    // The line as it may go out: bytes that are not UTF-8 (stray, cut short, overlong, surrogates,
+    // past the Unicode range) and control characters (C0, DEL, C1) are dropped; everything else,
+    // right-to-left marks included, stays. The server refuses a line with either.
+    static std::string Clean(std::string_view text);
 
     float timer = 0;
     std::int32_t messagesSent = 0;

@@ -9,6 +9,8 @@
 #include "platform/ui/ComponentRegistry.h"
 #include "shell/UIManager.h"
 
+#include <algorithm>
+
 namespace {
 
 void LoadProfile(std::int64_t playerId) {
@@ -16,14 +18,15 @@ void LoadProfile(std::int64_t playerId) {
         profile->LoadProfile(playerId);
 }
 
-// The main menu's friend badge follows presence: one up for a friend coming online, one down going off.
+// The main menu's friend badge follows presence: one up for a friend coming online, one down going off,
+// never below 0 (a friend online before the count began may go off, and pushes may repeat).
 void FollowPresence() {
     static bool following = false;
     if (following) return;
     following = true;
     FriendManager::Instance().OnPresence.Subscribe([](std::int64_t, bool online) {
         if (auto* menu = Quarvel::UI::UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"))
-            menu->SetFriendCount(menu->friendCount + (online ? 1 : -1));
+            menu->SetFriendCount(online ? menu->friendCount + 1 : std::max(0, menu->friendCount - 1));
     });
 }
 
@@ -109,7 +112,11 @@ void RegisterFriendComponents() {
         .Field("friendButton", &P::friendButton, Need::Required)
         .Field("friendButtonLabel", &P::friendButtonLabel, Need::Required)
         .Field("reportButton", &P::reportButton, Need::Required)
-        .Field("closeButton", &P::closeButton, Need::Required);
+        .Field("closeButton", &P::closeButton, Need::Required)
+        .Field("changeAvatarButton", &P::changeAvatarButton)
+        .Field("changeAvatarLabel", &P::changeAvatarLabel)
+        .Field("avatarLock", &P::avatarLock)
+        .Field("uploading", &P::uploading);
     using L = LeaderboardObject;
     r.Register<L>("LeaderboardObject")
         .Field("rankLabel", &L::rankLabel, Need::Required)

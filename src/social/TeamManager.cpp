@@ -16,6 +16,7 @@
 #include "persist/Player.h"
 #include "platform/core/Log.h"
 #include "setup/Matchmaking.h"
+#include "setup/PlayWithFriend.h"
 #include "shell/UIManager.h"
 
 #include <algorithm>
@@ -42,6 +43,20 @@ TeamManager::TeamManager() {
         if (auto* team = UIManager::Instance().GetWindow<TeamWindow>("Team"))
             team->AddMessage(line.sender, line.name, line.message);
     });
+    // The setup windows read and change the team through these.
+    auto& links = PlayWithFriend::Team();
+    links.teamId = [this] { return teamId; };
+    links.leader = [this] { return role == TeamRole::Leader; };
+    links.clear = [this] { ClearTeam(); };
+    links.lead = [this](std::int64_t id) {
+        teamId = id;
+        role = TeamRole::Leader;  // the one who made it
+    };
+    links.countMembers = [this](std::function<void(std::optional<std::size_t>)> counted) {
+        Load([counted = std::move(counted)](std::optional<std::vector<TeamMember>> members) {
+            counted(members ? std::optional<std::size_t>(members->size()) : std::nullopt);
+        });
+    };
 }
 
 std::vector<TeamMember> TeamManager::ReadMembers(const APIResponse& reply) {

@@ -60,9 +60,15 @@ void TeamButton::Render(const TeamMember& shown, bool fetchProfile) {
     const auto teamId = team.TeamId();
     const auto userId = member.userId;
     Wire(kickButton, [teamId, userId] {
-        // The server's "kicked" notice redraws the list.
-        APIMessage(Messages::PartyKick, {{"party", teamId}, {"player", userId}}).Send([](const APIResponse&) {
-        });
+        // The server's "kicked" notice redraws the list. A refusal (the member left meanwhile) asks
+        // for the list as the server has it now.
+        APIMessage(Messages::PartyKick, {{"party", teamId}, {"player", userId}})
+            .Send([userId](const APIResponse& reply) {
+                if (!reply.isError) return;
+                Log::Info("Removing {} from the team refused: {}", userId, reply.error);
+                auto* team = UIManager::Instance().GetWindow<TeamWindow>("Team");
+                if (team && team->Active()) team->Render();
+            });
     });
     Wire(profileButton, [userId] {
         if (auto& load = MainMenuWindow::Hooks().loadProfile) {
@@ -267,7 +273,7 @@ void TeamWindow::AddMessage(std::uint32_t senderId, const std::string& senderNam
 void TeamWindow::SendChat() {
     auto* field = chatInput.Get();
     if (!field) return;
-    const std::string text = field->Text();
+    const std::string text = ChatPace::Clean(field->Text());
     const auto verdict = pace.Offer(text);
     ShowChatRefusal(chatError, verdict);
     if (verdict != ChatPace::Verdict::Accepted) return;

@@ -16,13 +16,13 @@
 
 namespace {
 
-// The fast server, with time for the client's round intro (about 8 s of spoken sounds and the
+// The fast server, with time for the client's round intro (about 8.5 s of spoken sounds and the
 // loading cover, longer on a busy machine), so the first question of a round is still open when its
-// screen shows.
+// screen shows; three rounds (Time Trial: questions) a match at most.
 class MatchFromTheMenu : public Testing::ClientRun {
   protected:
     void SetUp() override {
-        server.SetExtraArgs("--round-intro 10000");
+        server.SetExtraArgs("--round-intro 10000 --rounds 3");
         ClientRun::SetUp();
     }
 
@@ -135,7 +135,9 @@ TEST_F(MatchFromTheMenu, AClientKilledMidMatchAndStartedAgainGoesBackIntoTheMatc
         RunClientWith({"--autoplay", "battle", "--autoplay-answers", "wrong", "--autoplay-games", "1"},
                       "killed-again", dataDir, std::chrono::seconds(150));
     EXPECT_EQ(again.code, 0) << again.output << "\n--- client log ---\n" << again.log;
-    EXPECT_NE(again.log.find("Joining Game " + matchId + ","), std::string::npos)
+    // Back in the same match: the client joins it (through the match-found notice or, as a restarted
+    // client, through its own resumption, whichever comes first).
+    EXPECT_NE(again.log.find(R"("type":"game/join","data":{"game":)" + matchId + "}"), std::string::npos)
         << "back in the same match\n"
         << again.log;
     EXPECT_NE(again.log.find(R"("type":"game/answer","data":{"game":)" + matchId), std::string::npos)

@@ -2,6 +2,7 @@
 // remove players, the start refusals, and the invitation's way into the lobby.
 #include "MatchFixture.h"
 
+#include "app/ChatRoutes.h"
 #include "match/screens/GameInviteWindow.h"
 #include "match/screens/GameViewWindow.h"
 #include "social/MainMenuWindow.h"
@@ -106,6 +107,105 @@ TEST_F(Lobby, AnAcceptedInvitationJoinsTheGameAndOpensTheLobby) {
     EXPECT_FALSE(driver.IsVisible("GameInvite"));
     EXPECT_TRUE(driver.IsVisible("GameView"));
     EXPECT_EQ(Sent("game/load").back()["data"], (nlohmann::json{{"game", 52}}));
+}
+
+TEST_F(Lobby, AnInvitationToAGameThatStartedOrClosedEndsWithAMessageAndNoGame) {
+    const std::pair<const char*, const char*> refusals[] = {
+        {"game/invalid", "That game has already started or was closed."},
+        {"game/full", "That game is full."},
+        {"error/ingame", "You're in another game. Leave it first to join this one."},
+        {"something/else", "That game can't be joined right now."},
+    };
+    for (const auto& [error, text] : refusals) {
+        SCOPED_TRACE(error);
+        Push("game/invite", {{"gameId", 53}, {"sender", "Nova"}, {"mode", 2}});
+        ASSERT_EQ(driver.Click("GameInvite/Panel/Buttons/Accept"), "");
+        Frames(0.1);
+        const auto loads = Sent("game/load").size();
+        Reply("game/join", {{"error", error}});
+        EXPECT_FALSE(driver.IsVisible("GameInvite"));
+        EXPECT_FALSE(driver.IsVisible("GameView"));
+        EXPECT_FALSE(Match().HasGame()) << "the player is in no game";
+        EXPECT_EQ(Sent("game/load").size(), loads);
+        EXPECT_EQ(driver.Text("Message/Panel/Header"), "Game Invitation");
+        EXPECT_EQ(driver.Text("Message/Panel/Content"), text);
+        ASSERT_EQ(driver.Click("Message/Panel/Buttons/Okay"), "");
+        Frames(0.6);
+    }
+    // A declined invitation leaves no game behind either.
+    Push("game/invite", {{"gameId", 54}, {"sender", "Nova"}, {"mode", 2}});
+    ASSERT_EQ(driver.Click("GameInvite/Panel/Buttons/Decline"), "");
+    Frames(0.1);
+    EXPECT_EQ(Sent("game/leave").back()["data"], (nlohmann::json{{"game", 54}}));
+    Reply("game/leave", {{"type", "game/left"}});
+    EXPECT_FALSE(driver.IsVisible("GameInvite"));
+    EXPECT_FALSE(Match().HasGame());
+}
+
+TEST_F(Lobby, AKickOfSomeoneWhoLeftAlreadyReloadsTheList) {
+    Match().SetGame(GameId);
+    Open();
+    const nlohmann::json host = {
+        {"mode", 2},
+        {"players", {Human(LocalId, "QuizWizard", true, true), Human(78, "Marigold", false, true)}}};
+    Reply("game/load", {{"type", "game/loaded"}, {"data", host}});
+    auto kick = [&] {
+        Window()->playerParent->Children().back()->GetComponent<PlayerButton>()->kickButton->onClick.Invoke();
+        Frames(0.1);
+    };
+    kick();
+    const auto loads = Sent("game/load").size();
+    Reply("game/kick", {{"type", "game/kicked"}});
+    EXPECT_EQ(Sent("game/load").size(), loads) << "a done kick waits for the server's update";
+    kick();
+    Reply("game/kick", {{"error", "player/invalid"}});
+    EXPECT_EQ(Sent("game/load").size(), loads + 1) << "the list as the server has it";
+    Reply("game/load", {{"type", "game/loaded"}, {"data", {{"mode", 2}, {"players", {host["players"][0]}}}}});
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"QuizWizard", true, false, false}}));
+}
+
+TEST_F(Lobby, LeavingAsksFirstKeepsTheGameOnARefusalAndEndsOnTheMainMenu) {
+    Match().SetGame(GameId);
+    Open();
+    auto leave = [&](const char* answer) {
+        ASSERT_EQ(driver.Click("GameView/Panel/TeamUi/Actions/Leave"), "");
+        Frames(0.6);
+        EXPECT_EQ(driver.Text("Message/Panel/Header"), "Leave Game?");
+        ASSERT_EQ(driver.Click(std::string("Message/Panel/Buttons/") + answer), "");
+        Frames(0.6);
+    };
+    leave("No");
+    EXPECT_TRUE(Sent("game/leave").empty()) << "Stay sends nothing";
+    leave("Yes");
+    ASSERT_EQ(Sent("game/leave").size(), 1u);
+    Reply("game/leave", {{"error", "game/invalid"}});
+    EXPECT_TRUE(driver.IsVisible("GameView"));
+    EXPECT_EQ(Match().GameId(), GameId) << "a refused leave keeps the game";
+    leave("Yes");
+    Reply("game/leave", {{"type", "game/left"}});
+    EXPECT_FALSE(Match().HasGame());
+    EXPECT_FALSE(driver.IsVisible("GameView"));
+    EXPECT_TRUE(driver.IsVisible("MainMenu"));
+}
+
+TEST_F(Lobby, ChatLinesOutliveUpdatesAndGoWithTheGame) {
+    StartChat();
+    Match().SetGame(GameId);
+    Push("chat/game", {{"sender", 77}, {"name", "Nova"}, {"message", "first"}}, 0.1);
+    Open();
+    Push("game/update", {{"game", GameId}}, 0.2);
+    Push("chat/game", {{"sender", 77}, {"name", "Nova"}, {"message", "second"}}, 0.1);
+    auto lines = [&] {
+        std::vector<std::string> shown;
+        for (const auto& row : driver.Find("GameView/Panel/TeamUi/Chat/Lines")->Children())
+            if (row->ActiveSelf())
+                shown.push_back(row->Find("Body")->GetComponent<Platform::Label>()->Text());
+        return shown;
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"first", "second"})) << "an update reloads the players only";
+    Match().SetGame(GameId + 1);
+    Frames(0.1);
+    EXPECT_TRUE(lines().empty()) << "a new game starts with an empty chat";
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ TEST_F(MatchController, AnInvitationDuringARunningMatchLeavesTheMatchAlone) {
 }
 
 TEST_F(MatchController, LoadingTheMembersTakesPlayersBotsAndTheOwnRole) {
+    Match().ClearGame();  // the controller lives for the process: no match left from a test before
     bool loaded = false;
     Match().Load([&] { loaded = true; });
     EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "We're not in a game!"));

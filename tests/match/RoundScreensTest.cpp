@@ -170,8 +170,9 @@ TEST_F(Revive, ARefusedReviveChangesNothingAndAPaidOneSetsThePriceOfTheNext) {
     Frames(1);
     EXPECT_EQ(driver.Text("GameResult/Panel/Revive/Cost/Amount"), "50");
     ASSERT_EQ(driver.Click("GameResult/Panel/Revive"), "");
-    Reply("game/revive", {{"error", "revive/insufficient"}});
+    Reply("game/revive", {{"error", "revive/unavailable"}});
     EXPECT_TRUE(driver.IsVisible("GameResult/Panel/Revive")) << "the offer stays";
+    EXPECT_FALSE(driver.IsVisible("StoreModalGems"));
     EXPECT_EQ(local->gems, 120);
 
     ASSERT_EQ(driver.Click("GameResult/Panel/Revive"), "");
@@ -185,6 +186,25 @@ TEST_F(Revive, ARefusedReviveChangesNothingAndAPaidOneSetsThePriceOfTheNext) {
     result->Render(GameResultWindow::Result::Missed, std::make_shared<TriviaQuestion>());
     Frames(1);
     EXPECT_EQ(driver.Text("GameResult/Panel/Revive/Cost/Amount"), "100");
+}
+
+// Refused for too few gems, the revive opens the gem store over the offer, which stays for another
+// try once the store is closed.
+TEST_F(Revive, ARefusalForTooFewGemsOpensTheGemStoreOverTheOffer) {
+    SignIn({{"gems", 20}});
+    StartBattle();
+    auto* result = Quarvel::UI::UIManager::Instance().GetWindow<GameResultWindow>("GameResult");
+    ASSERT_TRUE(result);
+    result->Render(GameResultWindow::Result::Incorrect, std::make_shared<TriviaQuestion>());
+    Frames(1);
+    ASSERT_EQ(driver.Click("GameResult/Panel/Revive"), "");
+    Reply("game/revive", {{"error", "revive/insufficient"}});
+    EXPECT_TRUE(driver.IsVisible("StoreModalGems"));
+    EXPECT_TRUE(driver.IsVisible("GameResult/Panel/Revive")) << "the offer stays";
+    ASSERT_EQ(driver.Click("StoreModalGems/Panel/Close"), "");
+    Frames(1);
+    EXPECT_FALSE(driver.IsVisible("StoreModalGems"));
+    EXPECT_EQ(driver.Click("GameResult/Panel/Revive"), "") << "the offer takes a tap again";
 }
 
 TEST_F(Revive, ContinuingWhileOutShowsThePostGameWithTheRewardsOfTheMatchScore) {

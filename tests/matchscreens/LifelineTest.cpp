@@ -54,7 +54,9 @@ TEST_F(LifelineTest, AHeldLifelineShowsItsStockAndAnEmptyOneItsPrice) {
     EXPECT_EQ(reduce.quantityLabel->Text(), "3");
 }
 
-TEST_F(LifelineTest, AUseIsAskedForWhenHeldOrAffordableAndOtherwiseOnlyPlaysCantAfford) {
+// With none held and too little to pay, nothing goes out: "cant_afford" plays and the boosters store
+// opens over the question.
+TEST_F(LifelineTest, AUseIsAskedForWhenHeldOrAffordableAndOtherwiseOpensTheBoostersStore) {
     const struct {
         int stock;
         int gems;
@@ -69,10 +71,15 @@ TEST_F(LifelineTest, AUseIsAskedForWhenHeldOrAffordableAndOtherwiseOnlyPlaysCant
         const auto uses = SentOfType("lifeline/use");
         EXPECT_EQ(uses.size(), before + (c.sent ? 1 : 0));
         EXPECT_EQ(IsPlaying("cant_afford"), !c.sent);
+        scene->Run(0.5);
+        EXPECT_EQ(scene->driver.IsVisible("StoreModalBoosters"), !c.sent);
         if (c.sent) {
             EXPECT_EQ(uses.back()["data"], nlohmann::json({{"type", 0}, {"game", GameId}}));
+        } else {
+            EXPECT_EQ(scene->driver.Click("StoreModalBoosters/Panel/Close"), "");
         }
         scene->Run(1);
+        EXPECT_FALSE(scene->driver.IsVisible("StoreModalBoosters")) << "closed, back on the question";
     }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/net/HttpsClient.h"
 #include "platform/storage/MemorySecretStore.h"
 #include "social/ProfileManager.h"
+#include "store/StoreComponents.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -57,8 +58,9 @@ class MatchScreenFixture : public ::testing::Test {
         Drain();
 
         RegisterMatchScreenComponents();
+        RegisterStoreComponents();
         for (const char* file : {"BattleQuestion.json", "VersusQuestion.json", "GamePostGame.json",
-                                 "LevelUp.json", "Message.json", "Loading.json"}) {
+                                 "LevelUp.json", "StoreModalBoosters.json", "Message.json", "Loading.json"}) {
             scene->LoadShipped(file);
         }
         // The menu group and its main menu, where the match screens lead back to.

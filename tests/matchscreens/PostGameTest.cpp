@@ -171,6 +171,14 @@ TEST_F(PostGameTest, ReachingExactlyTheNextLevelOpensTheLevelUpWithItsRewards) {
         if (leveled) {
             EXPECT_EQ(scene->driver.Text("LevelUp/Panel/Badge/Level"), "2");
             EXPECT_TRUE(log.Mentions("Rewards: 2"));
+            // Its button closes it, over the post-game that stays; a second tap while it fades out
+            // does not bring it back to start its fade again.
+            EXPECT_EQ(scene->driver.Click("LevelUp/Panel/Close"), "");
+            scene->Run(0.25);
+            EXPECT_NE(scene->driver.Click("LevelUp/Panel/Close"), "");
+            scene->Run(0.35);
+            EXPECT_FALSE(window->Active());
+            EXPECT_TRUE(post.Active());
         }
     }
 }

@@ -1,5 +1,5 @@
 // The three mode windows on their shipped layouts: what each opening shows, the queue request of each
-// mode with the ticket copy and the queue window, a refused queue, and the friend button's notice.
+// mode with the ticket copy and the queue window, and a refused queue.
 #include "SetupFixture.h"
 
 #include "setup/ModeGameWindow.h"
@@ -27,12 +27,11 @@ class ModeGameWindowTest : public Testing::SetupFixture {
 struct Mode {
     const char* window;
     int mode;
-    const char* friendButton;
 };
-const Mode modes[] = {{"Battle", 1, "Team"}, {"Versus", 2, "Friend"}, {"TimeTrial", 3, "Friend"}};
+const Mode modes[] = {{"Battle", 1}, {"Versus", 2}, {"TimeTrial", 3}};
 
 TEST_F(ModeGameWindowTest, EachModeQueuesForItsModeAndOpensTheQueueOnceConfirmed) {
-    for (const auto& [window, mode, friendButton] : modes) {
+    for (const auto& [window, mode] : modes) {
         SCOPED_TRACE(window);
         Open(window);
         const std::string play = std::string(window) + "/Panel/Play";
@@ -69,22 +68,6 @@ TEST_F(ModeGameWindowTest, ARefusedQueueChangesNothing) {
         EXPECT_FALSE(IsOpen("Queue"));
         EXPECT_TRUE(IsOpen("Versus"));
         EXPECT_EQ(Local()->tickets, 5);
-    }
-}
-
-TEST_F(ModeGameWindowTest, TheFriendButtonSaysPlayingWithFriendsIsComingSoon) {
-    for (const auto& [window, mode, friendButton] : modes) {
-        SCOPED_TRACE(window);
-        Open(window);
-        const auto sent = Sent().size();
-        EXPECT_EQ(scene.driver.Click(std::string(window) + "/Panel/" + friendButton), "");
-        Run(0.5);
-        EXPECT_TRUE(IsOpen("Message"));
-        EXPECT_EQ(scene.driver.Text("Message/Panel/Content"), "Playing with friends is coming soon");
-        EXPECT_EQ(Sent().size(), sent) << "nothing is asked of the server";
-        scene.driver.Click("Message/Panel/Buttons/Okay");
-        Run(0.5);
-        scene.Manager().ToggleWindow(window, false, Quarvel::UI::DisableMode::None, false);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/UiScene.h"
 #include "setup/CategoryGameWindow.h"
+#include "setup/PlayWithFriend.h"
 #include "setup/SetupComponents.h"
 #include "setup/UtcTime.h"
 #include "shell/ShellComponents.h"
@@ -192,6 +193,17 @@ TEST_P(SetupScreenshots, TheSetupWindowsWithAPlayersData) {
         pictures();
         shoot(name);
     }
+    // A member of a team of three: Battle waits for the leader, Versus is too large for it.
+    auto& team = PlayWithFriend::Team();
+    const auto before = team;
+    team.teamId = [] { return std::int64_t{12}; };
+    team.leader = [] { return false; };
+    team.countMembers = [](std::function<void(std::optional<std::size_t>)> counted) { counted(3); };
+    for (const char* id : {"Battle", "Versus"}) {
+        ui.ToggleWindow(id, true, DisableMode::Others, false, 0.5f);
+        shoot(std::string(id) + "InTeam");
+    }
+    team = before;
     ui.ToggleWindow("Battle", true, DisableMode::Others, false, 0.5f);
     ui.ToggleWindow("Queue", true, DisableMode::None, false, 0.5f);
     run(0.1);

@@ -107,6 +107,13 @@ TEST_F(Team, TheListShowsTheLeaderFirstAndOnlyTheLeaderMayRemoveOthers) {
     Window()->memberParent->Children().back()->GetComponent<TeamButton>()->kickButton->onClick.Invoke();
     ASSERT_EQ(Sent("party/kick").size(), 1u);
     EXPECT_EQ(Sent("party/kick").back()["data"], (nlohmann::json{{"party", 7}, {"player", 79}}));
+    // Marigold had left already: the refusal asks for the list as the server has it.
+    Reply("party/kick", {{"error", "player/invalid"}}, 0.2);
+    ASSERT_EQ(Sent("party/load").size(), 3u);
+    Reply("party/load",
+          {{"type", "party/loaded"},
+           {"data", {{"players", {Player(LocalId, "QuizWizard", 0, true), Player(77, "Nova", 1, true)}}}}});
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"QuizWizard", true, false, false}, {"Nova", false, false, true}}));
 }
 
 TEST_F(Team, NoticesQueueAndDequeueTheTeamAndADisbandedTeamIsGone) {

@@ -6,6 +6,7 @@
 
 #include "net/APIMessage.h"
 #include "net/MessageTypes.h"
+#include "platform/core/Log.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 
@@ -43,10 +44,26 @@ void GameInviteWindow::Render(std::int32_t gameId, const std::string& inviter, G
 }
 
 void GameInviteWindow::Reject() {
-    APIMessage(Messages::GameLeave, {{"game", game}}).Send([](const APIResponse& reply) {
+    APIMessage(Messages::GameLeave, {{"game", game}}).Send([gameId = game](const APIResponse& reply) {
         if (reply.isError || reply.type != Quarvel::API::Replies::GameLeft) return;
+        ForgetGame(gameId);
         UIManager::Instance().ToggleWindow("GameInvite", false, DisableMode::None, true, fadeTime);
     });
+}
+
+void GameInviteWindow::ForgetGame(std::int64_t gameId) {
+    // The invitation made its game the current one; the player who is not in it has none.
+    auto& match = Trivia::GameManager::Instance();
+    if (match.GameId() == gameId) match.ClearGame();
+}
+
+std::string GameInviteWindow::JoinRefusalText(const std::string& error) {
+    if (error == "game/invalid") return "That game has already started or was closed.";
+    if (error == "game/full") return "That game is full.";
+    if (error == "error/ingame") return "You're in another game. Leave it first to join this one.";
+    if (error == "matchmaking/already")
+        return "You're waiting for a match. Leave the queue first to join this game.";
+    return "That game can't be joined right now.";
 }
 
 void GameInviteWindow::Accept() {
@@ -85,6 +102,12 @@ void GameInviteWindow::JoinGame(std::int32_t gameId) {
             match.gameScore = 0;
             if (ui.GetWindow("GameView"))
                 ui.ToggleWindow("GameView", true, DisableMode::None, true, fadeTime);
+        } else {
+            const std::string why = reply.isError ? reply.error : reply.type;
+            Platform::Log::Info("Joining game {} refused: {}", gameId, why);
+            ForgetGame(gameId);
+            if (auto* box = ui.GetWindow<Quarvel::UI::MessageWindow>("Message"))
+                box->ShowOkay("Game Invitation", JoinRefusalText(why), "Ok");
         }
         ui.ToggleWindow("GameInvite", false, DisableMode::None, true, fadeTime);
     });

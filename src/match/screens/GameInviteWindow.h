@@ -32,7 +32,9 @@ class GameInviteWindow : public Platform::Component<GameInviteWindow, Quarvel::U
                 std::shared_ptr<const TriviaCategory> category);
     void Accept();
     void Reject();
+    // A refused join closes the invitation too, and tells the player why in the message box.
     void JoinGame(std::int32_t gameId);
+    static std::string JoinRefusalText(const std::string& error);
 
     Platform::WeakRef<Platform::Label> nameLabel;
     Platform::WeakRef<Platform::Label> modeLabel;
@@ -40,4 +42,7 @@ class GameInviteWindow : public Platform::Component<GameInviteWindow, Quarvel::U
     Platform::WeakRef<Platform::Button> rejectButton;
 
     std::int32_t game = -1;
+
+  private:
+    static void ForgetGame(std::int64_t gameId);
 };

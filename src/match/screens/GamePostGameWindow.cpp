@@ -3,6 +3,7 @@
 
 #include "match/GameManager.h"
 #include "match/LevelReward.h"
+#include "match/LoadingCover.h"
 #include "match/screens/LevelUpWindow.h"
 
 #include "audio/MusicManager.h"
@@ -293,13 +294,13 @@ void GamePostGameWindow::ReturnToMenu() {
     auto& music = Quarvel::Audio::Music::MusicManager::Instance();
     music.StopAll(false, 0, false);
     music.PlaySongByGroupName("main_menu");
-    UIManager::Instance().ToggleWindow("Loading", true, DisableMode::None, false, 3, [] {
+    LoadingCover::Cover([] {
         auto& ui = UIManager::Instance();
         ui.ToggleWindow("LevelUp", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("Game", false, DisableMode::None, false, 0.5f);
         ui.ToggleWindow("MainSafeArea", true, DisableMode::Others, false, 0.5f);
         // The menu group opens empty by itself: its main menu opens with it.
         ui.ToggleWindow("MainMenu", true, DisableMode::None, false, 0.5f);
-        ui.ToggleWindow("Loading", false, DisableMode::None, true, 0.5f);
+        LoadingCover::Uncover({}, 0.5f);
     });
 }

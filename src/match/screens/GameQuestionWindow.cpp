@@ -2,6 +2,7 @@
 #include "match/screens/GameQuestionWindow.h"
 
 #include "match/GameManager.h"
+#include "match/LoadingCover.h"
 #include "match/TriviaQuestion.h"
 #include "match/screens/LifelineObject.h"
 #include "match/screens/ScreenText.h"
@@ -397,13 +398,12 @@ void GameQuestionWindow::LeaveToMenu() {
     auto& music = Quarvel::Audio::Music::MusicManager::Instance();
     music.StopAll(false, 0, false);
     music.PlaySongByGroupName("main_menu");
-    auto& ui = UIManager::Instance();
-    ui.ToggleWindow("Loading", true, DisableMode::None, false, 3, [] {
+    LoadingCover::Cover([] {
         auto& manager = UIManager::Instance();
         manager.ToggleWindow("Game", false, DisableMode::None, false, 0.5f);
         manager.ToggleWindow("MainSafeArea", true, DisableMode::Siblings, false, 0.5f);
         // The menu group opens empty by itself: its main menu opens with it.
         manager.ToggleWindow("MainMenu", true, DisableMode::None, false, 0.5f);
-        manager.ToggleWindow("Loading", false, DisableMode::None, false, 3);
+        LoadingCover::Uncover();
     });
 }

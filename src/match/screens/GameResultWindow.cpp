@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "shell/UIManager.h"
 #include "social/ProfileManager.h"
+#include "store/StoreWindow.h"
 
 using Quarvel::API::APIMessage;
 using Quarvel::API::APIResponse;
@@ -25,6 +26,9 @@ using Quarvel::UI::UIManager;
 using Sounds = Quarvel::Audio::Sounds::SoundManager;
 
 namespace {
+
+// The server's refusal of a revive the player has too few gems for.
+constexpr const char* ReviveInsufficient = "revive/insufficient";
 
 // Closes every window beside `window` under its parent, `window` included.
 void CloseFamily(Quarvel::UI::Window& window) {
@@ -112,7 +116,14 @@ void GameResultWindow::Revive() {
     const Platform::WeakRef<GameResultWindow> self(this);
     APIMessage(Quarvel::API::Messages::GameRevive, {{"game", Trivia::GameManager::Instance().GameId()}})
         .Send([self](const APIResponse& reply) {
-            if (reply.isError) return;
+            if (reply.isError) {
+                // Too few gems: the gem store opens over the offer, which stays for another try.
+                if (reply.error == ReviveInsufficient) {
+                    Sounds::Instance().PlaySound("cant_afford");
+                    StoreWindow::OpenFor(StoreItemKind::Gems);
+                }
+                return;
+            }
             const auto& data = DataReader::Data(reply);
             if (auto local = ProfileManager::Instance().LocalProfile())
                 local->gems = DataReader::Int32(data, "gems", local->gems);

@@ -13,6 +13,7 @@
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
 #include "social/ChatObject.h"
+#include "social/ChatPace.h"
 #include "social/ChatWindow.h"
 #include "social/FriendViews.h"
 #include "social/MainMenuWindow.h"
@@ -67,8 +68,14 @@ void PlayerButton::Render(const GameMember& member, bool fetchProfile) {
     const auto game = match.GameId();
     const auto id = member.userId;
     Wire(kickButton, [game, id] {
-        // The server's "game/update" redraws the list.
-        APIMessage(Messages::GameKick, {{"game", game}, {"player", id}}).Send([](const APIResponse&) {});
+        // The server's "game/update" redraws the list. A refusal (the player left meanwhile) asks
+        // for the list as the server has it now.
+        APIMessage(Messages::GameKick, {{"game", game}, {"player", id}}).Send([id](const APIResponse& reply) {
+            if (!reply.isError) return;
+            Log::Info("Removing {} from the game refused: {}", id, reply.error);
+            auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
+            if (lobby && lobby->Active()) lobby->Render();
+        });
     });
     Wire(profileButton, [id] {
         if (auto& load = MainMenuWindow::Hooks().loadProfile) load(id);
@@ -210,8 +217,9 @@ void GameViewWindow::SendChat() {
     if (auto* label = chatError.Get()) label->SetText("");
     auto* field = chatInput.Get();
     if (!field) return;
-    const std::string text = field->Text();
-    if (text.empty()) return;
+    // What the server would refuse is left out; a line of spaces is as good as empty.
+    const std::string text = ChatPace::Clean(field->Text());
+    if (text.find_first_not_of(' ') == std::string::npos) return;
     if (Quarvel::QVUtil::HasBadWords(text)) {
         if (auto* label = chatError.Get())
             label->SetText(Quarvel::Language::Localization::Instance().GetText("badwords"));
@@ -282,8 +290,14 @@ void GameViewWindow::LeaveGame() {
                 .Send([self](const APIResponse& reply) {
                     if (reply.isError) return;
                     Trivia::GameManager::Instance().ClearGame();
-                    if (auto* window = self.Get())
-                        UIManager::Instance().ToggleWindow(window, false, DisableMode::None, true, fadeTime);
+                    // The lobby took the place of the other windows: back to the main menu, as
+                    // from its back button, rather than to an empty screen.
+                    auto& ui = UIManager::Instance();
+                    if (ui.GetWindow("MainMenu")) {
+                        ui.ToggleWindow("MainMenu", true, DisableMode::Others, true, fadeTime);
+                    } else if (auto* window = self.Get()) {
+                        ui.ToggleWindow(window, false, DisableMode::None, true, fadeTime);
+                    }
                 });
         },
         "Leave", nullptr, "Stay");

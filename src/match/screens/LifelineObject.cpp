@@ -13,6 +13,7 @@
 #include "net/MessageTypes.h"
 #include "platform/core/Log.h"
 #include "social/ProfileManager.h"
+#include "store/StoreWindow.h"
 
 #include <string>
 
@@ -50,6 +51,20 @@ const char* LifelineObject::StockField(LifelineType type) {
             return "retries";
     }
     return "";
+}
+
+StoreItemKind LifelineObject::BoosterKind(LifelineType type) {
+    switch (type) {
+        case LifelineType::Reduce:
+            return StoreItemKind::BoosterReduce;
+        case LifelineType::Survey:
+            return StoreItemKind::BoosterSurvey;
+        case LifelineType::Answer:
+            return StoreItemKind::BoosterAnswer;
+        case LifelineType::Refresh:
+            return StoreItemKind::BoosterRefresh;
+    }
+    return StoreItemKind::BoosterReduce;
 }
 
 const char* LifelineObject::SoundName(LifelineType type) {
@@ -111,6 +126,8 @@ void LifelineObject::Render() {
 void LifelineObject::OnUse() {
     if (Amount() <= 0 && !CanAfford()) {
         Quarvel::Audio::Sounds::SoundManager::Instance().PlaySound("cant_afford");
+        // Nothing to spend: the boosters store opens over the question, where more can be had.
+        StoreWindow::OpenFor(BoosterKind(type));
         return;
     }
     const std::int64_t game = Trivia::GameManager::Instance().GameId();

@@ -1,6 +1,7 @@
 // LifelineObject: one lifeline button of the question screen. It shows the stock the player holds or,
 // with none left, the price; a press asks the server to use it (spending one held or paying the
-// price, as the server decides) and applies the effect to the question on screen.
+// price, as the server decides) and applies the effect to the question on screen. With none held and
+// too little to pay, the press opens the boosters store instead.
 #pragma once
 
 #include "platform/ui/Behaviour.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/WeakRef.h"
+#include "store/StoreItem.h"
 
 #include <cstdint>
 #include <string>
@@ -47,8 +49,9 @@ class LifelineObject : public Platform::Component<LifelineObject> {
     Platform::WeakRef<Platform::Label> quantityLabel;
     Platform::WeakRef<Platform::Button> button;  // default: the button on the same node
 
-    // The stock member of the profile and of the reply, and the sound of a use.
+    // The stock member of the profile and of the reply, the store's booster of it, and the sound of a use.
     static const char* StockField(LifelineType type);
+    static StoreItemKind BoosterKind(LifelineType type);
     static const char* SoundName(LifelineType type);
 
   private:

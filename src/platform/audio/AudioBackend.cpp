@@ -1,6 +1,7 @@
 // AudioBackend: the process-wide backend, opened on first use.
 #include "platform/audio/AudioBackend.h"
 
+#include "platform/audio/DeferredAudioBackend.h"
 #include "platform/audio/SdlAudioBackend.h"
 
 namespace Platform {
@@ -15,8 +16,12 @@ std::shared_ptr<AudioBackend>& Current() {
 
 AudioBackend& AudioBackend::Instance() {
     auto& backend = Current();
-    if (!backend) backend = SdlAudioBackend::Open();
+    if (!backend) backend = DeferredAudioBackend::Start(&SdlAudioBackend::OpenOnWorker);
     return *backend;
+}
+
+void AudioBackend::FinishOpening() {
+    if (auto* deferred = dynamic_cast<DeferredAudioBackend*>(Current().get())) deferred->WaitOpened();
 }
 
 void AudioBackend::Set(std::shared_ptr<AudioBackend> backend) {

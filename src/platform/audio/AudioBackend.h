@@ -1,6 +1,7 @@
-// AudioBackend: what plays sound on this device. The first use opens the real device (SDL_mixer,
-// falling back to SDL's dummy driver, then to silence); tests install a silent backend on the fake
-// clock instead.
+// AudioBackend: what plays sound on this device. The first use starts opening the real device
+// (SDL_mixer, falling back to SDL's dummy driver, then to silence) on a thread of its own; what is
+// asked of it meanwhile waits for it (DeferredAudioBackend). Tests install a silent backend on the
+// fake clock instead.
 #pragma once
 
 #include "platform/audio/AudioClip.h"
@@ -26,6 +27,8 @@ class AudioBackend {
     // Replaces the process-wide backend (tests, or a shell that opens audio itself). Sources made by
     // the previous backend must be gone first.
     static void Set(std::shared_ptr<AudioBackend> backend);
+    // Waits until a device still opening has opened, so the process never ends beneath it.
+    static void FinishOpening();
 };
 
 }  // namespace Platform

@@ -14,6 +14,11 @@ class AudioClip {
 
     const std::string& Name() const { return name; }
     double Duration() const { return duration; }  // seconds
+    // The clip that really holds the samples: itself, or the one a stand-in has taken on (none yet).
+    virtual const AudioClip* Playable() const { return this; }
+
+  protected:
+    void SetDuration(double seconds) { duration = seconds; }
 
   private:
     std::string name;

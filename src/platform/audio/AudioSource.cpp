@@ -1,6 +1,8 @@
 // AudioSource: the state every voice shares, whatever plays it.
 #include "platform/audio/AudioSource.h"
 
+#include "platform/core/MainThreadQueue.h"
+
 #include <algorithm>
 
 namespace Platform {
@@ -34,6 +36,8 @@ void AudioSource::NotifyEnded() {
         callback = ended;
     }
     if (callback) callback();
+    // Whoever waits for the end polls for it in the frame's update: a sleeping loop must look now.
+    MainThreadQueue::Instance().Wake();
 }
 
 }  // namespace Platform

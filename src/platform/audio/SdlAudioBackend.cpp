@@ -55,7 +55,7 @@ class SdlAudioSource final : public AudioSource {
 
     void Play() override {
         Stop();
-        auto* sdlClip = dynamic_cast<SdlClip*>(clip.get());
+        const auto* sdlClip = clip ? dynamic_cast<const SdlClip*>(clip->Playable()) : nullptr;
         if (!sdlClip) return;
         const int free = TakeChannel();
         if (free < 0) return;
@@ -178,7 +178,8 @@ bool TryOpenDevice() {
 std::shared_ptr<AudioBackend> SdlAudioBackend::Open() {
     if (!TryOpenDevice()) {
         Log::Warning("Audio device could not be opened ({}); retrying with the dummy driver", SDL_GetError());
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // A hint rather than the environment: this may run beside the main thread, which reads it.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!TryOpenDevice()) {
             Log::Error("No audio output at all ({}); sounds play silently", SDL_GetError());
             return std::make_shared<SilentAudioBackend>();
@@ -190,6 +191,12 @@ std::shared_ptr<AudioBackend> SdlAudioBackend::Open() {
     Mix_ChannelFinished(ChannelFinished);
     std::shared_ptr<AudioBackend> backend(new SdlAudioBackend());
     Log::Info("Audio opened on {}", backend->Name());
+    return backend;
+}
+
+std::shared_ptr<AudioBackend> SdlAudioBackend::OpenOnWorker() {
+    auto backend = Open();
+    SDL_TLSCleanup();
     return backend;
 }
 

@@ -11,6 +11,9 @@ class SdlAudioBackend final : public AudioBackend {
     // Opens the audio device. When that fails it retries with SDL's dummy driver (which keeps real
     // time without a device); when that fails too, the result is a SilentAudioBackend.
     static std::shared_ptr<AudioBackend> Open();
+    // Open() for a thread that is not SDL's own: SDL's per-thread data (its error text) is freed
+    // before the thread ends.
+    static std::shared_ptr<AudioBackend> OpenOnWorker();
 
     ~SdlAudioBackend() override;
 

@@ -1,6 +1,7 @@
 #include "platform/core/FrameTime.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform {
 
@@ -15,6 +16,14 @@ void FrameTime::Advance(double realSeconds) {
     unscaledTotal += unscaledDelta;
     total += delta;
     ++frameCount;
+}
+
+void FrameTime::RequestFrameWithin(double seconds) {
+    requestedWithin = std::min(requestedWithin, std::max(0.0, seconds));
+}
+
+double FrameTime::TakeRequestedWithin() {
+    return std::exchange(requestedWithin, std::numeric_limits<double>::infinity());
 }
 
 }  // namespace Platform

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+#include <chrono>
+#include <cmath>
 #include <exception>
 
 namespace Platform {
@@ -13,9 +15,12 @@ MainThreadQueue& MainThreadQueue::Instance() {
 
 void MainThreadQueue::Post(Task task) {
     if (!task) return;
-    std::lock_guard guard(lock);
-    pending.push_back(std::move(task));
-    posted.store(true, std::memory_order_release);
+    {
+        std::lock_guard guard(lock);
+        pending.push_back(std::move(task));
+        posted.store(true, std::memory_order_release);
+    }
+    Wake();
 }
 
 std::size_t MainThreadQueue::Drain() {
@@ -43,6 +48,45 @@ std::size_t MainThreadQueue::Drain() {
 std::size_t MainThreadQueue::Pending() {
     std::lock_guard guard(lock);
     return pending.size();
+}
+
+void MainThreadQueue::Wake() {
+    woken.store(true);
+    std::function<void()> hook;
+    {
+        // Taking the lock orders this wake against a waiter between its check and its sleep.
+        std::lock_guard guard(waitLock);
+        if (sleeping.load()) hook = wakeHook;
+    }
+    wakeSignal.notify_all();
+    if (hook) hook();
+}
+
+void MainThreadQueue::WaitForWake(double seconds, const std::function<void(double)>& sleep) {
+    if (!(seconds > 0)) {
+        woken.store(false);
+        return;
+    }
+    if (sleep) {
+        // Either the waker sees `sleeping` and runs the hook, or this side sees `woken` and skips the
+        // sleep; both may happen, which costs one spare wake-up and nothing else.
+        {
+            std::lock_guard guard(waitLock);
+            sleeping.store(true);
+        }
+        if (!woken.load()) sleep(seconds);
+        sleeping.store(false);
+    } else {
+        std::unique_lock guard(waitLock);
+        const auto limit = std::chrono::duration<double>(std::isfinite(seconds) ? seconds : 3600.0);
+        wakeSignal.wait_for(guard, limit, [this] { return woken.load(); });
+    }
+    woken.store(false);
+}
+
+void MainThreadQueue::SetWakeHook(std::function<void()> hook) {
+    std::lock_guard guard(waitLock);
+    wakeHook = std::move(hook);
 }
 
 }  // namespace Platform

@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/net/CertificateNames.h"
+#include "platform/net/TrustStore.h"
 #include "platform/net/WebSocketUri.h"
 
 #include <openssl/crypto.h>
@@ -161,12 +162,9 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
         // Whatever the system's OpenSSL configuration says: no short keys, no SHA-1 signatures.
         SSL_CTX_set_security_level(tls.native_handle(), CertificateNames::SecurityLevel);
         tls.set_verify_mode(ssl::verify_peer, ec);
-        tls.set_default_verify_paths(ec);
-        if (ec) Log::Warning("Could not load the system's trusted certificates: {}", ec.message());
-        if (!options.caFile.empty()) {
-            tls.load_verify_file(options.caFile, ec);
-            if (ec) Log::Error("Could not load the CA file {}: {}", options.caFile, ec.message());
-        }
+        // The system's certificates and the extra CA file, parsed once for every connection.
+        if (!TrustStore::Use(tls.native_handle(), options.caFile))
+            return Fail("Could not set up the trusted certificates", "");
 
         ws.emplace(io, tls);
         auto& tlsStream = ws->next_layer();

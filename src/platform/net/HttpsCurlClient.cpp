@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/net/CertificateNames.h"
+#include "platform/net/TrustStore.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -51,17 +52,15 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     return bytes;
 }
 
-// Sets the game socket's security level and adds the request's CA file to the system's store that
-// curl has already loaded.
+// Sets the game socket's security level and its trusted certificates: the system's and the
+// request's CA file, from the store both clients share (curl is told to load none of its own).
 CURLcode PrepareTls(CURL*, void* sslContext, void* user) {
-    SSL_CTX_set_security_level(static_cast<SSL_CTX*>(sslContext), CertificateNames::SecurityLevel);
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    SSL_CTX_set_security_level(context, CertificateNames::SecurityLevel);
     const auto* transfer = static_cast<const Transfer*>(user);
-    const std::string& caFile = transfer->request.caFile;
-    if (caFile.empty()) return CURLE_OK;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    if (!store || X509_STORE_load_file(store, caFile.c_str()) != 1) {
-        Log::Error("Could not load the CA file {}", caFile);
-        ERR_clear_error();
+    if (!TrustStore::Use(context, transfer->request.caFile)) {
+        Log::Error("Could not set up the trusted certificates for {}", transfer->request.url);
+        return CURLE_SSL_CACERT_BADFILE;
     }
     return CURLE_OK;
 }
@@ -153,8 +152,10 @@ class HttpsCurlClient::Worker {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-        // No shared certificate cache: each connection trusts the system's store plus this request's
-        // CA file, and nothing a CA file added earlier.
+        // curl's own bundle and cache stay unused: PrepareTls hands the connection the shared store of
+        // the system's certificates plus this request's CA file, and nothing another file added.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &PrepareTls);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, transfer.get());

@@ -13,6 +13,13 @@
 namespace Platform {
 
 bool FrameLoop::RunFrame(double realSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto done = [&](bool drew) {
+        if (onFrameDone)
+            onFrameDone(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                        drew);
+        return drew;
+    };
     if (pollInput && !pollInput()) running = false;
     MainThreadQueue::Instance().Drain();
     FrameTime& time = FrameTime::Instance();
@@ -23,10 +30,17 @@ bool FrameLoop::RunFrame(double realSeconds) {
     Node::FlushDestroyed();
     canvas.Layout();
     // Nothing moved, faded or changed text: the last picture still stands.
-    if (Node::Revision() == drawnRevision) return false;
+    if (Node::Revision() == drawnRevision) return done(false);
     renderer.Render(canvas);
     drawnRevision = Node::Revision();
-    return true;
+    return done(true);
+}
+
+double FrameLoop::IdleSeconds(bool drew) {
+    const double requested = FrameTime::Instance().TakeRequestedWithin();
+    if (drew || !running || idleHeartbeat <= 0) return 0;
+    const double tweens = TweenScheduler::Instance().SecondsToNextStep(FrameTime::Instance().timeScale);
+    return std::max(0.0, std::min({idleHeartbeat, requested, tweens}));
 }
 
 void FrameLoop::Run(int framesPerSecond) {
@@ -39,12 +53,18 @@ void FrameLoop::Run(int framesPerSecond) {
     if (tweenStepLimit <= 0) tweenStepLimit = defaultTweenStepLimit;
     while (running) {
         const auto now = Clock::now();
-        RunFrame(std::chrono::duration<double>(now - last).count());
+        const bool drew = RunFrame(std::chrono::duration<double>(now - last).count());
         last = now;
         next += period;
         const auto after = Clock::now();
         if (next < after) next = after;  // late: start the next frame now, never several at once
+        const double idle = IdleSeconds(drew);
+        // The frame period first, so a stream of input still runs at most one frame a period.
         std::this_thread::sleep_until(next);
+        const double left = idle - std::chrono::duration<double>(Clock::now() - now).count();
+        if (left <= 0) continue;
+        MainThreadQueue::Instance().WaitForWake(left, waitForInput);
+        next = Clock::now();
     }
 }
 

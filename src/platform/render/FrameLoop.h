@@ -2,6 +2,11 @@
 // clock, behaviour updates, the per-frame hook (scripts, windows), tweens, deferred destruction,
 // layout, and a render only when something changed. Run() paces to the target frame rate without
 // trying to catch up after a slow frame; tests call RunFrame with fake time instead.
+//
+// A still screen costs next to nothing: after a frame that drew nothing, with no animation moving,
+// Run() sleeps until input, a posted task or wake, the next tween timer or a frame request
+// (FrameTime::RequestFrameWithin), and at most `idleHeartbeat`, so per-frame counters (clocks on
+// screen) still move a few times a second.
 #pragma once
 
 #include "platform/render/Renderer.h"
@@ -22,6 +27,12 @@ class FrameLoop {
     std::function<bool()> pollInput;
     // Runs after the behaviours' updates with the frame's real seconds.
     std::function<void(double realSeconds)> onFrame;
+    // Runs at the end of each frame with the seconds the frame took (input to drawing, without the
+    // wait for the next one) and whether it drew.
+    std::function<void(double busySeconds, bool drew)> onFrameDone;
+    // The idle sleep on a window's events: returns after `seconds` or sooner on input or when the
+    // main-thread queue's wake hook runs. Unset: the sleep waits on the queue alone (no input).
+    std::function<void(double seconds)> waitForInput;
 
     // One frame. Returns whether it drew.
     bool RunFrame(double realSeconds);
@@ -34,6 +45,12 @@ class FrameLoop {
     // get the whole frame time, so timekeeping is unchanged.
     double tweenStepLimit = 0;
     static constexpr double defaultTweenStepLimit = 1.0 / 15;
+
+    // Longest idle sleep, in seconds; 0 keeps every frame at the frame rate.
+    double idleHeartbeat = 0.25;
+    // Seconds Run() may sleep past the frame period after a frame (0: none). Takes the frame
+    // requests made so far.
+    double IdleSeconds(bool drew);
 
   private:
     Canvas& canvas;

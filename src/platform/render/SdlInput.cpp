@@ -1,7 +1,14 @@
 // SdlInput: event translation.
 #include "platform/render/SdlInput.h"
 
+#include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
+#include "platform/render/FrameLoop.h"
 #include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace Platform {
 
@@ -109,6 +116,29 @@ bool SdlInput::Handle(const SDL_Event& event, Canvas& canvas, SDL_Window* window
         default:
             break;
     }
+    return true;
+}
+
+bool SdlInput::InstallIdleWait(FrameLoop& loop) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // Only these wait on the display connection; elsewhere SDL's wait polls every millisecond.
+    const std::string name = driver ? driver : "";
+    if (name != "x11" && name != "wayland") return false;
+    static const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent == static_cast<Uint32>(-1)) {
+        Log::Warning("No SDL event left for waking the idle loop; it sleeps without input");
+        return false;
+    }
+    MainThreadQueue::Instance().SetWakeHook([] {
+        SDL_Event wake{};
+        wake.type = wakeEvent;
+        SDL_PushEvent(&wake);
+    });
+    loop.waitForInput = [](double seconds) {
+        // Whole milliseconds, rounded up: waking a hair early would only spin one more frame.
+        const double ms = std::ceil(seconds * 1000);
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(ms, 3600.0 * 1000)));
+    };
     return true;
 }
 

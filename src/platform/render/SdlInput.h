@@ -7,6 +7,7 @@
 namespace Platform {
 
 class Canvas;
+class FrameLoop;
 
 class SdlInput {
   public:
@@ -14,6 +15,11 @@ class SdlInput {
     static bool Poll(Canvas& canvas, SDL_Window* window);
     // One event; false for a quit request.
     static bool Handle(const SDL_Event& event, Canvas& canvas, SDL_Window* window);
+
+    // The frame loop's idle sleep on the window's events, woken by other threads through the
+    // main-thread queue. False (and nothing installed) when the video driver cannot wait for events
+    // without polling (the off-screen and dummy drivers), where the queue's own sleep serves.
+    static bool InstallIdleWait(FrameLoop& loop);
 };
 
 }  // namespace Platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace Platform {
 
@@ -131,6 +132,27 @@ std::size_t TweenScheduler::ActiveCount() const {
     const auto live = [](const auto& tween) { return !tween->done; };
     return static_cast<std::size_t>(std::count_if(running.begin(), running.end(), live) +
                                     std::count_if(added.begin(), added.end(), live));
+}
+
+double TweenScheduler::SecondsToNextStep(double timeScale) const {
+    double soonest = std::numeric_limits<double>::infinity();
+    const auto consider = [&](const TweenState& tween) {
+        if (tween.done || tween.resting) return;
+        if (tween.linked && tween.lifetime.expired()) return;
+        const bool landsAtOnce = reduceMotion && tween.duration > 0;
+        if (tween.delayLeft <= 0 || landsAtOnce) {
+            soonest = 0;
+            return;
+        }
+        if (tween.timeMode == TimeMode::Real) {
+            soonest = std::min(soonest, tween.delayLeft);
+        } else if (timeScale > 0) {
+            soonest = std::min(soonest, tween.delayLeft / timeScale);
+        }
+    };
+    for (const auto& tween : running) consider(*tween);
+    for (const auto& tween : added) consider(*tween);
+    return soonest;
 }
 
 TweenHandle& TweenHandle::SetEase(Ease ease) {

@@ -70,6 +70,10 @@ class TweenScheduler {
     void KillAll();
     // Tweens not yet finished or killed, including those created during this frame.
     std::size_t ActiveCount() const;
+    // Real seconds until a step would change something: 0 while an animation moves, the time left
+    // of the nearest delay or timer, infinity when nothing waits. The frame loop sleeps that long on
+    // a still screen.
+    double SecondsToNextStep(double timeScale) const;
 
     void SetReduceMotion(bool on) { reduceMotion = on; }
     bool ReduceMotion() const { return reduceMotion; }

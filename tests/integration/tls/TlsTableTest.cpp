@@ -8,6 +8,7 @@
 #include "platform/core/Settings.h"
 #include "platform/net/BeastWebSocketClient.h"
 #include "platform/net/HttpsCurlClient.h"
+#include "platform/net/TrustStore.h"
 #include "storage/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -290,6 +292,60 @@ TEST(TlsClients, RefuseEveryBadIdentityForItsReasonAndTakeTheGoodOnes) {
         EXPECT_FALSE(pictures.accepted) << "the picture download took it";
         EXPECT_FALSE(pictures.reason.empty());
     }
+}
+
+// The store of trusted certificates is parsed once and shared, one for each extra CA file: a root
+// trusted through one file is trusted by no connection that named another file or none, and a file
+// rewritten on disk is read again.
+TEST(TlsClients, TheSharedTrustStoreKeepsEachCaFileToTheConnectionsThatNameIt) {
+    Testing::TempFolder folder;
+    const Key rootKey = EcKey();
+    const Cert root = Issue({"Vorlo Test Root", "", true, -10, 3650}, rootKey.get());
+    const Key otherKey = EcKey();
+    const Cert other = Issue({"Other Test Root", "", true, -10, 3650}, otherKey.get());
+    const std::string trusting = folder.File("trusting.pem"), unrelated = folder.File("unrelated.pem");
+    WritePem(trusting, root.get());
+    WritePem(unrelated, other.get());
+    const Key leafKey = EcKey();
+    const Cert leaf =
+        Issue({"localhost", "DNS:localhost,IP:127.0.0.1"}, leafKey.get(), root.get(), rootKey.get());
+    Testing::TlsServer server({{leaf.get()}, leafKey.get()});
+    ASSERT_NE(server.Port(), 0);
+
+    X509_STORE* first = Platform::TrustStore::Get(trusting);
+    X509_STORE* again = Platform::TrustStore::Get(trusting);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, again) << "parsed once, shared after";
+    X509_STORE_free(again);
+
+    Platform::HttpsCurlClient https;
+    const auto both = [&](const std::string& caFile) {
+        Platform::Settings::Instance().Set("caFile", caFile);
+        const Outcome game = ThroughGameSocket("localhost", server.Port(), caFile);
+        const Outcome pictures = ThroughPictureDownload(https, "localhost", server.Port());
+        EXPECT_EQ(game.accepted, pictures.accepted)
+            << caFile << ": " << game.reason << " / " << pictures.reason;
+        return game;
+    };
+    for (const auto& [caFile, taken] : std::vector<std::pair<std::string, bool>>{
+             {trusting, true}, {unrelated, false}, {"", false}, {trusting, true}}) {
+        SCOPED_TRACE(caFile.empty() ? "the system's store alone" : caFile);
+        const Outcome outcome = both(caFile);
+        EXPECT_EQ(outcome.accepted, taken) << outcome.reason;
+        if (!taken) {
+            EXPECT_NE(Lower(outcome.reason).find("unable to get local issuer"), std::string::npos);
+        }
+    }
+
+    // The same file with another root in it: read again, and the old root no longer counts.
+    std::filesystem::last_write_time(trusting,
+                                     std::filesystem::last_write_time(trusting) - std::chrono::hours(1));
+    WritePem(trusting, other.get());
+    X509_STORE* reread = Platform::TrustStore::Get(trusting);
+    EXPECT_NE(reread, first);
+    X509_STORE_free(reread);
+    X509_STORE_free(first);
+    EXPECT_FALSE(both(trusting).accepted);
 }
 
 }  // namespace
