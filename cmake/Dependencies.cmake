@@ -18,6 +18,7 @@ find_package(benchmark REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(PORTAL REQUIRED IMPORTED_TARGET libportal)
 include(GoogleTest)
 
 # Beast and Asio as one header-only target; only a few translation units include them.

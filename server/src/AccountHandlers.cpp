@@ -225,8 +225,13 @@ Reply AccountHandlers::Load(const Request& request, const Caller& caller) {
     const auto account = accounts.Find(id);
     if (!account) return Reply::Error("account/invalid");
 
-    Json data = {{"id", account->id},       {"name", account->handle}, {"exp", account->exp},
-                 {"games", account->games}, {"wins", account->wins},   {"totalScore", account->totalScore}};
+    Json data = {{"id", account->id},
+                 {"name", account->handle},
+                 {"exp", account->exp},
+                 {"games", account->games},
+                 {"wins", account->wins},
+                 {"totalScore", account->totalScore},
+                 {"avatarVersion", accounts.AvatarVersion(account->id)}};
     if (account->id == caller.userId) {
         data["gems"] = account->gems;
         data["logic"] = account->logic;

@@ -69,6 +69,13 @@ std::optional<std::uint32_t> AccountStore::IdOfHandle(std::string_view handle) {
     return id;
 }
 
+std::int64_t AccountStore::AvatarVersion(std::int64_t id) {
+    Statement& statement = db.Query("SELECT uploaded FROM avatars WHERE account_id = ?1", id);
+    const std::int64_t uploaded = statement.Step() ? statement.Integer(0) : 0;
+    statement.Reset();
+    return uploaded;
+}
+
 bool AccountStore::EmailTaken(std::string_view email) {
     Statement& statement = db.Query("SELECT 1 FROM accounts WHERE email = ?1", email);
     const bool taken = statement.Step();

@@ -63,6 +63,9 @@ class AccountStore {
     // The account with this handle (case does not count).
     std::optional<std::uint32_t> IdOfHandle(std::string_view handle);
     bool EmailTaken(std::string_view email);
+    // When the player last uploaded an avatar (Unix milliseconds); 0 for the generated default.
+    // Clients compare it to know when a picture they keep has changed.
+    std::int64_t AvatarVersion(std::int64_t id);
 
     // A guest account (handle only); returns its id.
     std::uint32_t CreateGuest(std::string_view handle, std::int64_t nowMillis);

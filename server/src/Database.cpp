@@ -66,7 +66,11 @@ bool Database::InTransaction() const {
 
 int Database::UserVersion() {
     Statement& statement = Query("PRAGMA user_version");
-    return statement.Step() ? static_cast<int>(statement.Integer(0)) : 0;
+    const int version = statement.Step() ? static_cast<int>(statement.Integer(0)) : 0;
+    // A statement left on its row keeps a read transaction open: the store would stay at that
+    // snapshot for other connections' writes, and the write-ahead log could never be checkpointed.
+    statement.Reset();
+    return version;
 }
 
 void Database::SetUserVersion(int version) {

@@ -1,7 +1,9 @@
 // NetworkServer: listeners, TLS WebSocket sessions and HTTPS picture sessions on Beast.
 //
-// Threading: every socket has a strand of its own on the shared I/O context; the game logic runs on
-// a thread of its own (its own context), so it never waits behind TLS work in the I/O pool. Sessions
+// Threading: each I/O thread runs an I/O context of its own, and connections are dealt out to them in
+// turn, so the threads share no queue and wake no one but themselves for socket work; every socket
+// still has a strand. The game logic runs on a thread of its own (its own context), so it never
+// waits behind TLS work. Sessions
 // post frames and events to the game thread; the game thread posts sends back to a session's strand
 // through a Peer that holds the session only weakly.
 //
@@ -255,7 +257,10 @@ class GameSession;
 struct ServerContext {
     NetworkServer::Options options;
     GameEvents& game;
-    net::io_context io;
+    // One per I/O thread; the first also holds the listeners and the signals.
+    std::vector<std::unique_ptr<net::io_context>> ios;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> ioWork;
+    std::size_t nextIo = 0;  // the listeners' thread only
     // The game logic: one thread runs this context, so its handlers run one after the other.
     net::io_context gameIo{1};
     net::strand<net::io_context::executor_type> gameStrand{net::make_strand(gameIo)};
@@ -267,7 +272,15 @@ struct ServerContext {
     bool inTurn = false;  // a turn that delivers what it staged when it ends
 
     ServerContext(NetworkServer::Options options, GameEvents& game)
-        : options(std::move(options)), game(game) {}
+        : options(std::move(options)), game(game) {
+        for (int i = 0; i < std::max(1, this->options.threads); ++i) {
+            ios.push_back(std::make_unique<net::io_context>(1));
+            ioWork.push_back(net::make_work_guard(*ios.back()));
+        }
+    }
+
+    // The context of the next connection.
+    net::io_context& NextIo() { return *ios[nextIo++ % ios.size()]; }
 
     // Runs task on the game strand; a failure is logged and dropped, never thrown into an I/O thread.
     // What the task sent leaves when it ends.
@@ -683,9 +696,9 @@ class PictureSession : public std::enable_shared_from_this<PictureSession> {
 struct NetworkServer::Impl : ServerContext {
     using ServerContext::ServerContext;
 
-    tcp::acceptor gameAcceptor{io};
-    tcp::acceptor imageAcceptor{io};
-    net::signal_set signals{io, SIGINT, SIGTERM};
+    tcp::acceptor gameAcceptor{*ios.front()};
+    tcp::acceptor imageAcceptor{*ios.front()};
+    net::signal_set signals{*ios.front(), SIGINT, SIGTERM};
     net::steady_timer ticker{gameStrand};
     // Keeps the game thread running while it has nothing to do.
     net::executor_work_guard<net::io_context::executor_type> gameWork{gameIo.get_executor()};
@@ -725,7 +738,7 @@ void NetworkServer::Impl::Bind(tcp::acceptor& acceptor, std::uint16_t port) {
 }
 
 void NetworkServer::Impl::AcceptGame() {
-    gameAcceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    gameAcceptor.async_accept(net::make_strand(NextIo()), [this](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
         if (ec) {
             Platform::Log::Warning("Accepting a game connection failed: {}", ec.message());
@@ -740,7 +753,7 @@ void NetworkServer::Impl::AcceptGame() {
 }
 
 void NetworkServer::Impl::AcceptImage() {
-    imageAcceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    imageAcceptor.async_accept(net::make_strand(NextIo()), [this](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
         if (ec) {
             Platform::Log::Warning("Accepting a picture connection failed: {}", ec.message());
@@ -791,10 +804,10 @@ void NetworkServer::Run() {
         Platform::Log::Info("Signal {} received; stopping", signal);
         Stop();
     });
-    auto serve = [this] {
+    auto serve = [](net::io_context& io) {
         for (;;) {
             try {
-                impl->io.run();
+                io.run();
                 return;
             } catch (const std::exception& failure) {
                 Platform::Log::Error("I/O thread caught: {}", failure.what());
@@ -812,15 +825,15 @@ void NetworkServer::Run() {
         }
     });
     std::vector<std::thread> pool;
-    for (int i = 1; i < impl->options.threads; ++i) pool.emplace_back(serve);
-    serve();
+    for (std::size_t i = 1; i < impl->ios.size(); ++i) pool.emplace_back(serve, std::ref(*impl->ios[i]));
+    serve(*impl->ios.front());
     for (auto& thread : pool) thread.join();
     impl->gameIo.stop();
     game.join();
 }
 
 void NetworkServer::Stop() {
-    impl->io.stop();
+    for (auto& io : impl->ios) io->stop();
 }
 
 void NetworkServer::Post(std::function<void()> task) {

@@ -9,7 +9,7 @@ namespace Server {
 class Peer {
   public:
     virtual ~Peer() = default;
-    // Queues one text frame.
+    // Queues one text frame. The frames of one turn of the game thread leave together when it ends.
     virtual void Send(std::string frame) = 0;
     // Closes the connection once the frames queued before have been sent.
     virtual void Close() = 0;

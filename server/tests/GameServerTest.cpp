@@ -73,6 +73,7 @@ TEST_F(GameServerTest, NewAccountStartsWithTheFixedBalancesAndTimes) {
                            {"games", 0},
                            {"wins", 0},
                            {"totalScore", 0},
+                           {"avatarVersion", 0},
                            {"gems", 100},
                            {"logic", 0},
                            {"tickets", 5},

@@ -57,6 +57,19 @@ TEST(StorageTest, SchemaMigratesOnceAndDataSurvivesReopening) {
     EXPECT_FALSE(accounts.SetBanned(id + 1, true));
 }
 
+TEST(StorageTest, WritesOfAnotherConnectionAreSeenAfterMigrating) {
+    TemporaryDir dir;
+    const std::string file = dir.path + "/vorlo.db";
+    Server::Database served(file);
+    Server::Schema::Migrate(served);  // reads the schema version on the way
+    Server::AccountStore accounts(served);
+    const auto id = accounts.CreateGuest("Keeper", 1000);
+
+    Server::Database outside(file);
+    outside.Script("UPDATE accounts SET exp = 1400 WHERE id = " + std::to_string(id));
+    EXPECT_EQ(accounts.Find(id)->exp, 1400) << "the store stayed at an old snapshot";
+}
+
 TEST(StorageTest, TransactionsCommitTogetherRollBackOnTheWayOutAndNest) {
     Server::Database db(":memory:");
     Server::Schema::Migrate(db);

@@ -85,10 +85,10 @@ bool AutoplayBot::Step() {
     auto& game = Trivia::GameManager::Instance();
     // The screen the bot is on, for the stall check: the top-most of these that shows.
     static const char* const screens[] = {
-        "Loading",      "Message",        "LevelUp",        "GamePostGame", "GameVictory", "GameResult",
-        "PreGameOffer", "BattleQuestion", "VersusQuestion", "GameMidRound", "GamePreGame", "QueueFound",
-        "Queue",        "CategoryGame",   "Category",       "Battle",       "Versus",      "TimeTrial",
-        "MainMenu",     "RegisterPrompt", "Create",         "Start"};
+        "Ad",         "Loading",      "Message",        "LevelUp",        "GamePostGame", "GameVictory",
+        "GameResult", "PreGameOffer", "BattleQuestion", "VersusQuestion", "GameMidRound", "GamePreGame",
+        "QueueFound", "Queue",        "CategoryGame",   "Category",       "Battle",       "Versus",
+        "TimeTrial",  "MainMenu",     "RegisterPrompt", "Create",         "Start"};
     std::string screen;
     for (const char* id : screens) {
         if (Visible(id)) {
@@ -103,6 +103,8 @@ bool AutoplayBot::Step() {
     }
 
     if (screen == "Loading" || screen.empty()) return false;
+    // An ad break's interstitial: its close button shows when the countdown ends, as for a person.
+    if (screen == "Ad") return Visible("Ad/Panel/Close") && Tap("Ad/Panel/Close");
     if (screen == "Message") {
         return Tap("Message/Panel/Buttons/Okay") || Tap("Message/Panel/Buttons/No") ||
                Tap("Message/Panel/Buttons/Yes");

@@ -1,8 +1,9 @@
 // AutoplayBot: plays matches from the main menu through the UI, tapping exactly where a person would
 // (Platform::UiDriver): a mode, its play button, the queue, the offer, every question (right, wrong or
-// at random), a lifeline now and then, the revive taken or declined, the victory and the post-game,
-// and back to the main menu. After the last match it passes; one summary line per match goes to
-// standard output. It fails when nothing on screen changes for a long time.
+// at random), a lifeline now and then, the revive taken or declined, an ad break's advertisement
+// closed once it may be, the victory and the post-game, and back to the main menu. After the last
+// match it passes; one summary line per match goes to standard output. It fails when nothing on screen
+// changes for a long time.
 //
 // Main thread only: ticked once per frame by the frame loop.
 #pragma once

@@ -10,6 +10,7 @@
 #include "shell/ShellComponents.h"
 #include "shell/StartupComponents.h"
 #include "social/AccountComponents.h"
+#include "social/AvatarComponents.h"
 #include "social/ChatComponents.h"
 #include "social/FriendComponents.h"
 #include "social/MenuComponents.h"
@@ -25,6 +26,7 @@ void RegisterGameComponents() {
     RegisterAccountComponents();
     RegisterMenuComponents();
     RegisterFriendComponents();
+    RegisterAvatarComponents();
     RegisterChatComponents();
     RegisterTeamComponents();
     RegisterLobbyComponents();

@@ -167,8 +167,7 @@ void Startup::OnAuthReply(const APIResponse& reply) {
             AccountFlow::FillMainMenu(profile, !isRegistered);
             API::Instance().OnAuthorized(true);
         },
-        // The menu opens without the avatar; FillMainMenu shows it when its download arrives.
-        false, true,
+        false, false,
         [] {
             // A refused load must not leave the player on the loading screen.
             API::Instance().OnAuthorized(false);

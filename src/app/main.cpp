@@ -19,6 +19,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/device/GalleryPicker.h"
+#include "platform/device/PortalGalleryPicker.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/net/TrustStore.h"
@@ -32,11 +34,14 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiScene.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -101,7 +106,9 @@ int main(int argc, char** argv) {
         sdl = windowed.get();
         renderer = std::move(windowed);
     }
-    if (!renderer && !screenshotDir.empty()) {
+    // Frame times headless: each frame drawn by the software renderer, as a phone without a GPU would.
+    const std::string frameTimesFile = settings.GetString("frameTimes");
+    if (!renderer && (!screenshotDir.empty() || !frameTimesFile.empty())) {
         auto offscreen = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);
         sdl = offscreen.get();
         renderer = std::move(offscreen);
@@ -116,11 +123,21 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
-    // The sound device opens on a thread of its own while the scenes load.
+    // The sound device opens on a thread of its own while the scenes load; a short run waits for it
+    // before it ends.
     Platform::AudioBackend::Instance();
+    struct AudioOpened {
+        ~AudioOpened() { Platform::AudioBackend::FinishOpening(); }
+    } audioOpened;
     // A windowed run hands links to the desktop; headless runs only log them.
     if (sdl && !headless) Platform::UrlOpener::Set(std::make_shared<Platform::SdlUrlOpener>());
     if (sdl && !headless) Platform::ShareSheet::Set(std::make_shared<Platform::ClipboardShareSheet>());
+    // A window takes dropped pictures, and the desktop's file dialog where the session offers it;
+    // headless runs answer picks from their script.
+    if (sdl && !headless) {
+        Platform::DropFiles::Install();
+        Platform::GalleryPicker::Set(std::make_shared<Platform::PortalGalleryPicker>());
+    }
 
     Platform::UiScene scene;
     auto& canvas = scene.GetCanvas();
@@ -188,6 +205,8 @@ int main(int argc, char** argv) {
                 problem = "the renderer could not write it";
                 return false;
             });
+        script->SetPickFile(
+            [](const std::string& path) { return Platform::GalleryPicker::Instance().Answer(path); });
         if (!script->LoadFile(file)) {
             std::fprintf(stderr, "Cannot read the script %s\n", file.c_str());
             return 1;
@@ -245,8 +264,23 @@ int main(int argc, char** argv) {
         if (const auto splash = startup.SecondsUntilMenu()) frameTime.RequestFrameWithin(*splash);
     };
 
+    std::ofstream frameTimes;
+    if (!frameTimesFile.empty()) {
+        frameTimes.open(frameTimesFile, std::ios::trunc);
+        if (!frameTimes) {
+            Log::Error("Frame times not written: {} cannot be opened", frameTimesFile);
+        } else {
+            frameTimes << "# milliseconds drew\n";
+            loop.onFrameDone = [&frameTimes](double seconds, bool drew) {
+                frameTimes << fmt::format("{:.3f} {}\n", seconds * 1e3, drew ? 1 : 0);
+            };
+        }
+    }
+
     startup.Start();
     loop.Run(frameRate);
+    loop.onFrameDone = nullptr;
+    frameTimes.close();
     Player::Instance().Save();
     return exitCode;
 }

@@ -165,6 +165,7 @@ void GameManager::ClearGame() {
     gameId = -1;
     running = false;
     ShowReturnToGame(false);
+    EndAdBreak();
     // A pre-game introduction or a round intro under way ends with the match.
     ++chain;
     if (auto* game = UIManager::Instance().GetWindow<GameWindow>("Game")) game->Stop();
@@ -294,6 +295,7 @@ void GameManager::OnQuestionReceived(const APIResponse& push) {
     const std::int32_t round = DataReader::Int32(data, "round", 0);
     const std::int64_t due = DataReader::Int64(data, "timer", 0);
     bonus = DataReader::Bool(data, "bonus", false);
+    EndAdBreak();
     // A pre-game introduction still speaking gives way to the round.
     ++chain;
     Unduck();
@@ -498,11 +500,25 @@ void GameManager::AfterVerdict(bool correct, std::int32_t nextRound, std::int64_
 void GameManager::OnAdReceived(const APIResponse& push) {
     if (!ForThisGame(push, "ad break")) return;
     const std::int64_t game = gameId;
-    PlaySound("ad_break", 0, [game] {
-        AdManager::Instance().ShowInterstitial([game](bool) {
+    const std::uint64_t mine = ++adBreaks;
+    adBreakOpen = true;
+    const auto current = [this, mine] { return adBreakOpen && adBreaks == mine; };
+    PlaySound("ad_break", 0, [this, current, game] {
+        if (!current()) return;  // the server ended the break during the jingle
+        AdManager::Instance().ShowInterstitial([this, current, game](bool) {
+            // After the break the server refuses the message ("game/phase"): nothing to tell.
+            if (!current()) return;
+            adBreakOpen = false;
             APIMessage(Messages::GameAdFinished, {{"game", game}}).Send();
         });
     });
+}
+
+void GameManager::EndAdBreak() {
+    if (!adBreakOpen) return;
+    adBreakOpen = false;
+    Log::Info("The ad break is over before its advertisement was closed");
+    AdManager::Instance().EndInterstitial();
 }
 
 // ---- Lobby and invitations

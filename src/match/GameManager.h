@@ -108,15 +108,20 @@ class GameManager {
     void ShowPostGame(const MatchRewards& rewards);
     void BackToMenu();
     void StopStandings();
+    // The server went on past the ad break (a question, the match's end): an interstitial still on
+    // screen is taken away, and its late close tells the server nothing.
+    void EndAdBreak();
 
     // What a cover of the loading screen runs once it covers. An opening overtaken elsewhere leaves
     // its callback to the next cover, when a newer match may be on: then it does nothing.
     std::function<void()> ForThisMatch(std::function<void()> action);
 
-    bool running = false;      // "game/started" came for gameId and the match has not ended
-    std::uint64_t starts = 0;  // "game/started" pushes so far
-    bool ducked = false;       // the pre-game ducked the music and has not undone it
-    std::uint64_t chain = 0;   // bumped when a pre-game introduction must stop
+    bool running = false;        // "game/started" came for gameId and the match has not ended
+    std::uint64_t starts = 0;    // "game/started" pushes so far
+    bool ducked = false;         // the pre-game ducked the music and has not undone it
+    std::uint64_t chain = 0;     // bumped when a pre-game introduction must stop
+    std::uint64_t adBreaks = 0;  // "game/ad" pushes so far
+    bool adBreakOpen = false;    // the latest break waits for its advertisement
 };
 
 }  // namespace Trivia

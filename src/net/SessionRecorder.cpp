@@ -2,6 +2,7 @@
 #include "net/SessionRecorder.h"
 
 #include "net/MessageTypes.h"
+#include "net/TokenMasker.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -19,17 +20,6 @@ namespace Quarvel::API {
 namespace {
 
 using Platform::Log;
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-bool Contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
 
 class RecordingSocket final : public Platform::WebSocketClient {
   public:
@@ -86,16 +76,10 @@ SessionRecorder::~SessionRecorder() {
     if (fd >= 0) ::close(fd);
 }
 
-bool SessionRecorder::IsSecret(std::string_view member) {
-    const std::string name = Lower(member);
-    return name == "email" || Contains(name, "token") || Contains(name, "password") ||
-           Contains(name, "secret") || Contains(name, "signature");
-}
-
 SessionRecorder::Json SessionRecorder::MaskSecrets(Json value) {
     if (value.is_object()) {
         for (auto& [name, member] : value.items()) {
-            if (IsSecret(name))
+            if (TokenMasker::IsSecret(name))
                 member = Mask;
             else
                 member = MaskSecrets(std::move(member));

@@ -41,10 +41,8 @@ class SessionRecorder {
     // A connection event with optional details (members merged into the line). Safe from any thread.
     void Event(std::string_view event, const Json& details = Json::object());
 
-    // Whether a member of this name holds a secret: account tokens, passwords, the e-mail address a
-    // login pairs with its password, and anything named as a token, secret or signature.
-    static bool IsSecret(std::string_view member);
-    // `value` with every secret member, at any depth (in arrays too), replaced by Mask.
+    // `value` with every secret member (TokenMasker::IsSecret), at any depth (in arrays too), replaced
+    // by Mask.
     static Json MaskSecrets(Json value);
     // What a frame becomes on a line: "msg", "text" or "note"/"length" (see above).
     static Json Describe(const std::string& text);

@@ -1,13 +1,17 @@
 // TokenMasker: a small JSON scanner, not a parser, so that deep or broken frames cost no more than a
-// pass over the text and keep their formatting in the log.
+// pass over the text and keep their formatting in the log; only member names are decoded.
 #include "net/TokenMasker.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace Quarvel::API {
 namespace {
 
 constexpr const char* Masked = "\"********\"";
+// What every secret member's name holds (see IsSecret), in lower case.
+constexpr std::string_view Names[] = {"email", "token", "password", "secret", "signature"};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -16,44 +20,44 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Scans the string literal that opens at `start` (a quote). Returns the index after its closing quote
-// (or the end of the text) and whether its decoded content names a secret ("token", "password").
-std::size_t ScanString(const std::string& text, std::size_t start, bool& isToken) {
-    std::string decoded;
-    bool tooLong = false;
-    auto add = [&](int c) {
-        if (c < 0 || c > 0x7f || decoded.size() >= 8)
-            tooLong = true;
-        else
-            decoded.push_back(static_cast<char>(c));
-    };
+// The index after the string literal that opens at `start` (a quote), or the end of the text.
+std::size_t StringEnd(const std::string& text, std::size_t start) {
     std::size_t i = start + 1;
-    while (i < text.size() && text[i] != '"') {
-        if (text[i] != '\\') {
-            add(static_cast<unsigned char>(text[i]));
-            ++i;
+    while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+    return i < text.size() ? i + 1 : text.size();
+}
+
+// The content of the string literal that opens at `start`, its escapes undone (code points beyond
+// ASCII become '?': no secret's name needs them).
+std::string Decoded(const std::string& text, std::size_t start, std::size_t end) {
+    std::string decoded;
+    const std::size_t stop = end > start + 1 && end <= text.size() && text[end - 1] == '"' ? end - 1 : end;
+    for (std::size_t i = start + 1; i < stop;) {
+        if (text[i] != '\\' || i + 1 >= stop) {
+            decoded.push_back(text[i++]);
             continue;
         }
-        if (i + 1 >= text.size()) {
-            i = text.size();
-            break;
-        }
         const char escaped = text[i + 1];
-        if (escaped == 'u' && i + 5 < text.size()) {
+        if (escaped == 'u' && i + 5 < stop) {
             int code = 0;
             for (std::size_t k = i + 2; k < i + 6; ++k) {
                 const int digit = HexDigit(text[k]);
                 code = digit < 0 || code < 0 ? -1 : code * 16 + digit;
             }
-            add(code);
+            decoded.push_back(code >= 0 && code < 0x80 ? static_cast<char>(code) : '?');
             i += 6;
         } else {
-            add(escaped);
+            decoded.push_back(escaped);
             i += 2;
         }
     }
-    isToken = !tooLong && (decoded == "token" || decoded == "password");
-    return i < text.size() ? i + 1 : text.size();
+    return decoded;
+}
+
+bool ContainsFolded(std::string_view text, std::string_view part) {
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           }) != text.end();
 }
 
 std::size_t SkipSpace(const std::string& text, std::size_t i) {
@@ -64,14 +68,13 @@ std::size_t SkipSpace(const std::string& text, std::size_t i) {
 // The index after the JSON value that starts at `i`.
 std::size_t SkipValue(const std::string& text, std::size_t i) {
     if (i >= text.size()) return i;
-    bool ignored = false;
-    if (text[i] == '"') return ScanString(text, i, ignored);
+    if (text[i] == '"') return StringEnd(text, i);
     if (text[i] == '{' || text[i] == '[') {
         int depth = 0;
         while (i < text.size()) {
             const char c = text[i];
             if (c == '"') {
-                i = ScanString(text, i, ignored);
+                i = StringEnd(text, i);
                 continue;
             }
             if (c == '{' || c == '[') ++depth;
@@ -88,10 +91,18 @@ std::size_t SkipValue(const std::string& text, std::size_t i) {
 
 }  // namespace
 
+bool TokenMasker::IsSecret(std::string_view member) {
+    if (member.size() == 5 && ContainsFolded(member, "email")) return true;
+    for (std::string_view part : {"token", "password", "secret", "signature"})
+        if (ContainsFolded(member, part)) return true;
+    return false;
+}
+
 std::string TokenMasker::Mask(const std::string& text) {
     // Fast path: a secret member needs its name in the text, plain or escaped.
-    if (text.find("token") == std::string::npos && text.find("password") == std::string::npos &&
-        text.find("\\u") == std::string::npos)
+    if (text.find("\\u") == std::string::npos &&
+        !std::any_of(std::begin(Names), std::end(Names),
+                     [&](std::string_view name) { return ContainsFolded(text, name); }))
         return text;
     std::string out;
     std::size_t copied = 0;
@@ -101,10 +112,9 @@ std::string TokenMasker::Mask(const std::string& text) {
             ++i;
             continue;
         }
-        bool isToken = false;
-        const std::size_t end = ScanString(text, i, isToken);
+        const std::size_t end = StringEnd(text, i);
         const std::size_t colon = SkipSpace(text, end);
-        if (!isToken || colon >= text.size() || text[colon] != ':') {
+        if (colon >= text.size() || text[colon] != ':' || !IsSecret(Decoded(text, i, end))) {
             i = end;
             continue;
         }

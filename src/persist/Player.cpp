@@ -4,7 +4,10 @@
 #include "platform/core/Log.h"
 #include "platform/storage/SecretStore.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 Player& Player::Instance() {
@@ -46,6 +49,7 @@ std::int32_t Player::ExperienceToLevel(std::int32_t experience) const {
 
 void Player::ClearAccount() {
     database.online = OnlineAccount{};
+    Platform::SecretStore::Instance().Remove(pendingKey);
     if (Platform::SecretStore::Instance().Remove(tokenKey)) {
         storedToken = "";
     } else {
@@ -59,6 +63,12 @@ bool Player::BeforeSave() {
     auto& store = Platform::SecretStore::Instance();
     if (!online.token.empty()) {
         if (storedToken == online.token) return true;
+        // A new token: the whole account goes to the store first, so that a kill before the file
+        // is written cannot leave a token whose account id nothing remembers.
+        const nlohmann::ordered_json pending = {
+            {"userId", online.userId}, {"name", online.name}, {"token", online.token}};
+        pendingWritten = store.Set(pendingKey, pending.dump());
+        if (!pendingWritten) Platform::Log::Warning("Could not note the new account in the secret store");
         if (!store.Set(tokenKey, online.token)) {
             storedToken.reset();
             Platform::Log::Error("Could not keep the account token in the secret store");
@@ -78,12 +88,45 @@ bool Player::BeforeSave() {
     return true;
 }
 
+void Player::AfterSave(bool written) {
+    if (!pendingWritten || !written) return;
+    pendingWritten = false;
+    if (!Platform::SecretStore::Instance().Remove(pendingKey))
+        Platform::Log::Warning("Could not remove the new account's note from the secret store");
+}
+
+void Player::TakeUpPending(const std::string& path) {
+    auto& store = Platform::SecretStore::Instance();
+    const auto text = store.Get(pendingKey);
+    if (!text) return;
+    const auto note = nlohmann::json::parse(*text, nullptr, false);
+    const bool usable = note.is_object() && note.contains("userId") && note["userId"].is_number_unsigned() &&
+                        note["userId"].get<std::uint64_t>() > 0 &&
+                        note["userId"].get<std::uint64_t>() <= UINT32_MAX && note.contains("token") &&
+                        note["token"].is_string() && !note["token"].get<std::string>().empty() &&
+                        note.value("name", nlohmann::json()).is_string();
+    OnlineAccount& online = database.online;
+    if (!usable || note["userId"].get<std::uint32_t>() == online.userId) {
+        if (!usable) Platform::Log::Warning("An unreadable new-account note in the secret store; removed");
+        store.Remove(pendingKey);
+        return;
+    }
+    Platform::Log::Warning("The save of account {} was cut short; it is taken up again",
+                           note["userId"].get<std::uint32_t>());
+    online.userId = note["userId"].get<std::uint32_t>();
+    online.name = note.value("name", "");
+    online.token = note["token"].get<std::string>();
+    storedToken.reset();
+    Save(path);
+}
+
 void Player::AfterLoad(const std::string& path) {
     OnlineAccount& online = database.online;
     auto& store = Platform::SecretStore::Instance();
     if (online.token.empty()) {
         storedToken = store.Get(tokenKey).value_or("");
         online.token = *storedToken;
+        TakeUpPending(path);
         return;
     }
     // A file from before the secret store holds the token in the clear: move it and rewrite the file

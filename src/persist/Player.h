@@ -12,6 +12,10 @@ class Player : public Quarvel::SaveData::SaveData<PlayerDatabase> {
   public:
     // The secret store's key of the account token.
     static constexpr const char* tokenKey = "accountToken";
+    // The secret store's key of a new account on its way to the file: its id, name and token in one
+    // entry, written before anything else and removed once the file holds the account. A start that
+    // finds it and a file without that account takes the account up (a save cut short by a kill).
+    static constexpr const char* pendingKey = "accountPending";
 
     // Created on first use with a new record, which is then loaded from the file.
     static Player& Instance();
@@ -34,9 +38,14 @@ class Player : public Quarvel::SaveData::SaveData<PlayerDatabase> {
 
   protected:
     bool BeforeSave() override;
+    void AfterSave(bool written) override;
     void AfterLoad(const std::string& path) override;
 
   private:
+    // Takes up the account of a save cut short, or forgets a note whose account the file holds.
+    void TakeUpPending(const std::string& path);
+
     // What the secret store is known to hold for the token; nothing until it was asked or written.
     std::optional<std::string> storedToken;
+    bool pendingWritten = false;  // this save wrote the pending note; the file written, it goes
 };

@@ -65,7 +65,9 @@ class SaveData {
         const bool keptAside = BeforeSave();
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
         database.WriteJson(object);
-        return SaveFile::Write(target, object) && keptAside;
+        const bool written = SaveFile::Write(target, object);
+        AfterSave(written);
+        return written && keptAside;
     }
 
     // Reads the record from path (setPath when empty). A missing file gets the current record
@@ -98,6 +100,8 @@ class SaveData {
     // Holders that keep part of the record outside the file (a credential) store it here, before
     // the file is written. False when that failed.
     virtual bool BeforeSave() { return true; }
+    // Called once the file was written (or could not be).
+    virtual void AfterSave(bool /*written*/) {}
     // Called after the record was read from the file at path.
     virtual void AfterLoad(const std::string&) {}
 

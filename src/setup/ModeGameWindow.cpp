@@ -33,7 +33,10 @@ void ModeGameWindow::Render() {
             window->ShowQueueState();
             return;
         }
-        if (*members <= window->TeamLimit()) return;
+        if (*members <= window->TeamLimit()) {
+            window->ShowQueueState();  // the load also told the player's role
+            return;
+        }
         if (auto* label = window->queueLabel.Get()) label->SetText("Team too Large - Max 2 Players!");
         if (auto* button = window->queueButton.Get()) button->SetInteractable(false);
     });

@@ -148,7 +148,8 @@ void UIManager::ToggleWindow(Window* window, bool state, DisableMode mode, bool 
     if (HasFlag(mode, DisableMode::Others) && main) {
         for (const auto& entry : std::vector(main->children)) {
             Window* top = entry.Get();
-            if (top && top->Active() && !window->IsRelated(top) && top->id != targetId)
+            // One on its way out already goes on fading; starting it over would flash it back.
+            if (top && top->Active() && !top->Closing() && !window->IsRelated(top) && top->id != targetId)
                 Disable(*top, fade, fadeTime);
         }
     }

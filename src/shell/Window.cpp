@@ -136,6 +136,7 @@ void Window::SetOpacity(float alpha) {
 
 void Window::PassTaps(bool closing) {
     // A closing window fades for a while; a tap meant for the screen beneath must not land on it.
+    this->closing = closing;
     canvas->blocksRaycasts = closing ? false : blocksTaps;
 }
 

@@ -48,6 +48,9 @@ class Window : public Platform::Component<Window> {
     // ---- Tree and state
     // Opacity above 0 and the object and everything above it active.
     bool Active();
+    // On its way out: a fade out under way (or shown no more). Such a window is still Active while
+    // it fades, but no longer counts as open.
+    bool Closing() const { return closing; }
     // Once: takes the window's opacity group (adding one if missing) and runs OnInitialized.
     void Setup();
     // The window with that id among the children, depth first.
@@ -73,6 +76,7 @@ class Window : public Platform::Component<Window> {
     TweenSlot fadeTweener;
     bool setup = false;
     bool blocksTaps = true;  // what the layout set on the opacity group, given back on every opening
+    bool closing = false;
 
   protected:
     // Lets taps through (closing) or takes them as the layout says (opening, or shown at once).

@@ -11,6 +11,7 @@
 #include "persist/Player.h"
 #include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Canvas.h"
 #include "shell/UIManager.h"
 
 using Quarvel::UI::UIManager;
@@ -55,6 +56,13 @@ void ChatWindow::OnWindowOpened() {
     if (auto* menu = UIManager::Instance().GetWindow<MainMenuWindow>("MainMenu"))
         menu->SetChatNotifications(0);
     ShowChatRefusal(errorLabel, ChatPace::Verdict::Accepted);
+    // The newest lines, measured in the list's real size: lines that came before the screen was
+    // first shown were placed against a list of no height, above its top.
+    if (auto* view = scroll.Get()) {
+        if (auto* canvas = GetNode().GetCanvas()) canvas->Layout();
+        view->SetNormalizedPosition({0, 0});
+        if (auto* list = List()) list->FollowView();
+    }
 }
 
 void ChatWindow::UIUpdate() {
@@ -62,27 +70,51 @@ void ChatWindow::UIUpdate() {
     if (Active()) pace.Tick(Platform::FrameTime::Instance().Delta());
 }
 
+Platform::PooledList* ChatWindow::List() {
+    Platform::Node* parent = lines.Get();
+    auto* list = parent ? parent->GetComponent<Platform::PooledList>() : nullptr;
+    if (list && !boundList) {
+        boundList = true;
+        const Platform::WeakRef<ChatWindow> self(this);
+        list->SetBinder([self](Platform::Node& row, std::size_t index) {
+            auto* window = self.Get();
+            auto* line = row.GetComponent<ChatObject>();
+            if (!window || index >= window->entries.size()) return;
+            if (!line) {
+                Platform::Log::Warning("Chat line template has no ChatObject; the line is not shown");
+                return;
+            }
+            const Line& entry = window->entries[index];
+            line->Render(entry.senderId, entry.name, entry.message, entry.bot);
+        });
+    }
+    return list;
+}
+
 void ChatWindow::AddMessage(std::uint32_t senderId, const std::string& senderName, const std::string& message,
                             bool bot) {
     Platform::Node* parent = lines.Get();
     Platform::Node* templ = lineTemplate.Get();
     if (!parent || !templ) return;
-    Platform::Node& row = templ->Instantiate(*parent);
-    row.SetActive(true);
-    if (auto* line = row.GetComponent<ChatObject>()) {
-        line->Render(senderId, senderName, message, bot);
+    entries.push_back({senderId, senderName, message, bot});
+    auto* list = List();
+    if (list) {
+        list->SetCount(entries.size());
     } else {
-        Platform::Log::Warning("Chat line template has no ChatObject; the line is not shown");
+        Platform::Node& row = templ->Instantiate(*parent);
+        row.SetActive(true);
+        if (auto* line = row.GetComponent<ChatObject>()) {
+            line->Render(senderId, senderName, message, bot);
+        } else {
+            Platform::Log::Warning("Chat line template has no ChatObject; the line is not shown");
+        }
     }
     if (auto* view = scroll.Get()) view->SetNormalizedPosition({0, 0});
+    if (list) list->FollowView();
 }
 
 std::size_t ChatWindow::LineCount() const {
-    const Platform::Node* parent = lines.Get();
-    if (!parent) return 0;
-    std::size_t count = 0;
-    for (const auto& child : parent->Children()) count += child.get() != lineTemplate.Get() ? 1 : 0;
-    return count;
+    return entries.size();
 }
 
 void ChatWindow::SendChat() {

@@ -1,5 +1,6 @@
 // ChatWindow: the chat every signed-in player shares ("Chat"). Its panel slides up from below; the
-// list keeps every line of the session, newest at the bottom. Opening it clears the menu's badge.
+// list keeps every line of the session, newest at the bottom, drawn through a few pooled rows (a
+// PooledList on `lines`; without one, a row per line). Opening it clears the menu's badge.
 // Main thread only.
 //
 // Binding table (ChatComponents.cpp): required lines, lineTemplate, input, sendButton, errorLabel;
@@ -13,12 +14,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/PooledList.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/WeakRef.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ChatWindow : public Platform::Component<ChatWindow, Quarvel::UI::SlideWindow> {
   public:
@@ -30,8 +33,17 @@ class ChatWindow : public Platform::Component<ChatWindow, Quarvel::UI::SlideWind
                     bool bot);
     // The send button: the typed text.
     void SendChat();
-    // The rows shown, oldest first (the template left out).
+    // The lines of the session, shown or scrolled away.
     std::size_t LineCount() const;
+
+    struct Line {
+        std::uint32_t senderId = 0;
+        std::string name;
+        std::string message;
+        bool bot = false;
+    };
+    // The session's lines, oldest first.
+    const std::vector<Line>& Lines() const { return entries; }
 
     Platform::WeakRef<Platform::Node> lines;
     Platform::WeakRef<Platform::Node> lineTemplate;
@@ -41,6 +53,13 @@ class ChatWindow : public Platform::Component<ChatWindow, Quarvel::UI::SlideWind
     Platform::WeakRef<Platform::Button> backButton;
     Platform::WeakRef<Platform::ScrollView> scroll;
     ChatPace pace;
+
+  private:
+    // The pooled list on `lines`, its rows bound to `entries`; null for a layout without one.
+    Platform::PooledList* List();
+
+    std::vector<Line> entries;
+    bool boundList = false;
 };
 
 // Writes the refusal's text into the label, or clears it; shared by every screen that sends chat.

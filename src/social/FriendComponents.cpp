@@ -112,7 +112,11 @@ void RegisterFriendComponents() {
         .Field("friendButton", &P::friendButton, Need::Required)
         .Field("friendButtonLabel", &P::friendButtonLabel, Need::Required)
         .Field("reportButton", &P::reportButton, Need::Required)
-        .Field("closeButton", &P::closeButton, Need::Required);
+        .Field("closeButton", &P::closeButton, Need::Required)
+        .Field("changeAvatarButton", &P::changeAvatarButton)
+        .Field("changeAvatarLabel", &P::changeAvatarLabel)
+        .Field("avatarLock", &P::avatarLock)
+        .Field("uploading", &P::uploading);
     using L = LeaderboardObject;
     r.Register<L>("LeaderboardObject")
         .Field("rankLabel", &L::rankLabel, Need::Required)

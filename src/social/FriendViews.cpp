@@ -59,7 +59,8 @@ void CloseToHub(std::string_view windowId) {
     auto& ui = UIManager::Instance();
     for (const char* hub : {"MainMenu", "Friends", "Leaderboards", "Profile", "Team", "Chat", "Options"}) {
         if (hub == windowId) continue;
-        if (auto* window = ui.GetWindow(hub); window && window->Active()) return;
+        // A screen still fading out after another replaced it is gone, not a place to stay on.
+        if (auto* window = ui.GetWindow(hub); window && window->Active() && !window->Closing()) return;
     }
     if (ui.GetWindow("MainMenu")) Open("MainMenu", true);
 }

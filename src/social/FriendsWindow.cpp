@@ -46,19 +46,26 @@ APIMessage::Callback RefreshOn(const char* expected) {
     };
 }
 
+// `stillShows` tells whether the row still shows this entry when the profile or the avatar arrives (a
+// pooled row may show another by then).
 void RenderName(const FriendEntry& entry, bool fetchProfile, const Platform::WeakRef<Platform::Label>& label,
-                const Platform::WeakRef<Platform::Image>& image,
+                const Platform::WeakRef<Platform::Image>& image, std::function<bool()> stillShows,
                 std::function<void(const Profile&)> onProfile) {
     Write(label, entry.username);  // the handle from the list until the profile arrives
     if (!fetchProfile) return;
     Platform::WeakRef<Platform::Label> nameRef = label;
     Platform::WeakRef<Platform::Image> imageRef = image;
     ProfileManager::Instance().GetProfile(
-        entry.playerId,
-        [nameRef, imageRef, onProfile = std::move(onProfile)](std::shared_ptr<Profile> profile) {
-            if (!profile || !nameRef.Get()) return;  // the row went meanwhile
+        entry.playerId, [nameRef, imageRef, stillShows = std::move(stillShows),
+                         onProfile = std::move(onProfile)](std::shared_ptr<Profile> profile) {
+            if (!profile || !nameRef.Get() || !stillShows()) return;  // the row went or moved on
             Write(nameRef, profile->name);
-            ShowAvatar(imageRef, profile);
+            profile->GetImage([imageRef, stillShows](std::shared_ptr<const Platform::Picture> picture) {
+                auto* shown = imageRef.Get();
+                if (!shown || !picture || !stillShows()) return;
+                shown->SetColor(Platform::Color::White());  // the layout's colour is the empty circle's
+                shown->SetPicture(std::move(picture));
+            });
             if (onProfile) onProfile(*profile);
         });
 }
@@ -73,7 +80,12 @@ void FriendButton::Render(const FriendEntry& value, bool fetchProfile) {
     playerId = entry.playerId;
     SetOnlineStatus(entry.online);
     Platform::WeakRef<FriendButton> self(this);
-    RenderName(entry, fetchProfile, nameLabel, avatar, [self](const Profile& profile) {
+    const std::int64_t record = entry.id;
+    const auto stillShows = [self, record] {
+        const auto* row = self.Get();
+        return row && row->entry.id == record;
+    };
+    RenderName(entry, fetchProfile, nameLabel, avatar, stillShows, [self](const Profile& profile) {
         if (auto* row = self.Get()) {
             row->playerId = profile.id;
             row->name = profile.name;
@@ -155,11 +167,18 @@ void FriendButton::OpenProfile() {
 
 void FriendRequestButton::Render(const FriendEntry& value, bool fetchProfile) {
     entry = value;
-    RenderName(entry, fetchProfile, nameLabel, avatar, nullptr);
+    Platform::WeakRef<FriendRequestButton> self(this);
+    const std::int64_t record = entry.id;
+    RenderName(
+        entry, fetchProfile, nameLabel, avatar,
+        [self, record] {
+            const auto* row = self.Get();
+            return row && row->entry.id == record;
+        },
+        nullptr);
     const bool received = entry.type == FriendEntry::Received;
     Write(kindLabel, received ? "Wants to be your friend" : "Request sent");
     ShowButton(acceptButton, received);
-    const std::int64_t record = entry.id;
     if (received) {
         Wire(acceptButton, [record] {
             APIMessage(Messages::FriendAccept, {{"friendId", record}})
@@ -190,6 +209,9 @@ void FriendsWindow::OnInitialized() {
             FriendManager::Instance().OnPresence.Subscribe([self](std::int64_t player, bool online) {
                 auto* window = self.Get();
                 if (!window || !window->GetNode().ActiveInHierarchy()) return;
+                // The list keeps it too, so a row that scrolls in later shows it.
+                for (auto& entry : window->friendEntries)
+                    if (entry.playerId == player) entry.online = online;
                 if (auto* row = window->GetFriendObject(player)) row->SetOnlineStatus(online);
             });
     }
@@ -228,14 +250,62 @@ void FriendsWindow::Refresh() {
     });
 }
 
-void FriendsWindow::Rebuild(bool fetchProfiles) {
-    for (auto& row : friendRows)
-        if (auto* r = row.Get()) r->GetNode().Destroy();
+Platform::PooledList* FriendsWindow::FriendList() {
+    Platform::Node* parent = friendParent.Get();
+    auto* list = parent ? parent->GetComponent<Platform::PooledList>() : nullptr;
+    if (list && !boundList) {
+        boundList = true;
+        Platform::WeakRef<FriendsWindow> self(this);
+        list->onRowsBound = [self] {
+            if (auto* window = self.Get()) window->SyncFriendRows();
+        };
+        list->SetBinder([self](Platform::Node& row, std::size_t index) {
+            if (auto* window = self.Get()) window->BindFriend(row, index);
+        });
+    }
+    return list;
+}
+
+void FriendsWindow::BindFriend(Platform::Node& node, std::size_t index) {
+    if (index >= friendEntries.size()) return;
+    const FriendEntry& entry = friendEntries[index];
+    auto* row = node.GetComponent<FriendButton>();
+    if (!row) {
+        Log::Error("The friend row template has no FriendButton");
+        return;
+    }
+    node.SetName(fmt::format("Friend{}", entry.playerId));
+    // The avatar of the friend the row showed before goes; this one's follows with the profile.
+    const auto* templ = friendTemplate.Get();
+    const auto* blank = templ ? templ->GetComponent<FriendButton>() : nullptr;
+    if (auto* image = row->avatar.Get(); image && blank && blank->avatar.Get()) {
+        image->SetPicture(nullptr);
+        image->SetColor(blank->avatar->color);
+    }
+    row->Render(entry, fetchProfiles);
+}
+
+void FriendsWindow::SyncFriendRows() {
+    friendRows.clear();
+    if (auto* list = FriendList()) {
+        for (const auto& [node, index] : list->ShownRows())
+            if (auto* row = node->GetComponent<FriendButton>()) friendRows.emplace_back(row);
+    }
+}
+
+void FriendsWindow::Rebuild(bool fetch) {
+    fetchProfiles = fetch;
+    auto* pooled = FriendList();
+    if (!pooled) {
+        for (auto& row : friendRows)
+            if (auto* r = row.Get()) r->GetNode().Destroy();
+    }
     for (auto& row : requestRows)
         if (auto* r = row.Get()) r->GetNode().Destroy();
     friendRows.clear();
     requestRows.clear();
     const auto& manager = FriendManager::Instance();
+    friendEntries = manager.friends;
     Show(friendsEmpty, manager.friends.empty());
     Show(requestsEmpty, manager.requests.empty());
     std::size_t received = 0;
@@ -244,7 +314,10 @@ void FriendsWindow::Rebuild(bool fetchProfiles) {
 
     Platform::Node* templ = friendTemplate.Get();
     Platform::Node* parent = friendParent.Get();
-    if (templ && parent) {
+    if (pooled) {
+        pooled->SetCount(friendEntries.size());
+        SyncFriendRows();
+    } else if (templ && parent) {
         for (const auto& entry : manager.friends) {
             Platform::Node& node = templ->Instantiate(*parent);
             node.SetName(fmt::format("Friend{}", entry.playerId));

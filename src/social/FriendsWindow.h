@@ -1,6 +1,8 @@
 // FriendsWindow: the friends screen ("Friends") with its two tabs, friends and requests, rebuilt from a
 // fresh list each time it opens and after every change the server confirms; AddFriendWindow
-// ("AddFriend") sends a request by handle. Rows fill in as their profiles arrive, in any order.
+// ("AddFriend") sends a request by handle. Rows fill in as their profiles arrive, in any order. The
+// friends tab draws its list through a few pooled rows (a PooledList on `friendParent`; without one, a
+// row per friend), each bound afresh to the friend it shows as the list scrolls.
 // Main thread only.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/PooledList.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/WeakRef.h"
 
@@ -119,12 +122,22 @@ class FriendsWindow : public Platform::Component<FriendsWindow, Quarvel::UI::Win
     Platform::Color tabOffColor = FriendViews::Rgb(0x3A3880);
     float noticeTime = 2.5f;
 
+    // The friend rows shown, top first (with a pooled list, only those in view).
     std::vector<Platform::WeakRef<FriendButton>> friendRows;
     std::vector<Platform::WeakRef<FriendRequestButton>> requestRows;
+    // The friends as last loaded, with presence since.
+    const std::vector<FriendEntry>& Friends() const { return friendEntries; }
 
   private:
+    Platform::PooledList* FriendList();
+    void BindFriend(Platform::Node& row, std::size_t index);
+    void SyncFriendRows();
+
     float noticeLeft = 0;
     int presenceListener = 0;
+    std::vector<FriendEntry> friendEntries;
+    bool fetchProfiles = true;
+    bool boundList = false;
 };
 
 class AddFriendWindow : public Platform::Component<AddFriendWindow, Quarvel::UI::Window> {

@@ -26,6 +26,11 @@ std::int32_t Profile::ExperienceNeeded() const {
     return Player::Instance().LevelToExperience(static_cast<float>(Level()));
 }
 
+void Profile::ReloadedAvatar(std::optional<std::int64_t> version) {
+    if (image && (!version || *version != avatarVersion)) image.reset();
+    if (version) avatarVersion = *version;
+}
+
 void Profile::GetImage(ImageCallback onDone) {
     GetImage(std::move(onDone), nullptr);
 }
@@ -44,7 +49,9 @@ void Profile::GetImage(ImageCallback onDone, FailureCallback onFailed) {
         return;
     }
     Platform::HttpsClient::Instance().Get(
-        imageUrl + std::to_string(id), std::move(owner),
+        // The version in the address keeps a cache between here and the server from serving the old one.
+        imageUrl + std::to_string(id) + (avatarVersion > 0 ? "?v=" + std::to_string(avatarVersion) : ""),
+        std::move(owner),
         [this](const Platform::HttpsResponse& response) { ImageArrived(response.body, response.error); });
 }
 

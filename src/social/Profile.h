@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@ class Profile : public std::enable_shared_from_this<Profile> {
     std::string name;
     std::string imageUrl;  // the avatar service; the id in decimal is appended to fetch the avatar
     std::shared_ptr<const Platform::Picture> image;  // the avatar, once fetched
+    std::int64_t avatarVersion = 0;  // when the server's avatar was uploaded (Unix ms); 0: not said
     std::int32_t exp = 0;
     std::int32_t games = 0;
     std::int32_t wins = 0;
@@ -49,6 +51,10 @@ class Profile : public std::enable_shared_from_this<Profile> {
     std::int32_t Level() const;
     // The total experience at which the next level begins.
     std::int32_t ExperienceNeeded() const;
+
+    // Takes a reload's avatar version (none when the server did not say): a picture kept from before
+    // is dropped, so the next GetImage fetches it again, when the version changed or is not known.
+    void ReloadedAvatar(std::optional<std::int64_t> version);
 
     // Delivers the avatar, downloading it the first time. A failed download is logged and delivers
     // nothing (`onFailed`, when given, hears why); the next call tries again. Calls made while a

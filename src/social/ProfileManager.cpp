@@ -99,6 +99,8 @@ void ProfileManager::LoadFromServer(std::int64_t playerId, Callback onDone, bool
             Fill(profile->games, data, "games");
             Fill(profile->wins, data, "wins");
             Fill(profile->totalScore, data, "totalScore");
+            // Other players' avatars change too: a reload lets a changed one be fetched again.
+            profile->ReloadedAvatar(DataReader::Int64(data, "avatarVersion"));
             profile->lastUpdated = Now();
 
             const std::uint32_t userId = Player::Instance().database.online.userId;

@@ -1,6 +1,7 @@
 // ProfileScreens: the profile screen, the leaderboard, the report screen and the code screen.
 #include "social/ProfileScreens.h"
 
+#include "social/AvatarUpload.h"
 #include "social/FriendManager.h"
 #include "social/MainMenuWindow.h"
 #include "social/ProfileManager.h"
@@ -74,6 +75,33 @@ void ProfileWindow::OnInitialized() {
         Open("ReportPlayer", false);
     });
     Wire(closeButton, [] { CloseToHub("Profile"); });
+    Wire(changeAvatarButton, [this] { ChangeAvatar(); });
+    Platform::WeakRef<ProfileWindow> self(this);
+    ProfileManager::Instance().OnAvatarChanged.Subscribe([self] {
+        auto* window = self.Get();
+        if (window && window->shown && window->shown->id == SignedInId())
+            ShowAvatar(window->avatar, window->shown);
+    });
+    AvatarUpload::Instance().OnBusy.Subscribe([self](bool busy) {
+        if (auto* window = self.Get()) FriendViews::Show(window->uploading, busy);
+    });
+    FriendViews::Show(uploading, AvatarUpload::Instance().Busy());
+}
+
+std::string ProfileWindow::ChangeAvatarText(std::int32_t exp) {
+    return exp < AvatarUpload::UnlockExperience ? "Custom Avatar at Level 5" : "Change Avatar";
+}
+
+void ProfileWindow::ChangeAvatar() {
+    AvatarUpload::Instance().ChangeAvatar();
+}
+
+void ProfileWindow::ShowChangeAvatar(bool own) {
+    ShowButton(changeAvatarButton, own);
+    const auto local = ProfileManager::Instance().LocalProfile();
+    const std::int32_t exp = local ? local->exp : 0;
+    FriendViews::Show(avatarLock, own && exp < AvatarUpload::UnlockExperience);
+    if (own) Write(changeAvatarLabel, ChangeAvatarText(exp));
 }
 
 void ProfileWindow::LoadProfile(std::int64_t id) {
@@ -94,6 +122,7 @@ void ProfileWindow::Show(const std::shared_ptr<Profile>& profile) {
     FriendViews::Show(interactionLabel, !own);
     ShowButton(friendButton, !own);
     ShowButton(reportButton, !own);
+    ShowChangeAvatar(own);
     if (!own) Write(friendButtonLabel, FriendButtonText(*profile));
     const auto stats = StatsOf(*profile);
     Write(levelLabel, stats.level);

@@ -39,6 +39,10 @@ class ProfileWindow : public Platform::Component<ProfileWindow, Quarvel::UI::Win
 
     // Fills the screen from a record at hand, without asking the server.
     void Show(const std::shared_ptr<Profile>& profile);
+    // The avatar button of the signed-in player's own profile (AvatarUpload).
+    void ChangeAvatar();
+    // The avatar button's text: what it does, or below level 5 what unlocks it.
+    static std::string ChangeAvatarText(std::int32_t exp);
 
     void OnInitialized() override;
 
@@ -55,11 +59,16 @@ class ProfileWindow : public Platform::Component<ProfileWindow, Quarvel::UI::Win
     Platform::WeakRef<Platform::Label> friendButtonLabel;
     Platform::WeakRef<Platform::Button> reportButton;
     Platform::WeakRef<Platform::Button> closeButton;
+    Platform::WeakRef<Platform::Button> changeAvatarButton;  // own profile only
+    Platform::WeakRef<Platform::Label> changeAvatarLabel;
+    Platform::WeakRef<Platform::Node> avatarLock;  // shown below level 5
+    Platform::WeakRef<Platform::Node> uploading;   // shown while an avatar is on its way
 
     std::shared_ptr<Profile> shown;  // the player on screen
 
   private:
     void FriendAction();
+    void ShowChangeAvatar(bool own);
     int requested = 0;  // only the last LoadProfile fills the screen
 };
 

@@ -33,6 +33,10 @@ void RegisterAdComponents() {
                 return onClosed(false);
             }
             window->Present(ad, rewarded, std::move(onClosed));
+        },
+        [] {
+            auto* window = Quarvel::UI::UIManager::Instance().GetWindow<AdWindow>(AdWindow::windowId);
+            if (window && window->Active()) window->Close();
         });
     // The menu does nothing with the answer: the balances change through the server's push.
     MainMenuWindow::Hooks().showRewardedAd = [](const std::string& userId, const std::string& data) {

@@ -109,8 +109,15 @@ void AdManager::SetBackend(std::shared_ptr<AdBackend> service) {
     if (backend) Log::Info("Init Success");
 }
 
-void AdManager::SetPresenter(Presenter show) {
+void AdManager::SetPresenter(Presenter show, std::function<void()> takeAway) {
     presenter = std::move(show);
+    dismiss = std::move(takeAway);
+}
+
+void AdManager::EndInterstitial() {
+    if (interstitial.state != State::Showing) return;
+    Log::Info("The interstitial advertisement is taken away: its break is over");
+    if (dismiss) dismiss();
 }
 
 AdManager::State AdManager::GetState(AdUnit unit) const {
@@ -124,6 +131,7 @@ void AdManager::Retry(AdUnit unit) {
 
 void AdManager::Reset() {
     presenter = nullptr;
+    dismiss = nullptr;
     SetBackend(nullptr);
 }
 

@@ -28,13 +28,19 @@ class AdManager {
 
     // Where ads come from and how they are shown. Setting a backend starts loading both units.
     void SetBackend(std::shared_ptr<AdBackend> backend);
-    void SetPresenter(Presenter presenter);
+    // `dismiss` takes the ad on screen away before its end (its presenter then answers as for an ad
+    // closed early).
+    void SetPresenter(Presenter presenter, std::function<void()> dismiss = {});
 
     // Shows an interstitial advertisement; `onDone` runs once it is over (or could not be shown).
     void ShowInterstitial(Completion onDone);
     // Shows a rewarded advertisement for the player `userId` (decimal) with the offer data (JSON
     // text). `onDone` hears false at once when no ad is ready, and false for one closed early.
     void ShowRewardedAd(const std::string& userId, const std::string& data, Completion onDone);
+
+    // Takes the interstitial away if it is on screen: the match it paused went on without it. Its
+    // request hears false, once.
+    void EndInterstitial();
 
     // Loads the unit again when it found no fill or failed (a screen that offers it opened).
     void Retry(AdUnit unit);
@@ -65,6 +71,7 @@ class AdManager {
 
     std::shared_ptr<AdBackend> backend;
     Presenter presenter;
+    std::function<void()> dismiss;
     Slot rewarded;
     Slot interstitial;
 };

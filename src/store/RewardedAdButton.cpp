@@ -19,7 +19,7 @@ void RewardedAdButton::Awake() {
     if (!valid) Log::Error("A watch-an-ad button with an unknown offer \"{}\"; it stays off", offer);
     if (auto* text = label.Get()) readyText = text->Text();
     if (auto* line = status.Get()) readyStatus = line->Text();
-    if (auto* tappable = button.Get()) {
+    if (auto* tappable = tap ? button.Get() : nullptr) {
         const Platform::WeakRef<RewardedAdButton> self(this);
         tappable->onClick.Add([self] {
             if (auto* row = self.Get()) row->Tap();

@@ -8,6 +8,8 @@
 //   label   Label, required: the button's text; its layout text is the one shown when an ad is ready
 //   status  Label, optional: a line beside it; its layout text is the one shown when all is well
 //   offer   text, required: "gems" or "ticket"
+//   tap     bool, default true: the button's tap asks for the ad; false where the screen's own
+//           action does (the main menu's featured offers), so one tap never asks twice
 #pragma once
 
 #include "store/AdManager.h"
@@ -36,6 +38,7 @@ class RewardedAdButton : public Platform::Component<RewardedAdButton> {
     Platform::WeakRef<Platform::Label> label;
     Platform::WeakRef<Platform::Label> status;
     std::string offer;
+    bool tap = true;
 
   private:
     void Render(AdManager::State state);

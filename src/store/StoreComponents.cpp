@@ -62,7 +62,8 @@ void RegisterStoreComponents() {
         .Field("button", &RewardedAdButton::button, Need::Required)
         .Field("label", &RewardedAdButton::label, Need::Required)
         .Field("status", &RewardedAdButton::status)
-        .Field("offer", &RewardedAdButton::offer, Need::Required);
+        .Field("offer", &RewardedAdButton::offer, Need::Required)
+        .Field("tap", &RewardedAdButton::tap);
     BadgeFields<StoreContentObject>(r.Register<StoreContentObject>("StoreContentObject"));
     BadgeFields<StorePriceObject>(r.Register<StorePriceObject>("StorePriceObject"));
 }

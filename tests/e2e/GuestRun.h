@@ -7,6 +7,8 @@
 
 #include "net/DataReader.h"
 #include "persist/Player.h"
+#include "platform/core/Settings.h"
+#include "platform/storage/SecretStore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +27,10 @@ class GuestRun : public ClientRun {
         API::Instance().Disconnect(false);
         const std::string dataDir = server.DataDir() + "/client/" + handle;
         std::filesystem::create_directories(dataDir);
-        Platform::Settings::Instance().Set("dataDir", dataDir);  // the secret store keeps one set per folder
+        // The secret store keeps one set of secrets per data folder and is made for the folder of its
+        // first use: made again here, so this guest's token lands where its client will look.
+        Platform::Settings::Instance().Set("dataDir", dataDir);
+        Platform::SecretStore::SetInstance(nullptr);
         Player saved(dataDir + "/savedata.qvd");
         saved.database.online.name = guest.value("name", "");
         saved.database.online.userId = guest["userId"].get<std::uint32_t>();

@@ -41,15 +41,11 @@ Lines Say(const std::string& chat, const std::string& text) {
 TEST_F(TwoPlayers, BecomeFriendsSeeEachOtherOnlineTalkLookEachOtherUpAndReport) {
     const auto kestrel = MakeAccount("Kestrel");
     const auto wren = MakeAccount("Wren");
-    const Lines a = Lines{"timeout 40",
-                          "wait-window MainMenu",
-                          "click MainMenu/Nav/Friends",
-                          "wait-window Friends",
-                          "click-text Add Friend",
-                          "wait-window AddFriend",
-                          "click-text Player name",
-                          "type-focused Wren",
-                          "click-text Send Request",
+    const Lines a = Lines{"timeout 40", "wait-window MainMenu", "click MainMenu/Nav/Friends",
+                          "wait-window Friends", "click-text Add Friend", "wait-window AddFriend",
+                          // Closed and at once opened again: the tap passes the dialog on its way out.
+                          "click AddFriend/Panel/Close", "click-text Add Friend", "wait-window AddFriend",
+                          "click-text Player name", "type-focused Wren", "click-text Send Request",
                           "wait-text Friend Request Successfully Sent!"} +
                     Await("Request made") + Lines{"click AddFriend/Panel/Close"} + Await("Now friends") +
                     Lines{"click Friends/Panel/Back", "wait-window MainMenu", "click MainMenu/Nav/Friends",

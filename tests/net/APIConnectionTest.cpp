@@ -346,7 +346,7 @@ TEST_F(APIConnectionTest, TheFirstAuthorizationOutcomeReachesStartUpEvenAfterRec
     EXPECT_EQ(results, std::vector<bool>{false});
 }
 
-TEST_F(APIConnectionTest, TokensAreMaskedInTheLogButReachTheCallbackIntact) {
+TEST_F(APIConnectionTest, SecretsAreMaskedInTheLogButReachTheCallbackIntact) {
     auto socket = ConnectAndOpen();
     std::optional<APIResponse> reply;
     APIMessage("account/login", {{"email", "a@b.c"}, {"password", "pw-9431"}})
@@ -360,10 +360,11 @@ TEST_F(APIConnectionTest, TokensAreMaskedInTheLogButReachTheCallbackIntact) {
     EXPECT_EQ(
         Lines(Platform::LogLevel::Info),
         (std::vector<std::string>{
-            R"(Sending Message: {"id":1,"type":"account/login","data":{"email":"a@b.c","password":"********"}})",
+            R"(Sending Message: {"id":1,"type":"account/login","data":{"email":"********","password":"********"}})",
             R"(Recieved Message: {"id":1,"type":"account/login","data":{"name":"Ann",)"
             R"("token":"********","userId":5,"session":{"token":"********"}}})"}));
     EXPECT_EQ(CountLines("pw-9431"), 0u);
+    EXPECT_EQ(CountLines("a@b.c"), 0u);
     EXPECT_NE(socket->Sent().back().find("pw-9431"), std::string::npos);  // the frame itself is intact
     EXPECT_EQ(CountLines("s3cr3t"), 0u);
     EXPECT_EQ(CountLines("n3st3d"), 0u);

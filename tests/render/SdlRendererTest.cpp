@@ -13,7 +13,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/OpacityGroup.h"
 #include "platform/ui/Outline.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/RectMask.h"
+#include "support/FakeTime.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -215,6 +217,92 @@ TEST_F(Offscreen, ShapesAndTextBlendedInMemoryMatchTheirTriangles) {
     SDL_FreeSurface(spans);
 }
 
+TEST_F(Offscreen, WhatOpaqueShapesPaintOverIsLeftOutToTheSamePixels) {
+    // Beneath a window's opaque backdrop: a translucent full-screen fade, an earlier window's own
+    // backdrop of the same size, a panel, text across the backdrop's edge, a picture and a gradient;
+    // over it a panel with a shadow, text and opaque shapes whose shadows show only around them. A second
+    // backdrop inside a clip and a faded one do not cover; the rim of the screen-sized one still blends over
+    // what lies beneath, cleared afresh each frame.
+    Image& fade = Box("Fade", {100, 100}, {200, 200}, "#FF000080");
+    Box("Earlier", {100, 100}, {200, 200}, "#3A3880");
+    Box("Panel", {60, 60}, {80, 50}, "#22205AEB").cornerRadius = 12;
+    Node& edgeText = canvas.Root().CreateChild("EdgeText");
+    edgeText.SetBox({0, 0}, {0.5f, 0.5f}, {185, 100}, {60, 30});
+    edgeText.AddComponent<Label>().text = "cut off";
+    Image& grad = Box("Gradient", {150, 150}, {40, 40}, "#FFFFFF");
+    grad.GetNode().AddComponent<Gradient>().gradient.colorKeys = {{*Color::FromHex("#E5484D"), 0},
+                                                                  {*Color::FromHex("#2F3FBF"), 1}};
+    auto picture = std::make_shared<Picture>();
+    picture->width = picture->height = 2;
+    picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    Box("Picture", {40, 160}, {30, 30}, "#FFFFFF").picture = picture;
+    Box("Backdrop", {100, 100}, {200, 200}, "#14123A");
+    Image& over = Box("Over", {100, 120}, {150, 60}, "#22205AEB");
+    over.cornerRadius = 16;
+    auto& shadow = over.GetNode().AddComponent<Outline>();
+    shadow.color = *Color::FromHex("#0A08224D");
+    shadow.distance = {0, -5};
+    Node& title = canvas.Root().CreateChild("Title");
+    title.SetBox({0, 0}, {0.5f, 0.5f}, {100, 120}, {140, 40});
+    title.AddComponent<Label>().text = "Vorlo Wg";
+    // Opaque shapes with shadows: along one axis, diagonal, turned, and one cut by a mask.
+    const auto shadowed = [&](Image& image, Vec2 distance) {
+        auto& o = image.GetNode().AddComponent<Outline>();
+        o.color = *Color::FromHex("#0A08224D");
+        o.distance = distance;
+    };
+    Image& answer = Box("Answer", {100, 60}, {150.4f, 30.3f}, "#22205A");
+    answer.cornerRadius = 8;
+    shadowed(answer, {0, -3});
+    Image& chip = Box("Chip", {40.3f, 100.6f}, {33, 33}, "#FFB23F");
+    chip.cornerRadius = -1;
+    shadowed(chip, {2, -2});
+    Image& tilted = Box("Tilted", {160, 160}, {40, 25}, "#5B57D9");
+    tilted.cornerRadius = 6;
+    tilted.GetNode().SetRotation(20);
+    shadowed(tilted, {0, -4});
+    Image& window = Box("Window", {170, 80}, {30, 40}, "#00000000");
+    window.GetNode().AddComponent<RectMask>();
+    Node& inside = window.GetNode().CreateChild("Inside");
+    inside.SetBox({0.5f, 0.5f}, {0.5f, 0.5f}, {5, 0}, {40, 30});
+    Image& insideImage = inside.AddComponent<Image>();
+    insideImage.color = *Color::FromHex("#2FBF71");
+    insideImage.cornerRadius = 10;
+    shadowed(insideImage, {0, -6});
+    // Drawn last through the rasteriser inside a mask, so a frame ends with the surface clipped.
+    Image& mask = Box("Mask", {150, 30}, {40, 20}, "#00000000");
+    mask.GetNode().AddComponent<RectMask>();
+    Node& masked = mask.GetNode().CreateChild("Masked");
+    masked.SetBox({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 40});
+    masked.AddComponent<Image>().color = Color::White();
+    masked.AddComponent<Gradient>().gradient.colorKeys = {{*Color::FromHex("#FFB23F"), 0},
+                                                          {*Color::FromHex("#2FBF71"), 1}};
+    const auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        renderer->skipCovered = false;
+        SDL_Surface* all = Shot();
+        renderer->skipCovered = true;
+        SDL_Surface* skipped = Shot();
+        ASSERT_NE(all, nullptr);
+        ASSERT_NE(skipped, nullptr);
+        int differing = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const Pixel a = At(all, x, y), b = At(skipped, x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+        SDL_FreeSurface(all);
+        SDL_FreeSurface(skipped);
+    };
+    same("screen-sized backdrop");
+    fade.GetNode().SetSizeDelta({260, 260});
+    canvas.Root().FindChild("Backdrop")->SetSizeDelta({230, 230});
+    same("backdrop past the screen's edges");
+    canvas.Root().FindChild("Backdrop")->AddComponent<OpacityGroup>().SetAlpha(0.99f);
+    same("a backdrop faded a little covers nothing");
+}
+
 TEST_F(Offscreen, ScreenshotOfANodeIsCroppedToItAndFadedNodesAreSkipped) {
     Image& panel = Box("Panel", {50, 50}, {60, 40}, "#5B57D9");
     SDL_Surface* s = Shot(&panel.GetNode());
@@ -283,12 +371,21 @@ TEST(FrameLoop, DrawsOnlyWhenSomethingChangedAndRunsTheFrameInOrder) {
         return true;
     };
     loop.onFrame = [&](double) { order.push_back("frame"); };
+    // The frame's own time comes last, with whether it drew (what --frame-times writes).
+    std::vector<bool> done;
+    loop.onFrameDone = [&](double seconds, bool drew) {
+        EXPECT_GE(seconds, 0);
+        order.push_back("done");
+        done.push_back(drew);
+    };
     MainThreadQueue::Instance().Post([&] { order.push_back("queue"); });
 
     EXPECT_TRUE(loop.RunFrame(1.0 / 60));  // first frame draws
-    EXPECT_EQ(order, (std::vector<std::string>{"input", "queue", "frame"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"input", "queue", "frame", "done"}));
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(loop.RunFrame(1.0 / 60));  // idle: nothing new
     EXPECT_EQ(renderer.Frames(), 1);
+    EXPECT_EQ(done, (std::vector<bool>{true, false, false, false, false, false, false, false, false, false,
+                                       false}));
 
     TweenScheduler::Instance().To(1.0f, 0.0f, 0.1, [&group](const float& a) { group.SetAlpha(a); });
     int drawn = 0;
@@ -336,4 +433,30 @@ TEST(FrameLoop, AStallStepsAnimationsByTheLimitButHandsBehavioursAndTimersTheWho
     EXPECT_DOUBLE_EQ(seenByFrame, 0.5);
     EXPECT_TRUE(rang);
     TweenScheduler::Instance().KillAll();
+}
+
+// A label whose text changes every second (a clock) keeps the textures of what it shows now, not one
+// for every second it ever showed; text still on screen keeps its texture however long it stands.
+TEST_F(Offscreen, TextNotDrawnForAWhileGivesItsTextureBack) {
+    auto time = Testing::FakeTime::Install();
+    Node& still = canvas.Root().CreateChild("Title");
+    still.SetBox({0, 0}, {0.5f, 0.5f}, {100, 150}, {180, 40});
+    still.AddComponent<Label>().text = "Vorlo";
+    Node& clock = canvas.Root().CreateChild("Clock");
+    clock.SetBox({0, 0}, {0.5f, 0.5f}, {100, 50}, {180, 40});
+    auto& ticking = clock.AddComponent<Label>();
+    for (int second = 0; second < 60; ++second) {
+        ticking.text = "0h " + std::to_string(59 - second) + "s";
+        renderer->Render(canvas);
+        time->Advance(std::chrono::seconds(1));
+    }
+    EXPECT_LE(renderer->CachedTexts(), 12u) << "about ten seconds' worth and the title";
+    EXPECT_GE(renderer->CachedTexts(), 2u);
+    SDL_Surface* s = Shot();  // the title, drawn all along, still draws
+    ASSERT_NE(s, nullptr);
+    int inked = 0;  // pixels of the title's box that are not the background
+    for (int y = 62; y < 138; ++y)
+        for (int x = 22; x < 378; ++x) inked += Near(At(s, x, y), 0x14, 0x12, 0x3A) ? 0 : 1;
+    EXPECT_GT(inked, 50);
+    SDL_FreeSurface(s);
 }

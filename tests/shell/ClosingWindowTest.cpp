@@ -82,3 +82,21 @@ TEST(ClosingWindow, AWindowLaidOutToLetTapsThroughKeepsDoingSoAfterItReopens) {
         s.Run(0.5);
     }
 }
+
+TEST(ClosingWindow, AWindowFadingOutIsClosingAndAnotherOpeningLetsItFadeOn) {
+    DialogOverScreen s;
+    EXPECT_FALSE(s.dialog.Closing());
+    s.Manager().ToggleWindow("AddFriend", false, DisableMode::None, true, 0.5f);
+    s.Run(0.25);
+    ASSERT_TRUE(s.dialog.Active());
+    EXPECT_TRUE(s.dialog.Closing());
+    const float halfway = s.dialog.Opacity();
+    // Another window replacing every other one leaves the fade as it is, not back at full.
+    RecordingWindow& store = s.Add("Store");
+    s.Manager().ToggleWindow(&store, true, DisableMode::Others, true, 0.5f);
+    EXPECT_LE(s.dialog.Opacity(), halfway);
+    s.Run(0.5);
+    EXPECT_FALSE(s.dialog.Active());
+    s.Manager().ToggleWindow("AddFriend", true, DisableMode::None, true, 0.5f);
+    EXPECT_FALSE(s.dialog.Closing()) << "opened again";
+}

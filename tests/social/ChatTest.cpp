@@ -15,6 +15,9 @@
 #include <functional>
 #include <optional>
 
+#include "platform/ui/PooledList.h"
+#include "platform/ui/ScrollView.h"
+
 #include <ostream>
 
 namespace {
@@ -115,16 +118,20 @@ class Chat : public Testing::MatchFixture {
         ASSERT_TRUE(Menu()->Open("Chat"));
         Frames(1);
     }
+    // The rows in view, top first.
     std::vector<std::pair<std::string, std::string>> Rows() {
         std::vector<std::pair<std::string, std::string>> rows;
         auto* lines = driver.Find("Chat/Panel/List/Lines");
-        if (!lines) return rows;
-        for (const auto& row : lines->Children()) {
-            if (!row->ActiveSelf()) continue;
+        auto* list = lines ? lines->GetComponent<Platform::PooledList>() : nullptr;
+        if (!list) return rows;
+        for (const auto& [row, index] : list->ShownRows()) {
             auto* line = row->GetComponent<ChatObject>();
             rows.emplace_back(line->nameLabel->Text(), line->messageLabel->Text());
         }
         return rows;
+    }
+    Platform::ScrollView& View() {
+        return *driver.Find("Chat/Panel/List")->GetComponent<Platform::ScrollView>();
     }
     static std::string Localized(const char* key) {
         return Quarvel::Language::Localization::Instance().GetText(key);
@@ -145,6 +152,12 @@ TEST_F(Chat, LinesPushedWhileClosedAreListedAndCountedUpToNinetyNinePlus) {
     EXPECT_EQ(Menu()->unreadChats, 0);
     EXPECT_FALSE(driver.IsVisible("MainMenu/Nav/Chat/Badge"));
     ASSERT_EQ(Window()->LineCount(), 100u);
+    ASSERT_FALSE(Rows().empty());
+    EXPECT_EQ(Rows().back(), (std::pair<std::string, std::string>{"Nova:", "spam"})) << "opens on the newest";
+    EXPECT_TRUE(driver.TextShown("spam", true));
+    EXPECT_FALSE(driver.TextShown("hi all", true)) << "the first line is far above";
+    View().SetNormalizedPosition({0, 1});
+    Frames(0.1);
     EXPECT_EQ(Rows().front(), (std::pair<std::string, std::string>{"Nova:", "hi all"}));
 
     Push("chat/global", {{"sender", 78}, {"name", "Pip"}, {"message", "while open"}}, 0.1);
@@ -323,3 +336,45 @@ TEST_F(Chat, BadLinesAreCleanedOrRefusedOnEveryChannel) {
 }
 
 }  // namespace
+
+TEST_F(Chat, AThousandLinesScrollThroughAFewRowsAndANameOpensItsOwnSender) {
+    // Every fourth line a bot's, the rest people's, each with a sender of its own.
+    for (int i = 0; i < 1000; ++i) {
+        Push("chat/global",
+             {{"sender", 100 + i},
+              {"name", "P" + std::to_string(i)},
+              {"message", "line " + std::to_string(i)},
+              {"bot", i % 4 == 0}},
+             0);
+    }
+    OpenChat();
+    ASSERT_EQ(Window()->LineCount(), 1000u);
+    auto* lines = driver.Find("Chat/Panel/List/Lines");
+    EXPECT_LE(lines->ChildCount(), 14u) << "rows for the view (and the template), not for the session";
+    EXPECT_EQ(Rows().back(), (std::pair<std::string, std::string>{"P999:", "line 999"}));
+    const auto namesOpenTheirSenders = [&](const char* where) {
+        SCOPED_TRACE(where);
+        std::vector<std::int64_t> loaded, expected;
+        MainMenuWindow::Hooks().loadProfile = [&](std::int64_t id) { loaded.push_back(id); };
+        for (const auto& [row, index] : lines->GetComponent<Platform::PooledList>()->ShownRows()) {
+            auto* line = row->GetComponent<ChatObject>();
+            EXPECT_EQ(line->messageLabel->Text(), "line " + std::to_string(index));
+            line->nameButton->onClick.Invoke();
+            if (index % 4 != 0) expected.push_back(100 + static_cast<std::int64_t>(index));
+        }
+        MainMenuWindow::Hooks().loadProfile = nullptr;
+        EXPECT_EQ(loaded, expected);
+    };
+    namesOpenTheirSenders("bottom");
+    // Up to the first line, a row's worth at a time: the same rows, shown again.
+    for (int step = 0; step < 200 && View().NormalizedPosition().y < 1; ++step) {
+        View().ScrollBy({0, -900});
+        Frames(0.02);
+    }
+    EXPECT_EQ(Rows().front(), (std::pair<std::string, std::string>{"P0:", "line 0"}));
+    namesOpenTheirSenders("top");
+    EXPECT_LE(lines->ChildCount(), 14u) << "the same few rows all the way up";
+    // A line arriving now takes the view back to the newest.
+    Push("chat/global", {{"sender", 77}, {"name", "Nova"}, {"message", "still here?"}}, 0.1);
+    EXPECT_EQ(Rows().back(), (std::pair<std::string, std::string>{"Nova:", "still here?"}));
+}

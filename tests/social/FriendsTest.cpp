@@ -1,5 +1,5 @@
 // Tests of the friend list: the lists rebuilt from the server's reply, presence pushes moving the
-// menu's badge, and the picker of online friends other screens use.
+// menu's badge, the screen's pooled rows, and the picker of online friends other screens use.
 #include "social/FriendFixture.h"
 
 #include "shell/MessageWindow.h"
@@ -8,7 +8,10 @@
 #include "social/ProfileScreens.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/UIManager.h"
+
+#include <algorithm>
 
 using Quarvel::UI::DisableMode;
 using Testing::FriendFixture;
@@ -318,6 +321,16 @@ TEST_F(Friends, BackFromAScreenThatReplacedTheMenuReturnsToIt) {
     Run(1.0);
     EXPECT_FALSE(profile->Active());
     EXPECT_TRUE(menu->Active());
+    // Back at once, while the screen it replaced still fades out: that screen is going, so the menu
+    // comes back rather than an empty screen.
+    ui.ToggleWindow("Profile", true, DisableMode::Others, true, 0.5f);
+    Run(0.125);
+    ASSERT_TRUE(menu->Active() && menu->Closing()) << "the menu is on its way out";
+    profile->closeButton->onClick.Invoke();
+    Run(1.0);
+    EXPECT_FALSE(profile->Active());
+    EXPECT_TRUE(menu->Active());
+    EXPECT_FALSE(menu->Closing());
 }
 
 TEST_F(Friends, TheProfileOffersFriendActionsForOthersAndReloadsOnTheServersYes) {
@@ -421,4 +434,103 @@ TEST_F(Friends, TheLeaderboardRanksInTheServersOrderAndWaitsWithoutResults) {
     Run(0.125);
     EXPECT_TRUE(board->rows.empty());
     EXPECT_TRUE(board->busy->ActiveSelf());
+}
+
+TEST_F(Friends, FiveHundredFriendsScrollThroughAFewRowsThatNeverShowAnotherFriendsState) {
+    scene->LoadShipped("Friends.json");
+    auto& ui = scene->Manager();
+    ui.ToggleWindow("Friends", true, DisableMode::None, false, 0);
+    Run(0.125);
+    auto* window = ui.GetWindow<FriendsWindow>("Friends");
+    ASSERT_TRUE(window);
+    // Every third friend online; the profiles come later, once the list has scrolled on.
+    nlohmann::json friends = nlohmann::json::array();
+    for (int i = 0; i < 500; ++i)
+        friends.push_back(Friend(4294967296 + i, 1000 + i, "handle" + std::to_string(i), i % 3 == 0));
+    ReplyTo("friend/list", {{"type", "friend/list"},
+                            {"data",
+                             {{"friends", friends},
+                              {"pending", nlohmann::json::array()},
+                              {"requests", nlohmann::json::array()}}}});
+    Run(0.125);
+    auto* content = window->friendParent.Get();
+    auto* scroll = content->Parent()->GetComponent<Platform::ScrollView>();
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(content->ChildCount(), 16u) << "rows for the view, not for the list";
+    // Each row shown is its own friend: handle (the profile has not come), online words and invite.
+    const auto expectOwn = [&](const char* where, bool named) {
+        SCOPED_TRACE(where);
+        ASSERT_FALSE(window->friendRows.empty());
+        for (const auto& ref : window->friendRows) {
+            auto* row = ref.Get();
+            ASSERT_TRUE(row);
+            const auto i = row->entry.playerId - 1000;
+            EXPECT_EQ(row->GetNode().Name(), "Friend" + std::to_string(row->entry.playerId));
+            EXPECT_EQ(row->nameLabel->Text(),
+                      named ? "Name" + std::to_string(row->entry.playerId) : "handle" + std::to_string(i));
+            const auto& list = window->Friends();
+            const auto own = std::find_if(list.begin(), list.end(), [&](const FriendEntry& e) {
+                return e.playerId == row->entry.playerId;
+            });
+            ASSERT_NE(own, list.end());
+            const bool online = own->online;
+            EXPECT_EQ(row->statusLabel->Text(), online ? "Online" : "Offline");
+            EXPECT_EQ(row->inviteButton->GetNode().ActiveSelf(), online);
+        }
+    };
+    expectOwn("top", false);
+    EXPECT_EQ(window->friendRows.front()->entry.playerId, 1000);
+    // A friend far down comes online while out of view, and shows it once scrolled to.
+    sockets->Last()->Receive(R"({"type":"friend/update","data":{"player":1250,"online":true}})");
+    Drain();
+    scroll->SetNormalizedPosition({0, 0.5f});
+    Run(0.125);
+    expectOwn("middle", false);
+    const std::size_t rows = content->ChildCount();
+    // The profiles of the friends at the top arrive late, when their rows show others: nothing changes.
+    for (const auto& frame : SentOfType("account/load")) {
+        const std::int64_t player = frame["data"]["accountId"];
+        if (player >= 1100 || !answered.insert(frame["id"].get<int>()).second) continue;
+        sockets->Last()->Receive(
+            nlohmann::json({{"id", frame["id"]},
+                            {"type", "account/loaded"},
+                            {"data", {{"id", player}, {"name", "Name" + std::to_string(player)}}}})
+                .dump());
+    }
+    Drain();
+    for (std::size_t i = 0; i < https->requests.size(); ++i) {
+        const auto& url = https->requests[i].request.url;
+        if (!https->requests[i].answered && std::stoll(url.substr(url.rfind('/') + 1)) < 1100)
+            https->Fail(i, "offline");
+    }
+    Drain();
+    Run(0.125);
+    expectOwn("middle, after the top's profiles", false);
+    // Their own profiles: the names.
+    AnswerProfiles();
+    Run(0.125);
+    bool sawPresence = false;
+    for (const auto& ref : window->friendRows) {
+        const auto id = ref->entry.playerId;
+        EXPECT_EQ(ref->nameLabel->Text(), "Name" + std::to_string(id));
+        sawPresence = sawPresence || id == 1250;
+        if (id == 1250) {
+            EXPECT_EQ(ref->statusLabel->Text(), "Online");
+        }
+    }
+    EXPECT_TRUE(sawPresence) << "friend 1250 is in view halfway down";
+    scroll->SetNormalizedPosition({0, 0});
+    Run(0.125);
+    AnswerProfiles();
+    expectOwn("bottom", true);
+    EXPECT_EQ(window->friendRows.back()->entry.playerId, 1499);
+    EXPECT_EQ(content->ChildCount(), rows) << "the same rows, bound again";
+    // The list reloads with one friend gone from the top: the rows in view show their new friends.
+    window->Refresh();
+    friends.erase(friends.begin());
+    ReplyList(friends);
+    Run(0.125);
+    expectOwn("after a removal", true);
+    EXPECT_EQ(window->friendRows.back()->entry.playerId, 1499);
+    EXPECT_EQ(window->Friends().size(), 499u);
 }

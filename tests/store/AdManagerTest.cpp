@@ -494,5 +494,59 @@ TEST_F(AdWindowTest, TheStoresAdRowsFollowTheAdAndTheRewardShowsInTheBalances) {
     EXPECT_EQ(driver.Text("Store/Panel/Balances/Tickets/Count"), "9");
 }
 
+// The main menu's free-ticket and free-gems offers: they say why when no ad can be had, and one tap
+// on an offer with an ad ready shows exactly one ad for that offer.
+TEST_F(AdWindowTest, TheMenusOffersSayWhenNoAdCanBeHadAndOneTapShowsOneAd) {
+    struct Case {
+        const char* page;
+        const char* title;
+        const char* offer;
+    };
+    const Case cases[] = {
+        {"MainMenu/Body/Stack/Featured/Pages/FreeTicket", "Free ticket", "ticket"},
+        {"MainMenu/Body/Stack/Featured/Pages/FreeGems", "Free gems", "gems"},
+    };
+    UIManager::Instance().ToggleWindow("MainMenu", true, Quarvel::UI::DisableMode::None);
+    Frames(1);
+    auto tap = [&](const std::string& page) {
+        auto* node = driver.Find(page);
+        ASSERT_TRUE(node);
+        auto* button = node->GetComponent<Platform::Button>();
+        ASSERT_TRUE(button && button->IsInteractable());
+        button->onClick.Invoke();  // the carousel may have the page off to one side
+        Frames(0.2);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offer);
+        const std::string page = c.page;
+        backend->watched.clear();
+        ASSERT_EQ(Ads().GetState(AdUnit::Rewarded), AdManager::State::Loading);
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::NoFill);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(page + "/Caption"), "No ad to show right now.");
+        EXPECT_EQ(driver.Text(page + "/Title"), "Try again");
+        tap(page);
+        EXPECT_EQ(backend->LoadsOf(AdUnit::Rewarded), 1) << "a tap looks again, once";
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Error);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(page + "/Caption"), "Can't reach the ad service.");
+        tap(page);
+        backend->Answer(AdUnit::Rewarded, AdLoadResult::Outcome::Loaded);
+        Frames(0.2);
+        EXPECT_EQ(driver.Text(page + "/Title"), c.title) << "back as the layout has it";
+
+        const int refused = log.Count("Rewarded Ad Not Ready");
+        tap(page);
+        EXPECT_TRUE(driver.IsVisible("Ad/Panel/Headline"));
+        EXPECT_EQ(log.Count("Rewarded Ad Not Ready"), refused) << "one tap asked for two ads";
+        Frames(5.5);
+        ASSERT_EQ(driver.Click("Ad/Panel/Close"), "");
+        Frames(0.5);
+        ASSERT_EQ(backend->watched.size(), 1u);
+        EXPECT_EQ(backend->watched.back().second.data,
+                  std::string(R"({"offer":")") + c.offer + R"(","platform":"android"})");
+    }
+}
+
 }  // namespace
 }  // namespace Testing

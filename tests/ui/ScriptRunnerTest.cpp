@@ -185,3 +185,36 @@ TEST(ScriptRunner, TextLinesThatCannotHoldSayWhatIsShown) {
         R"(line 2: click-text Battle: "Battle" cannot be tapped: not interactable)"))
         << f.runner.Failure();
 }
+
+TEST(ScriptRunner, PickFileWaitsForAPickAndAnswersItOnce) {
+    Fixture f;
+    bool pending = false;
+    std::vector<std::string> answers;
+    f.runner.SetPickFile([&](const std::string& path) {
+        if (!pending) return false;
+        pending = false;
+        answers.push_back(path);
+        return true;
+    });
+    f.runner.LoadText("pick-file /home/ada/Pictures/cat 1.png\nexpect-visible MainMenu");
+    for (int frame = 0; frame < 30; ++frame) EXPECT_EQ(f.runner.Tick(1.0 / 60), ScriptRunner::State::Running);
+    EXPECT_TRUE(answers.empty());
+    pending = true;
+    f.runner.Tick(1.0 / 60);
+    EXPECT_EQ(answers, std::vector<std::string>{"/home/ada/Pictures/cat 1.png"});  // spaces kept
+    EXPECT_EQ(f.runner.Tick(1.0 / 60), ScriptRunner::State::Passed);
+
+    Fixture unanswered;
+    unanswered.runner.SetPickFile([](const std::string&) { return false; });
+    EXPECT_EQ(unanswered.Run("timeout 0.2\npick-file a.png"), ScriptRunner::State::Failed);
+    EXPECT_TRUE(unanswered.runner.Failure().starts_with("line 2: pick-file a.png: no picture is being picked"))
+        << unanswered.runner.Failure();
+
+    Fixture noHook;
+    EXPECT_EQ(noHook.Run("pick-file a.png"), ScriptRunner::State::Failed);
+    EXPECT_EQ(noHook.runner.Failure(), "line 1: pick-file a.png: picking files is not available here");
+    Fixture noPath;
+    noPath.runner.SetPickFile([](const std::string&) { return true; });
+    EXPECT_EQ(noPath.Run("pick-file"), ScriptRunner::State::Failed);
+    EXPECT_EQ(noPath.runner.Failure(), "line 1: pick-file: expected a path");
+}

@@ -20,6 +20,10 @@ AudioBackend& AudioBackend::Instance() {
     return *backend;
 }
 
+void AudioBackend::FinishOpening() {
+    if (auto* deferred = dynamic_cast<DeferredAudioBackend*>(Current().get())) deferred->WaitOpened();
+}
+
 void AudioBackend::Set(std::shared_ptr<AudioBackend> backend) {
     Current() = std::move(backend);
 }

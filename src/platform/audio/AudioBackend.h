@@ -27,6 +27,8 @@ class AudioBackend {
     // Replaces the process-wide backend (tests, or a shell that opens audio itself). Sources made by
     // the previous backend must be gone first.
     static void Set(std::shared_ptr<AudioBackend> backend);
+    // Waits until a device still opening has opened, so the process never ends beneath it.
+    static void FinishOpening();
 };
 
 }  // namespace Platform

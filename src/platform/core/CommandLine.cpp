@@ -38,6 +38,9 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Setting
          "play a recorded session against a built-in fake server instead of the network"},
         {"--autoplay-answers", "autoplayAnswers",
          "the bot's answers: right, wrong or random (default random)"},
+        {"--frame-times", "frameTimes",
+         "write each frame's milliseconds (updates, layout, drawing) to FILE; headless, frames are drawn in "
+         "software"},
     };
     for (const auto& f : textFlags) app.add_option(f.flag, texts[f.key], f.help);
     // The mode may be left out: "--autoplay" alone plays Battle.

@@ -13,6 +13,13 @@
 namespace Platform {
 
 bool FrameLoop::RunFrame(double realSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto done = [&](bool drew) {
+        if (onFrameDone)
+            onFrameDone(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                        drew);
+        return drew;
+    };
     if (pollInput && !pollInput()) running = false;
     MainThreadQueue::Instance().Drain();
     FrameTime& time = FrameTime::Instance();
@@ -23,10 +30,10 @@ bool FrameLoop::RunFrame(double realSeconds) {
     Node::FlushDestroyed();
     canvas.Layout();
     // Nothing moved, faded or changed text: the last picture still stands.
-    if (Node::Revision() == drawnRevision) return false;
+    if (Node::Revision() == drawnRevision) return done(false);
     renderer.Render(canvas);
     drawnRevision = Node::Revision();
-    return true;
+    return done(true);
 }
 
 double FrameLoop::IdleSeconds(bool drew) {

@@ -27,6 +27,9 @@ class FrameLoop {
     std::function<bool()> pollInput;
     // Runs after the behaviours' updates with the frame's real seconds.
     std::function<void(double realSeconds)> onFrame;
+    // Runs at the end of each frame with the seconds the frame took (input to drawing, without the
+    // wait for the next one) and whether it drew.
+    std::function<void(double busySeconds, bool drew)> onFrameDone;
     // The idle sleep on a window's events: returns after `seconds` or sooner on input or when the
     // main-thread queue's wake hook runs. Unset: the sleep waits on the queue alone (no input).
     std::function<void(double seconds)> waitForInput;

@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Time.h"
 #include "platform/render/SpanFill.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gradient.h"
@@ -17,6 +18,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace Platform {
@@ -148,6 +150,25 @@ void SdlRenderer::Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* tex
 void SdlRenderer::Render(Canvas& canvas) {
     Draw(canvas);
     SDL_RenderPresent(renderer);
+    ForgetUnusedTexts();
+}
+
+void SdlRenderer::ForgetUnusedTexts() {
+    const auto keep = static_cast<std::int64_t>(textKeepSeconds * 1000);
+    const std::int64_t now = Time::Instance().SteadyMillis();
+    // The order is by last use: the stale ones are at its end.
+    while (!textOrder.empty()) {
+        auto last = texts.find(textOrder.back());
+        if (now - last->second.usedAt < keep) break;
+        Forget(last);
+    }
+}
+
+void SdlRenderer::Forget(std::unordered_map<TextKey, TextEntry>::iterator entry) {
+    if (entry->second.text.texture) SDL_DestroyTexture(entry->second.text.texture);
+    if (entry->second.text.pixels) SDL_FreeSurface(entry->second.text.pixels);
+    textOrder.erase(entry->second.order);
+    texts.erase(entry);
 }
 
 void SdlRenderer::Draw(Canvas& canvas) {
@@ -158,13 +179,104 @@ void SdlRenderer::Draw(Canvas& canvas) {
     height = static_cast<float>(h);
     const SDL_Color bg = ToSdl(background);
     SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer);
+    cover = {};
+    if (surface && spanFills && skipCovered && CanSpanFill(surface)) {
+        visited = 0;
+        FindCover(canvas.Root(), 1.0f, nullptr);
+    }
+    if (cover.found) {
+        // Only the strips around the cover show the clear.
+        SDL_RenderFlush(renderer);
+        SDL_SetClipRect(surface, nullptr);  // the rasteriser leaves its last clip on the surface
+        const SDL_Rect& c = cover.solid;
+        const SDL_Rect strips[4] = {{0, 0, surface->w, c.y},
+                                    {0, c.y + c.h, surface->w, surface->h - c.y - c.h},
+                                    {0, c.y, c.x, c.h},
+                                    {c.x + c.w, c.y, surface->w - c.x - c.w, c.h}};
+        const Uint32 fill = SDL_MapRGBA(surface->format, bg.r, bg.g, bg.b, 255);
+        for (const SDL_Rect& strip : strips)
+            if (strip.w > 0 && strip.h > 0) SDL_FillRect(surface, &strip, fill);
+    } else {
+        SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(renderer);
+    }
+    visited = 0;
     DrawNode(canvas.Root(), 1.0f, nullptr);
+}
+
+void SdlRenderer::FindCover(const Node& node, float alpha, const SDL_Rect* clip) {
+    // The same walk as DrawNode: what it skips, this skips; opacity and clips as it builds them.
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    const std::size_t order = visited++;
+    bool clips = false;
+    for (const auto& c : node.Components()) {
+        if (!c->Enabled()) continue;
+        if (auto* group = dynamic_cast<const OpacityGroup*>(c.get())) alpha *= group->alpha;
+        clips = clips || c->ClipsChildren();
+    }
+    if (alpha <= 0.001f) return;
+    const Image* image = node.GetComponent<Image>();
+    if (image && image->Enabled() && !image->picture && image->pictureName.empty() &&
+        image->fillMethod == FillMethod::None && image->cornerRadius == 0 && !node.GetComponent<Gradient>()) {
+        const Affine& world = node.World();
+        const Color color = image->color * image->tint;
+        const Vec2 size = node.RectSize();
+        const float pixel = 1.0f / std::max(1e-3f, scale * std::max(world.ScaleX(), world.ScaleY()));
+        if (world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 && std::min(size.x, size.y) > pixel &&
+            ToSdl(color.WithAlpha(color.a * alpha)).a == 255) {
+            // The inner outline's corners where the fill puts them; its rows and columns are solid.
+            const auto inner = Edge({0, 0}, size.x, size.y, 0, -pixel / 2, 0);
+            int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+            for (const Vec2& corner : inner) {
+                const SDL_FPoint p = ToPixels(world, corner);
+                const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+            SDL_Rect solid{x0, y0, x1 - x0, y1 - y0};
+            SDL_Rect bounds = clip ? *clip : SDL_Rect{0, 0, surface->w, surface->h};
+            const SDL_Rect all{0, 0, surface->w, surface->h};
+            SDL_IntersectRect(&bounds, &all, &bounds);
+            if (SDL_IntersectRect(&solid, &bounds, &solid) &&
+                static_cast<long long>(solid.w) * solid.h * 2 >=
+                    static_cast<long long>(surface->w) * surface->h) {
+                cover = {true, order, solid};
+            }
+        }
+    }
+    SDL_Rect own{};
+    const SDL_Rect* childClip = clip;
+    if (clips) {
+        const Rect b = node.WorldBounds();
+        own = {static_cast<int>(std::floor(b.x * scale)),
+               static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
+               static_cast<int>(std::ceil(b.width * scale)), static_cast<int>(std::ceil(b.height * scale))};
+        if (clip) SDL_IntersectRect(&own, clip, &own);
+        childClip = &own;
+    }
+    for (const auto& child : node.Children()) FindCover(*child, alpha, childClip);
+}
+
+int SdlRenderer::Uncovered(const SDL_Rect& clip, SDL_Rect (&parts)[4]) const {
+    SDL_Rect hidden{};
+    if (!cover.found || visited > cover.order || !SDL_IntersectRect(&clip, &cover.solid, &hidden)) {
+        parts[0] = clip;
+        return 1;
+    }
+    // Above, below, then left and right of the hidden part, within the clip.
+    const int right = clip.x + clip.w, bottom = clip.y + clip.h, hiddenBottom = hidden.y + hidden.h;
+    const SDL_Rect around[4] = {{clip.x, clip.y, clip.w, hidden.y - clip.y},
+                                {clip.x, hiddenBottom, clip.w, bottom - hiddenBottom},
+                                {clip.x, hidden.y, hidden.x - clip.x, hidden.h},
+                                {hidden.x + hidden.w, hidden.y, right - hidden.x - hidden.w, hidden.h}};
+    int count = 0;
+    for (const SDL_Rect& part : around)
+        if (part.w > 0 && part.h > 0) parts[count++] = part;
+    return count;
 }
 
 void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) {
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    ++visited;
     const Outline* outline = nullptr;
     bool clips = false;
     for (const auto& c : node.Components()) {
@@ -184,8 +296,14 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
                 const bool paired = outline->distance.x == 0 || outline->distance.y == 0;
                 const float a = outline->color.a * alpha * image->color.a;
                 const Color edge = outline->color.WithAlpha(paired ? 1 - (1 - a) * (1 - a) : a);
+                // Under an opaque shape, the copies show only around it.
+                const Color own = image->color * image->tint;
+                SoftOutlines shape;
+                const bool opaque = skipCovered && ToSdl(own.WithAlpha(own.a * alpha)).a == 255 &&
+                                    MemoryOutlines(node, *image, {}, shape);
                 for (int k = 0; k < (paired ? 2 : 4); ++k)
-                    DrawImage(node, *image, edge, outline->distance * diagonals[k]);
+                    DrawImage(node, *image, edge, outline->distance * diagonals[k],
+                              opaque ? &shape : nullptr);
             }
             const Color color = image->color * image->tint;
             DrawImage(node, *image, color.WithAlpha(color.a * alpha), {});
@@ -215,9 +333,49 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
         DrawCaret(node, *input, alpha);
 }
 
-void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift) {
+bool SdlRenderer::MemoryOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines) {
+    const Vec2 size = node.RectSize();
+    if (!surface || !spanFills || !CanSpanFill(surface) || size.x <= 0 || size.y <= 0 ||
+        node.GetComponent<Gradient>() || PictureTexture(image))
+        return false;
+    const Affine world = node.World() * Affine::Translate(shift);
+    Vec2 origin{0, 0};
+    Vec2 box = size;
+    const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (image.fillMethod == FillMethod::Horizontal) {
+        box.x = size.x * fill;
+        if (image.fillOrigin == FillOrigin::End) origin.x = size.x - box.x;
+    } else if (image.fillMethod == FillMethod::Vertical) {
+        box.y = size.y * fill;
+        if (image.fillOrigin == FillOrigin::End) origin.y = size.y - box.y;
+    }
+    if (box.x <= 0 || box.y <= 0 || (image.fillMethod == FillMethod::Radial && fill < 1)) return false;
+    const float pixel = 1.0f / std::max(1e-3f, scale * std::max(world.ScaleX(), world.ScaleY()));
+    if (std::min(box.x, box.y) <= pixel) return false;
+    const float full = std::min(box.x, box.y) / 2;
+    const float radius = image.cornerRadius < 0 ? full : std::min(image.cornerRadius, full);
+    const int segments = radius <= 0 ? 0 : std::clamp(static_cast<int>(radius * scale / 3), 3, 16);
+    outlines.inner.clear();
+    outlines.outer.clear();
+    for (const Vec2& p : Edge(origin, box.x, box.y, radius, -pixel / 2, segments))
+        outlines.inner.push_back(ToPixels(world, p));
+    for (const Vec2& p : Edge(origin, box.x, box.y, radius, pixel / 2, segments))
+        outlines.outer.push_back(ToPixels(world, p));
+    return true;
+}
+
+void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift,
+                            const SoftOutlines* hidden) {
     const Vec2 size = node.RectSize();
     if (size.x <= 0 || size.y <= 0 || color.a <= 0.001f) return;
+    if (SoftOutlines shape; MemoryOutlines(node, image, shift, shape)) {
+        // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
+        SDL_Rect parts[4];
+        const int count = Uncovered(FlushForMemory(), parts);
+        for (int i = 0; i < count; ++i)
+            FillSoftShape(surface, parts[i], shape.inner, shape.outer, ToSdl(color), hidden);
+        return;
+    }
     const Affine world = node.World() * Affine::Translate(shift);
     const Gradient* gradient = node.GetComponent<Gradient>();
     SDL_Texture* texture = PictureTexture(image);
@@ -281,17 +439,6 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     const auto inner = Edge(origin, box.x, box.y, radius, -pixel / 2, segments);
     const auto outer = Edge(origin, box.x, box.y, radius, pixel / 2, segments);
     const std::size_t n = inner.size();
-    if (surface && spanFills && !gradient && !texture && std::min(box.x, box.y) > pixel &&
-        CanSpanFill(surface)) {
-        // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
-        std::vector<SDL_FPoint> in, out;
-        for (std::size_t i = 0; i < n; ++i) {
-            in.push_back(ToPixels(world, inner[i]));
-            out.push_back(ToPixels(world, outer[i]));
-        }
-        FillSoftShape(surface, FlushForMemory(), in, out, ToSdl(color));
-        return;
-    }
     if (gradient) {
         // A fan from the centre, so a middle key of the gradient shows there.
         const Vec2 centre{origin.x + box.x / 2, origin.y + box.y / 2};
@@ -357,8 +504,14 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                     b{ToPixels(world, {x + w, y}), sc, {1, 0}}, d{ToPixels(world, {x, y - h}), sc, {0, 1}},
                     e{ToPixels(world, {x + w, y - h}), sc, {1, 1}};
                 const SDL_FPoint corners[4] = {a.position, b.position, d.position, e.position};
-                const bool blended = surface && spanFills && text.pixels &&
-                                     BlendPicture(surface, FlushForMemory(), text.pixels, corners, sc);
+                bool blended = false;
+                if (surface && spanFills && text.pixels) {
+                    SDL_Rect parts[4];
+                    const int count = Uncovered(FlushForMemory(), parts);
+                    blended = count == 0 || BlendPicture(surface, parts[0], text.pixels, corners, sc);
+                    for (int i = 1; blended && i < count; ++i)
+                        BlendPicture(surface, parts[i], text.pixels, corners, sc);
+                }
                 if (!blended) Mesh({a, b, d, b, e, d}, text.texture);
             }
             x += advance;
@@ -402,8 +555,10 @@ void SdlRenderer::DrawCaret(const Node&, const TextInput& input, float alpha) {
 
 SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSize, bool bold) {
     const TextKey key = std::to_string(pixelSize) + (bold ? "b:" : "r:") + text;
+    const std::int64_t now = Time::Instance().SteadyMillis();
     if (auto it = texts.find(key); it != texts.end()) {
         textOrder.splice(textOrder.begin(), textOrder, it->second.order);
+        it->second.usedAt = now;
         return it->second.text;
     }
     Text made;
@@ -420,15 +575,9 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
             }
         }
     }
-    while (texts.size() >= textCacheLimit && !textOrder.empty()) {
-        auto last = texts.find(textOrder.back());
-        if (last->second.text.texture) SDL_DestroyTexture(last->second.text.texture);
-        if (last->second.text.pixels) SDL_FreeSurface(last->second.text.pixels);
-        texts.erase(last);
-        textOrder.pop_back();
-    }
+    while (texts.size() >= textCacheLimit && !textOrder.empty()) Forget(texts.find(textOrder.back()));
     textOrder.push_front(key);
-    texts.emplace(key, TextEntry{made, textOrder.begin()});
+    texts.emplace(key, TextEntry{made, textOrder.begin(), now});
     return made;
 }
 

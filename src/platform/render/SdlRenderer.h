@@ -10,12 +10,14 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/render/SdlFontMetrics.h"
+#include "platform/render/SpanFill.h"
 #include "platform/tween/Color.h"
 #include "platform/ui/Affine.h"
 #include "platform/ui/Picture.h"
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -48,21 +50,49 @@ class SdlRenderer : public Renderer {
     const std::shared_ptr<SdlFontMetrics>& Metrics() const { return metrics; }
     Color background = *Color::FromHex("#14123A");
     std::size_t textCacheLimit = 512;
+    // Text not drawn for this long gives its texture back after the next frame, so a clock that
+    // ticks every second does not pile up a texture for each second it showed.
+    double textKeepSeconds = 10;
+    std::size_t CachedTexts() const { return texts.size(); }
     // Off-screen, flat shapes and text are blended straight into the surface (SpanFill) rather than
     // through the rasteriser's triangles; the picture is the same.
     bool spanFills = true;
+    // Off-screen, what an opaque rectangle over most of the surface paints over is not drawn, nor
+    // cleared, before it, and an opaque shape's shadow is blended only where it shows; the picture is
+    // the same.
+    bool skipCovered = true;
 
   private:
     SdlRenderer() = default;
     void Draw(Canvas& canvas);
     void DrawNode(const Node& node, float alpha, const SDL_Rect* clip);
-    void DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift);
+    // `hidden`: the outlines of an opaque shape drawn next in the same clip (a shadow's own shape);
+    // what it paints at full strength is not blended now.
+    void DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift,
+                   const SoftOutlines* hidden = nullptr);
+    // Off-screen: the shape's outlines in pixels when it is drawn in memory (flat, no picture, no
+    // gradient, not a pie); false when it goes through the rasteriser.
+    bool MemoryOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines);
     void DrawLabel(const Node& node, const Label& label, const Color* overrideColor, float alpha, Vec2 shift);
     void DrawCaret(const Node& node, const TextInput& input, float alpha);
     void Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture);
     SDL_FPoint ToPixels(const Affine& world, Vec2 local) const;
     // Off-screen: the rectangle drawing is clipped to, once what is queued has been drawn.
     SDL_Rect FlushForMemory();
+    // Off-screen: the last opaque upright rectangle drawn over most of the surface. Whatever is drawn
+    // before it inside it would be painted over, so it is drawn only around it, and the clear only fills
+    // what the rectangle leaves. Found by walking the tree as DrawNode does, before drawing.
+    struct Cover {
+        bool found = false;
+        std::size_t order = 0;  // the rectangle's node in drawing order
+        SDL_Rect solid{};       // the pixels it paints at full strength
+    };
+    void FindCover(const Node& node, float alpha, const SDL_Rect* clip);
+    // The parts of `clip` still to draw into for the node being drawn: all of it after the cover,
+    // only what lies outside the cover before it. Returns how many of `parts` it filled.
+    int Uncovered(const SDL_Rect& clip, SDL_Rect (&parts)[4]) const;
+    Cover cover;
+    std::size_t visited = 0;  // nodes reached by the current walk, in drawing order
     SDL_Texture* PictureTexture(const Image& image);
     struct Text {
         SDL_Texture* texture = nullptr;
@@ -85,7 +115,10 @@ class SdlRenderer : public Renderer {
     struct TextEntry {
         Text text;
         std::list<TextKey>::iterator order;
+        std::int64_t usedAt = 0;  // steady milliseconds
     };
+    void ForgetUnusedTexts();
+    void Forget(std::unordered_map<TextKey, TextEntry>::iterator entry);
     std::unordered_map<TextKey, TextEntry> texts;
     std::map<std::string, SDL_Texture*> namedPictures;
     std::map<const Picture*, std::pair<std::weak_ptr<const Picture>, SDL_Texture*>> pictures;

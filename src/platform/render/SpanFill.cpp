@@ -3,7 +3,13 @@
 #include "platform/render/SpanFill.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Platform {
 
@@ -52,8 +58,9 @@ struct Crossings {
 struct RimTriangle {
     long long x[3], y[3];
     int alpha[3];
-    long long area;   // twice the signed area, in half pixels
-    int top, bottom;  // the rows it may touch
+    long long area;           // twice the signed area, in half pixels
+    int top, bottom;          // the rows it may touch
+    int leftmost, rightmost;  // and the columns, with a pixel to spare
 
     RimTriangle(SDL_Point a, int alphaA, SDL_Point b, int alphaB, SDL_Point c, int alphaC)
         : x{2LL * a.x, 2LL * b.x, 2LL * c.x},
@@ -62,19 +69,45 @@ struct RimTriangle {
         area = Cross(0, 1, x[2], y[2]);
         top = std::min({a.y, b.y, c.y});
         bottom = std::max({a.y, b.y, c.y});
+        leftmost = std::min({a.x, b.x, c.x}) - 1;
+        rightmost = std::max({a.x, b.x, c.x}) + 1;
     }
     long long Cross(int i, int j, long long px, long long py) const {
         return (x[j] - x[i]) * (py - y[i]) - (y[j] - y[i]) * (px - x[i]);
     }
-    // The alpha at pixel (px, py), or −1 when its centre is outside.
-    int AlphaAt(int px, int py) const {
-        if (area == 0) return -1;
-        const long long cx = 2LL * px + 1, cy = 2LL * py + 1, sign = area > 0 ? 1 : -1;
-        const long long w0 = sign * Cross(1, 2, cx, cy), w1 = sign * Cross(2, 0, cx, cy),
-                        w2 = sign * Cross(0, 1, cx, cy);
-        if (w0 < 0 || w1 < 0 || w2 < 0) return -1;
-        return static_cast<int>((w0 * alpha[0] + w1 * alpha[1] + w2 * alpha[2]) / (sign * area));
+    // Row py: the pixels [first, last] whose centres are inside, and the weighted sum of the vertices'
+    // alphas at pixel px, sum + step × px; the alpha there is that over the area. Each weight is linear
+    // along the row, so each edge bounds the run from one side. False when no centre of the row is inside.
+    bool Run(int py, int& first, int& last, long long& sum, long long& step) const {
+        if (area == 0) return false;
+        const long long cy = 2LL * py + 1, sign = area > 0 ? 1 : -1;
+        long long low = -(1LL << 40), high = 1LL << 40;
+        sum = step = 0;
+        const std::pair<int, int> edges[3] = {{1, 2}, {2, 0}, {0, 1}};  // the weight of vertex 0, 1, 2
+        for (int k = 0; k < 3; ++k) {
+            const auto [i, j] = edges[k];
+            // sign × Cross(i, j) at the centre of pixel px is c + slope × px.
+            const long long c = sign * ((x[j] - x[i]) * (cy - y[i]) - (y[j] - y[i]) * (1 - x[i]));
+            const long long slope = -2 * sign * (y[j] - y[i]);
+            sum += c * alpha[k];
+            step += slope * alpha[k];
+            if (slope == 0) {
+                if (c < 0) return false;
+            } else if (slope > 0) {
+                low = std::max(low, CeilDiv(-c, slope));
+            } else {
+                high = std::min(high, FloorDiv(c, -slope));
+            }
+        }
+        if (low > high) return false;
+        first = static_cast<int>(std::max(low, -(1LL << 30)));
+        last = static_cast<int>(std::min(high, 1LL << 30));
+        return true;
     }
+    static long long FloorDiv(long long n, long long d) {  // d > 0
+        return n / d - (n % d != 0 && n < 0 ? 1 : 0);
+    }
+    static long long CeilDiv(long long n, long long d) { return -FloorDiv(-n, d); }
 };
 
 // The integer blend of the software renderer's blitter, one pixel at a time: each channel becomes
@@ -108,7 +141,20 @@ void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
         return;
     }
     const Uint32 keep = 255 - alpha, add = source.Add(alpha);
-    for (int i = 0; i < count; ++i) pixels[i] = Blend(pixels[i], keep, add);
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each channel widened to 16 bits: the same products and shifts as Blend.
+    const __m128i zero = _mm_setzero_si128(), keeps = _mm_set1_epi16(static_cast<short>(keep)),
+                  adds = _mm_set1_epi32(static_cast<int>(add));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keeps), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keeps), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                         _mm_add_epi8(_mm_packus_epi16(low, high), adds));
+    }
+#endif
+    for (; i < count; ++i) pixels[i] = Blend(pixels[i], keep, add);
 }
 
 }  // namespace
@@ -121,7 +167,7 @@ bool CanSpanFill(const SDL_Surface* surface) {
 }
 
 void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
-                   const std::vector<SDL_FPoint>& outer, SDL_Color color) {
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color, const SoftOutlines* hidden) {
     if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
     SDL_Rect area{0, 0, surface->w, surface->h};
     if (!SDL_IntersectRect(&area, &clip, &area)) return;
@@ -146,8 +192,60 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     const int left = area.x, right = area.x + area.w;
     const int first = std::max(area.y, top), end = std::min(area.y + area.h, bottom);
     const Crossings outRows(out, first, end), inRows(in, first, end);
-    std::vector<const RimTriangle*> near;
+    // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
+    std::vector<SDL_Point> hiddenIn, hiddenOut;
+    if (hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3) {
+        for (std::size_t i = 0; i < hidden->inner.size(); ++i) {
+            hiddenIn.push_back(Snap(hidden->inner[i]));
+            hiddenOut.push_back(Snap(hidden->outer[i]));
+        }
+    }
+    const Crossings hiddenOutRows(hiddenOut, first, end), hiddenInRows(hiddenIn, first, end);
+    const auto solidRun = [](const Crossings& outer, const Crossings& inner, int y, int& from, int& to) {
+        int outFirst = 0, outEnd = 0;
+        if (!outer.Span(y, outFirst, outEnd)) return false;
+        if (!inner.Span(y, from, to)) return false;
+        from = std::clamp(from, outFirst, outEnd);
+        to = std::clamp(to, from, outEnd);
+        return from < to;
+    };
+    // The rim triangles that reach a row, in rim order (the first that holds a pixel's centre draws
+    // it), with the run of centres each holds there. The set only changes at a triangle's top or bottom.
+    struct Near {
+        int first, last;
+        long long sum, step, area;
+        double inverse;
+        // The alpha at pixel x of the run: the weighted sum over the area, rounded down. The
+        // floating quotient is at most one off either way; the integer check settles it.
+        Uint32 Alpha(int x) const {
+            const long long weighted = sum + step * x;
+            auto q = static_cast<long long>(static_cast<double>(weighted) * inverse);
+            if (q * area > weighted) --q;
+            if ((q + 1) * area <= weighted) ++q;
+            return static_cast<Uint32>(q);
+        }
+    };
+    // Triangles join the set at their top row and leave it at their bottom one.
+    std::vector<std::size_t> byTop(rim.size());
+    for (std::size_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [&](std::size_t a, std::size_t b) { return rim[a].top < rim[b].top; });
+    std::size_t joined = 0;
+    int leaving = INT_MAX;           // the first bottom row among those in the set
+    std::vector<std::size_t> reach;  // rim order
+    std::vector<Near> near;
     for (int y = first; y < end; ++y) {
+        for (; joined < byTop.size() && rim[byTop[joined]].top <= y; ++joined) {
+            const std::size_t index = byTop[joined];
+            if (rim[index].bottom <= y) continue;
+            reach.insert(std::lower_bound(reach.begin(), reach.end(), index), index);
+            leaving = std::min(leaving, rim[index].bottom);
+        }
+        if (y >= leaving) {
+            std::erase_if(reach, [&](std::size_t index) { return rim[index].bottom <= y; });
+            leaving = INT_MAX;
+            for (const std::size_t index : reach) leaving = std::min(leaving, rim[index].bottom);
+        }
         int outFirst = 0, outEnd = 0, inFirst = 0, inEnd = 0;
         if (!outRows.Span(y, outFirst, outEnd)) continue;
         if (!inRows.Span(y, inFirst, inEnd)) inFirst = inEnd = outEnd;
@@ -155,18 +253,42 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
         inEnd = std::clamp(inEnd, inFirst, outEnd);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
 
+        // Pixels [hiddenFirst, hiddenEnd) of the row are painted over next.
+        int hiddenFirst = 0, hiddenEnd = 0;
+        if (hiddenOut.empty() || !solidRun(hiddenOutRows, hiddenInRows, y, hiddenFirst, hiddenEnd))
+            hiddenFirst = hiddenEnd = INT_MIN;
         const int solidFirst = std::max(inFirst, left), solidEnd = std::min(inEnd, right);
-        BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
+        if (hiddenFirst < hiddenEnd) {
+            BlendRun(row + solidFirst, std::min(solidEnd, hiddenFirst) - solidFirst, source, color.a);
+            const int after = std::max(solidFirst, hiddenEnd);
+            BlendRun(row + after, solidEnd - after, source, color.a);
+        } else {
+            BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
+        }
 
         near.clear();
-        for (const RimTriangle& t : rim)
-            if (t.top <= y && y < t.bottom) near.push_back(&t);
+        const int fadeLeft = std::max(outFirst, left), fadeRight = std::min(outEnd, right) - 1;
+        const int innerLeft = std::max(inFirst, left), innerRight = std::min(inEnd, right) - 1;
+        for (const std::size_t index : reach) {
+            const RimTriangle* t = &rim[index];
+            // Only the pixels between the outlines fade; a triangle over none of them draws nothing.
+            const bool leftSide =
+                t->leftmost <= std::min(innerLeft - 1, fadeRight) && t->rightmost >= fadeLeft;
+            const bool rightSide =
+                t->rightmost >= std::max(innerRight + 1, fadeLeft) && t->leftmost <= fadeRight;
+            if (!leftSide && !rightSide) continue;
+            Near n{};
+            if (!t->Run(y, n.first, n.last, n.sum, n.step)) continue;
+            n.area = t->area > 0 ? t->area : -t->area;
+            n.inverse = 1.0 / static_cast<double>(n.area);
+            near.push_back(n);
+        }
         const auto fade = [&](int first, int end) {
             for (int x = std::max(first, left); x < std::min(end, right); ++x) {
-                for (const RimTriangle* t : near) {
-                    const int a = t->AlphaAt(x, y);
-                    if (a < 0) continue;
-                    BlendRun(row + x, 1, source, static_cast<Uint32>(a));
+                if (x >= hiddenFirst && x < hiddenEnd) continue;
+                for (const Near& n : near) {
+                    if (x < n.first || x > n.last) continue;
+                    BlendRun(row + x, 1, source, n.Alpha(x));
                     break;
                 }
             }
@@ -203,11 +325,50 @@ bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface*
 
     const SDL_PixelFormat& f = *surface->format;
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+#if defined(__SSE2__)
+    // Red, green, blue, alpha in memory (the off-screen surface): four pixels at a time.
+    const bool quads = f.Rshift == 0 && f.Gshift == 8 && f.Bshift == 16 && f.Ashift == 24;
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i tints = _mm_setr_epi16(tint.r, tint.g, tint.b, 255, tint.r, tint.g, tint.b, 255);
+    const __m128i tintAlpha = _mm_set1_epi16(tint.a), opaque = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    // x / 255 for every x up to 255 × 255, in each 16-bit lane.
+    const auto divide = [one](__m128i x) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    // Two pixels in 16-bit lanes: the texels (blue, green, red, alpha as the picture stores them)
+    // over the destination, by the same steps as one pixel below.
+    const auto blend = [&](__m128i texels, __m128i under) {
+        const __m128i rgba = _mm_shufflehi_epi16(_mm_shufflelo_epi16(texels, _MM_SHUFFLE(3, 0, 1, 2)),
+                                                 _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128i alphas = divide(_mm_mullo_epi16(rgba, tintAlpha));
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(alphas, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                  _MM_SHUFFLE(3, 3, 3, 3));
+        // The alpha lane counts as 255 there: the pixel's own alpha is `alpha`.
+        const __m128i tinted = divide(_mm_mullo_epi16(_mm_or_si128(rgba, opaque), tints));
+        const __m128i kept = divide(_mm_mullo_epi16(under, _mm_sub_epi16(full, alpha)));
+        return _mm_add_epi16(divide(_mm_mullo_epi16(tinted, alpha)), kept);
+    };
+#endif
     for (int y = top; y < bottom; ++y) {
         const auto* source = reinterpret_cast<const Uint32*>(
             static_cast<const Uint8*>(picture->pixels) + texel(y, a.y, d.y, picture->h - 1) * picture->pitch);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = left; x < right; ++x) {
+        int x = left;
+#if defined(__SSE2__)
+        for (; quads && x + 4 <= right; x += 4) {
+            const int* column = &columns[static_cast<std::size_t>(x - left)];
+            const Uint32 t0 = source[column[0]], t1 = source[column[1]], t2 = source[column[2]],
+                         t3 = source[column[3]];
+            if (((t0 | t1 | t2 | t3) >> 24) == 0) continue;  // all clear
+            const __m128i texels = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1),
+                                                  static_cast<int>(t2), static_cast<int>(t3));
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i low = blend(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(under, zero));
+            const __m128i high = blend(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(under, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; x < right; ++x) {
             const Uint32 s = source[columns[static_cast<std::size_t>(x - left)]];
             // The blitter's steps: tint, alpha, then premultiply, each divided by 255 and truncated.
             const Uint32 alpha = (s >> 24) * tint.a / 255;

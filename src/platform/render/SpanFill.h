@@ -15,10 +15,17 @@ namespace Platform {
 // Whether FillSoftShape can draw into this surface (32 bits a pixel, byte-aligned channels).
 bool CanSpanFill(const SDL_Surface* surface);
 
+// A soft shape's two convex outlines in pixels, `outer` around `inner`.
+struct SoftOutlines {
+    std::vector<SDL_FPoint> inner, outer;
+};
+
 // Blends `color` over `surface` inside `clip`: full strength inside `inner`, fading to nothing at
-// `outer`. Both are convex outlines in pixels, with `outer` around `inner`.
+// `outer`. Both are convex outlines in pixels, with `outer` around `inner`. `hidden` is an opaque shape
+// the caller fills next inside the same clip: the pixels it paints at full strength are left alone.
 void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
-                   const std::vector<SDL_FPoint>& outer, SDL_Color color);
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color,
+                   const SoftOutlines* hidden = nullptr);
 
 // Blends a 32-bit ARGB picture, tinted, over `surface` inside `clip` on the upright rectangle with
 // corners top-left, top-right, bottom-left and bottom-right, sampled as the rasteriser samples a

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/OpacityGroup.h"
 #include "platform/ui/Outline.h"
+#include "platform/ui/PooledList.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/SafeArea.h"
 #include "platform/ui/ScrollView.h"
@@ -330,6 +331,13 @@ void RegisterBuiltins(ComponentRegistry& r) {
     ScrollFields<Carousel>(carousel);
     carousel.Field("snapSpeed", &Carousel::snapSpeed).Field("flickSpeed", &Carousel::flickSpeed);
     LayoutGroupFields<VerticalLayoutGroup>(r.Register<VerticalLayoutGroup>("VerticalLayoutGroup"));
+    r.Register<PooledList>("PooledList")
+        .Field("rowTemplate", &PooledList::rowTemplate, Need::Required)
+        .Field("view", &PooledList::view)
+        .Field("padding", &PooledList::padding)
+        .Field("spacing", &PooledList::spacing)
+        .Enum("horizontalAlign", &PooledList::horizontalAlign, horizontalNames)
+        .Field("controlChildWidth", &PooledList::controlChildWidth);
     LayoutGroupFields<HorizontalLayoutGroup>(r.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup"));
     r.Register<GridLayoutGroup>("GridLayoutGroup")
         .Field("padding", &GridLayoutGroup::padding)

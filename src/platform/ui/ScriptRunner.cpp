@@ -161,6 +161,12 @@ ScriptRunner::Step ScriptRunner::Run(const std::string& line, std::string& probl
         if (!screenshot) return problem = "screenshots are not available here", Step::Fail;
         return screenshot(rest, problem) ? Step::Done : Step::Fail;
     }
+    if (command == "pick-file") {
+        if (rest.empty()) return problem = "expected a path", Step::Fail;
+        if (!pickFile) return problem = "picking files is not available here", Step::Fail;
+        if (pickFile(rest)) return Step::Done;
+        return problem = "no picture is being picked", Step::Wait;
+    }
     problem = "unknown command \"" + command + "\"";
     return Step::Fail;
 }
@@ -182,7 +188,7 @@ ScriptRunner::State ScriptRunner::Tick(double realSeconds) {
                 // Let a frame pass after a tap so its effects are updated and laid out.
                 const auto command = Split(line).first;
                 if (command == "click" || command == "type" || command == "click-text" ||
-                    command == "type-focused" || command == "key")
+                    command == "type-focused" || command == "key" || command == "pick-file")
                     return state;
                 continue;
             }

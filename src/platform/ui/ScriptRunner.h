@@ -15,6 +15,7 @@
 //   expect-log TEXT          until a log line containing TEXT has been written since the start
 //   wait SECONDS             lets that much real frame time pass
 //   screenshot NAME          writes a picture of the screen through the given hook
+//   pick-file PATH           waits for a picture pick and answers it with PATH (through the hook)
 //   # ...                    a comment; blank lines are skipped
 // Waits count the real seconds handed to Tick.
 #pragma once
@@ -33,11 +34,15 @@ class ScriptRunner {
     enum class State { Running, Passed, Failed };
     // Writes a screenshot; false and a reason when it could not.
     using Screenshot = std::function<bool(const std::string& name, std::string& problem)>;
+    // Answers the pick under way with a path; false when none is waiting.
+    using PickFile = std::function<bool(const std::string& path)>;
 
     ScriptRunner(UiDriver& driver, Screenshot screenshot = nullptr);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    void SetPickFile(PickFile hook) { pickFile = std::move(hook); }
 
     bool LoadFile(const std::string& path);
     void LoadText(const std::string& text);
@@ -56,6 +61,7 @@ class ScriptRunner {
 
     UiDriver& driver;
     Screenshot screenshot;
+    PickFile pickFile;
     std::vector<std::string> lines;
     std::size_t current = 0;
     double waited = 0;

@@ -1,0 +1,257 @@
+// FillSoftShape and BlendPicture against the plain form of the same drawing, one pixel at a time: each
+// rim pixel tested against each rim triangle in turn, each picture pixel blended channel by channel.
+// The fast forms work out runs of pixels per row and blend several pixels at once; both must give the
+// very same pixels.
+#include "platform/render/SpanFill.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+SDL_Point Snap(SDL_FPoint p) {
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+// Leftmost and rightmost crossing of each row's centre line with a convex outline.
+bool RowSpan(const std::vector<SDL_Point>& outline, int y, int& first, int& end) {
+    float left = 1e9f, right = -1e9f;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const SDL_Point a = outline[i], b = outline[(i + 1) % outline.size()];
+        if (a.y == b.y || y < std::min(a.y, b.y) || y >= std::max(a.y, b.y)) continue;
+        const float slope = static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y);
+        const float x =
+            static_cast<float>(a.x) + (static_cast<float>(y) + 0.5f - static_cast<float>(a.y)) * slope;
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    if (left > right) return false;
+    first = static_cast<int>(std::ceil(left - 0.5f));
+    end = static_cast<int>(std::ceil(right - 0.5f));
+    return first < end;
+}
+
+struct Triangle {
+    long long x[3], y[3];
+    int alpha[3];
+    long long Cross(int i, int j, long long px, long long py) const {
+        return (x[j] - x[i]) * (py - y[i]) - (y[j] - y[i]) * (px - x[i]);
+    }
+    int AlphaAt(int px, int py) const {
+        const long long area = Cross(0, 1, x[2], y[2]);
+        if (area == 0) return -1;
+        const long long cx = 2LL * px + 1, cy = 2LL * py + 1, sign = area > 0 ? 1 : -1;
+        const long long w0 = sign * Cross(1, 2, cx, cy), w1 = sign * Cross(2, 0, cx, cy),
+                        w2 = sign * Cross(0, 1, cx, cy);
+        if (w0 < 0 || w1 < 0 || w2 < 0) return -1;
+        return static_cast<int>((w0 * alpha[0] + w1 * alpha[1] + w2 * alpha[2]) / (sign * area));
+    }
+};
+
+Uint8 Mix(Uint8 d, Uint8 s, int a) {
+    return static_cast<Uint8>((s * a) / 256 + (d * (255 - a)) / 256);
+}
+
+void Put(SDL_Surface* surface, int x, int y, SDL_Color c, int a) {
+    if (a <= 0) return;
+    auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 4 * x;
+    if (a >= 255) {
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        return;
+    }
+    p[0] = Mix(p[0], c.r, a), p[1] = Mix(p[1], c.g, a), p[2] = Mix(p[2], c.b, a), p[3] = Mix(p[3], 255, a);
+}
+
+void ReferenceFill(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color) {
+    std::vector<SDL_Point> in, out;
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        in.push_back(Snap(inner[i])), out.push_back(Snap(outer[i]));
+    std::vector<Triangle> rim;
+    const auto tri = [](SDL_Point a, int aa, SDL_Point b, int ab, SDL_Point c, int ac) {
+        return Triangle{{2LL * a.x, 2LL * b.x, 2LL * c.x}, {2LL * a.y, 2LL * b.y, 2LL * c.y}, {aa, ab, ac}};
+    };
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const std::size_t j = (i + 1) % in.size();
+        rim.push_back(tri(in[i], color.a, out[i], 0, out[j], 0));
+        rim.push_back(tri(in[i], color.a, out[j], 0, in[j], color.a));
+    }
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&area, &clip, &area)) return;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        int outFirst, outEnd, inFirst, inEnd;
+        if (!RowSpan(out, y, outFirst, outEnd)) continue;
+        if (!RowSpan(in, y, inFirst, inEnd)) inFirst = inEnd = outEnd;
+        inFirst = std::clamp(inFirst, outFirst, outEnd);
+        inEnd = std::clamp(inEnd, inFirst, outEnd);
+        for (int x = std::max(outFirst, area.x); x < std::min(outEnd, area.x + area.w); ++x) {
+            if (x >= inFirst && x < inEnd) {
+                Put(surface, x, y, color, color.a);
+                continue;
+            }
+            for (const Triangle& t : rim) {
+                const int a = t.AlphaAt(x, y);
+                if (a < 0) continue;
+                Put(surface, x, y, color, a);
+                break;
+            }
+        }
+    }
+}
+
+// A rounded rectangle's outline as the renderer makes it: the corners' arcs, grown by g.
+std::vector<SDL_FPoint> Rounded(float x, float y, float w, float h, float r, float g, int segments,
+                                float turn) {
+    std::vector<SDL_FPoint> points;
+    const float cx = x + w / 2, cy = y + h / 2, cs = std::cos(turn), sn = std::sin(turn);
+    const float centres[4][2] = {
+        {x + w - r, y + r}, {x + r, y + r}, {x + r, y + h - r}, {x + w - r, y + h - r}};
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= segments; ++i) {
+            const float a = (static_cast<float>(corner) +
+                             static_cast<float>(i) / static_cast<float>(std::max(1, segments))) *
+                            3.14159265f / 2;
+            float px = centres[corner][0] + std::cos(a) * (r + g),
+                  py = centres[corner][1] - std::sin(a) * (r + g);
+            if (r <= 0) {
+                px = centres[corner][0] + (corner == 0 || corner == 3 ? g : -g);
+                py = centres[corner][1] + (corner < 2 ? -g : g);
+            }
+            points.push_back({cx + (px - cx) * cs - (py - cy) * sn, cy + (px - cx) * sn + (py - cy) * cs});
+            if (r <= 0) break;
+        }
+    }
+    return points;
+}
+
+SDL_Surface* Backdrop(int side) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
+            p[0] = static_cast<Uint8>(x * 3), p[1] = static_cast<Uint8>(y * 5),
+            p[2] = static_cast<Uint8>(x ^ y), p[3] = static_cast<Uint8>(128 + (x + y) % 128);
+        }
+    return s;
+}
+
+}  // namespace
+
+TEST(SpanFill, SoftShapesMatchThePixelByPixelFormExactly) {
+    // Rounded, square, round, turned, thin, hanging off the surface and cut by a clip; opaque and
+    // translucent; each over a backdrop that differs in every pixel.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-30, 150), size(2, 160), unit(0, 1);
+    constexpr int side = 160;
+    for (int shape = 0; shape < 300; ++shape) {
+        SCOPED_TRACE(shape);
+        const float w = size(random), h = shape % 7 == 0 ? 1.5f : size(random);
+        const float r = shape % 5 == 0 ? 0 : std::min(std::min(w, h) / 2, unit(random) * 40);
+        const int segments = r <= 0 ? 0 : std::clamp(static_cast<int>(r / 3), 3, 16);
+        const float x = place(random), y = place(random), turn = shape % 4 == 1 ? unit(random) * 3 : 0;
+        const auto inner = Rounded(x, y, w, h, r, -0.5f, segments, turn);
+        const auto outer = Rounded(x, y, w, h, r, 0.5f, segments, turn);
+        const SDL_Color color{static_cast<Uint8>(shape * 37), static_cast<Uint8>(shape * 11), 200,
+                              static_cast<Uint8>(shape % 3 == 0 ? 255 : 30 + shape % 220)};
+        const SDL_Rect clip = shape % 6 == 0 ? SDL_Rect{20, 35, 90, 70} : SDL_Rect{0, 0, side, side};
+        SDL_Surface* fast = Backdrop(side);
+        SDL_Surface* plain = Backdrop(side);
+        FillSoftShape(fast, clip, inner, outer, color);
+        ReferenceFill(plain, clip, inner, outer, color);
+        int differing = 0;
+        for (int row = 0; row < side; ++row)
+            differing += std::equal(static_cast<Uint8*>(fast->pixels) + row * fast->pitch,
+                                    static_cast<Uint8*>(fast->pixels) + row * fast->pitch + 4 * side,
+                                    static_cast<Uint8*>(plain->pixels) + row * plain->pitch)
+                             ? 0
+                             : 1;
+        EXPECT_EQ(differing, 0) << "rows differ";
+        SDL_FreeSurface(fast);
+        SDL_FreeSurface(plain);
+    }
+}
+
+namespace {
+
+// The picture blend one pixel at a time, as the blitter does it: tint, alpha, then premultiply,
+// each divided by 255 and truncated.
+void ReferencePicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* picture,
+                      const SDL_FPoint (&corners)[4], SDL_Color tint) {
+    const SDL_Point a = Snap(corners[0]), b = Snap(corners[1]), d = Snap(corners[2]);
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&area, &clip, &area)) return;
+    const auto texel = [](int pixel, int from, int to, int last) {
+        return static_cast<int>(last * (2LL * pixel + 1 - 2LL * from) / (2LL * (to - from)));
+    };
+    for (int y = std::max(area.y, a.y); y < std::min(area.y + area.h, d.y); ++y) {
+        for (int x = std::max(area.x, a.x); x < std::min(area.x + area.w, b.x); ++x) {
+            const auto* texels = static_cast<const Uint8*>(picture->pixels) +
+                                 texel(y, a.y, d.y, picture->h - 1) * picture->pitch;
+            Uint32 s;
+            std::memcpy(&s, texels + 4 * texel(x, a.x, b.x, picture->w - 1), 4);
+            const Uint32 alpha = (s >> 24) * tint.a / 255;
+            if (alpha == 0) continue;
+            auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 4 * x;
+            const Uint32 picked[4] = {(s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF, 255};
+            const Uint32 by[4] = {tint.r, tint.g, tint.b, 255};
+            for (int c = 0; c < 4; ++c)
+                p[c] = static_cast<Uint8>(picked[c] * by[c] / 255 * alpha / 255 + (255 - alpha) * p[c] / 255);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SpanFill, PicturesBlendAsThePixelByPixelFormExactly) {
+    // Text-like pictures (white with every alpha) and coloured ones, stretched, shrunk, off the
+    // edges and clipped, with tints of every strength.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255), place(-20, 120), extent(1, 90);
+    constexpr int side = 128;
+    for (int shot = 0; shot < 200; ++shot) {
+        SCOPED_TRACE(shot);
+        const int w = extent(random) / 2 + 1, h = extent(random) / 3 + 1;
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool white = shot % 2 == 0;
+                const Uint32 alpha = shot % 5 == 0 ? 0 : static_cast<Uint32>(byte(random));
+                const Uint32 rgb =
+                    white ? 0xFFFFFFu
+                          : static_cast<Uint32>(byte(random) << 16 | byte(random) << 8 | byte(random));
+                const Uint32 value = alpha << 24 | rgb;
+                std::memcpy(static_cast<Uint8*>(picture->pixels) + y * picture->pitch + 4 * x, &value, 4);
+            }
+        const float left = static_cast<float>(place(random)) + 0.3f,
+                    top = static_cast<float>(place(random)) + 0.6f;
+        const float right = left + static_cast<float>(extent(random)),
+                    bottom = top + static_cast<float>(extent(random));
+        const SDL_FPoint corners[4] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+        const SDL_Color tint{static_cast<Uint8>(byte(random)), static_cast<Uint8>(byte(random)),
+                             static_cast<Uint8>(byte(random)),
+                             static_cast<Uint8>(shot % 3 == 0 ? 255 : byte(random))};
+        const SDL_Rect clip = shot % 4 == 0 ? SDL_Rect{10, 17, 61, 50} : SDL_Rect{0, 0, side, side};
+        SDL_Surface* fast = Backdrop(side);
+        SDL_Surface* plain = Backdrop(side);
+        ASSERT_TRUE(BlendPicture(fast, clip, picture, corners, tint));
+        ReferencePicture(plain, clip, picture, corners, tint);
+        int differing = 0;
+        for (int row = 0; row < side; ++row)
+            differing += std::equal(static_cast<Uint8*>(fast->pixels) + row * fast->pitch,
+                                    static_cast<Uint8*>(fast->pixels) + row * fast->pitch + 4 * side,
+                                    static_cast<Uint8*>(plain->pixels) + row * plain->pitch)
+                             ? 0
+                             : 1;
+        EXPECT_EQ(differing, 0) << "rows differ";
+        SDL_FreeSurface(fast);
+        SDL_FreeSurface(plain);
+        SDL_FreeSurface(picture);
+    }
+}
