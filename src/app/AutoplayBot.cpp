@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "shell/UIManager.h"
+#include "social/ProfileManager.h"
 
 #include <fmt/format.h>
 
@@ -84,11 +85,33 @@ AutoplayBot::State AutoplayBot::Tick(double realSeconds) {
 bool AutoplayBot::Step() {
     auto& game = Trivia::GameManager::Instance();
     // The screen the bot is on, for the stall check: the top-most of these that shows.
-    static const char* const screens[] = {
-        "Ad",         "Loading",      "Message",        "LevelUp",        "GamePostGame", "GameVictory",
-        "GameResult", "PreGameOffer", "BattleQuestion", "VersusQuestion", "GameMidRound", "GamePreGame",
-        "QueueFound", "Queue",        "CategoryGame",   "Category",       "Battle",       "Versus",
-        "TimeTrial",  "MainMenu",     "RegisterPrompt", "Create",         "Start"};
+    static const char* const screens[] = {"Ad",
+                                          "Loading",
+                                          "Message",
+                                          "StoreModalGems",
+                                          "StoreModalLogic",
+                                          "StoreModalTickets",
+                                          "StoreModalBoosters",
+                                          "LevelUp",
+                                          "GamePostGame",
+                                          "GameVictory",
+                                          "GameResult",
+                                          "PreGameOffer",
+                                          "BattleQuestion",
+                                          "VersusQuestion",
+                                          "GameMidRound",
+                                          "GamePreGame",
+                                          "QueueFound",
+                                          "Queue",
+                                          "CategoryGame",
+                                          "Category",
+                                          "Battle",
+                                          "Versus",
+                                          "TimeTrial",
+                                          "MainMenu",
+                                          "RegisterPrompt",
+                                          "Create",
+                                          "Start"};
     std::string screen;
     for (const char* id : screens) {
         if (Visible(id)) {
@@ -109,6 +132,9 @@ bool AutoplayBot::Step() {
         return Tap("Message/Panel/Buttons/Okay") || Tap("Message/Panel/Buttons/No") ||
                Tap("Message/Panel/Buttons/Yes");
     }
+    // A store that came up over the match (a price the player could not pay): closed, as a person
+    // who buys nothing would, so it never stands between the bot and the screen under it.
+    if (screen.starts_with("StoreModal")) return Tap(screen + "/Panel/Close");
     if (screen == "LevelUp") return Tap("LevelUp/Panel/Close");
     // A device without an account: the bot makes a guest, as a new player would, and plays on.
     if (screen == "Start") return Tap("Start/Panel/CreateButton");
@@ -137,8 +163,12 @@ bool AutoplayBot::Step() {
     }
     if (screen == "GameResult") {
         if (Visible("GameResult/Panel/Revive")) {
-            // Every other offer is taken, so both roads get played.
-            revivedOnce = !revivedOnce;
+            // Every other offer is taken, so both roads get played; one the player cannot pay for
+            // is declined.
+            const auto local = ProfileManager::Instance().LocalProfile();
+            const bool affordable = local && local->gems >= game.reviveCost;
+            if (!affordable) Log::Info("Autoplay declines a revive it has too few gems for");
+            revivedOnce = affordable && !revivedOnce;
             if (revivedOnce && Tap("GameResult/Panel/Revive")) return true;
             match.knockedOut = true;
         }

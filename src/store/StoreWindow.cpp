@@ -32,7 +32,7 @@ std::string_view StoreWindow::WindowFor(StoreItemKind kind) {
     return "Store";
 }
 
-bool StoreWindow::OpenFor(StoreItemKind kind) {
+bool StoreWindow::OpenFor(StoreItemKind kind, Window* from) {
     const std::string_view id = WindowFor(kind);
     auto& ui = UIManager::Instance();
     auto* window = ui.GetWindow<StoreWindow>(id);
@@ -41,6 +41,8 @@ bool StoreWindow::OpenFor(StoreItemKind kind) {
         return false;
     }
     window->openedOverScreen = true;
+    window->openedFrom = Platform::WeakRef<Window>(from);
+    window->closesWithFrom = from != nullptr;
     ui.ToggleWindow(window, true, DisableMode::None, true, FadeTime);
     return true;
 }
@@ -74,6 +76,15 @@ void StoreWindow::OnWindowOpened() {
 }
 
 void StoreWindow::UIUpdate() {
+    if (closesWithFrom && !Closing()) {
+        Window* from = openedFrom.Get();
+        if (!from || !from->Active() || from->Closing()) {
+            Log::Info("The screen {} was opened from is gone; closing it", id);
+            closesWithFrom = false;
+            Close();
+            return;
+        }
+    }
     const auto profile = ProfileManager::Instance().LocalProfile();
     if (!profile || !profile->Plus()) return;
     if (auto* label = subscriptionTimeLabel.Get()) {
@@ -97,6 +108,8 @@ void StoreWindow::RenderBalances() {
 
 void StoreWindow::OnWindowClosed() {
     openedOverScreen = false;
+    openedFrom = {};
+    closesWithFrom = false;
 }
 
 void StoreWindow::Close() {

@@ -5,8 +5,10 @@
 // has left.
 //
 // Other screens open the store for a currency the player is short of with StoreWindow::OpenFor: it
-// opens over whatever is shown, and closing it returns there. A store opened in place of the main
-// menu returns to the main menu when it closes.
+// opens over whatever is shown, and closing it returns there. Given the screen it was opened from, it
+// closes by itself once that screen is gone (the match moved on under it), so it never covers a screen
+// the player did not open it over. A store opened in place of the main menu returns to the main menu
+// when it closes.
 //
 // Binding ("StoreWindow", with SlideWindow's animTarget, originatingDirection, terminatingDirection,
 // easeType):
@@ -36,8 +38,9 @@ class StoreWindow : public Platform::Component<StoreWindow, Quarvel::UI::SlideWi
 
     // The modal store window that sells `kind`.
     static std::string_view WindowFor(StoreItemKind kind);
-    // Opens that window over the current screen. False (logged) when this build has no such window.
-    static bool OpenFor(StoreItemKind kind);
+    // Opens that window over the current screen. With `from`, the store closes once `from` closes.
+    // False (logged) when this build has no such window.
+    static bool OpenFor(StoreItemKind kind, Quarvel::UI::Window* from = nullptr);
 
     StoreWindow() = default;
     // A copy keeps the designer's fields, not the balance subscription.
@@ -73,5 +76,8 @@ class StoreWindow : public Platform::Component<StoreWindow, Quarvel::UI::SlideWi
     // Opened by OpenFor over the screen the player is on: closing goes back to that screen. Opened
     // any other way (the main menu's buttons close the menu), closing goes back to the main menu.
     bool openedOverScreen = false;
+    // The screen whose offer opened this window, when one was given (closesWithFrom).
+    Platform::WeakRef<Quarvel::UI::Window> openedFrom;
+    bool closesWithFrom = false;
     int balanceListener = 0;
 };

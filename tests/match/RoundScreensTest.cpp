@@ -207,6 +207,28 @@ TEST_F(Revive, ARefusalForTooFewGemsOpensTheGemStoreOverTheOffer) {
     EXPECT_EQ(driver.Click("GameResult/Panel/Revive"), "") << "the offer takes a tap again";
 }
 
+// A gem store opened by the offer goes when the offer goes: the match's next screen is not left
+// covered by a store the player did not open over it.
+TEST_F(Revive, TheGemStoreOfARefusedReviveClosesWhenTheMatchMovesOn) {
+    SignIn({{"gems", 0}});
+    StartBattle();
+    auto* result = Quarvel::UI::UIManager::Instance().GetWindow<GameResultWindow>("GameResult");
+    ASSERT_TRUE(result);
+    result->Render(GameResultWindow::Result::Incorrect, std::make_shared<TriviaQuestion>());
+    Frames(1);
+    ASSERT_EQ(driver.Click("GameResult/Panel/Revive"), "");
+    Reply("game/revive", {{"error", "revive/insufficient"}});
+    ASSERT_TRUE(driver.IsVisible("StoreModalGems"));
+
+    Push("game/finished",
+         {{"score", 0}, {"gems", 1}, {"logic", 10}, {"exp", 20}, {"rewards", nlohmann::json::object()}}, 10);
+    EXPECT_TRUE(driver.IsVisible("GamePostGame"));
+    EXPECT_FALSE(driver.IsVisible("GameResult"));
+    EXPECT_FALSE(driver.IsVisible("StoreModalGems")) << "the store went with the offer";
+    EXPECT_TRUE(log.Mentions("closing it"));
+    EXPECT_EQ(driver.Click("GamePostGame/Column/Action"), "") << "nothing covers the post-game";
+}
+
 TEST_F(Revive, ContinuingWhileOutShowsThePostGameWithTheRewardsOfTheMatchScore) {
     SignIn({{"exp", 0}});
     StartBattle();

@@ -5,6 +5,7 @@
 
 #include "match/screens/LifelineObject.h"
 #include "match/screens/VersusModeWindow.h"
+#include "shell/UIManager.h"
 
 #include <set>
 
@@ -81,6 +82,19 @@ TEST_F(LifelineTest, AUseIsAskedForWhenHeldOrAffordableAndOtherwiseOpensTheBoost
         scene->Run(1);
         EXPECT_FALSE(scene->driver.IsVisible("StoreModalBoosters")) << "closed, back on the question";
     }
+}
+
+// The boosters store a question opened closes with the question: the verdict that follows a time-out
+// is not left under it.
+TEST_F(LifelineTest, TheBoostersStoreOfAQuestionClosesWithTheQuestion) {
+    LoadLocalProfile({{"reduces", 0}, {"gems", 0}, {"logic", 0}});
+    auto& screen = Show(FourAnswers());
+    EXPECT_EQ(Press(Lifeline(screen, LifelineType::Reduce)), "");
+    scene->Run(0.5);
+    ASSERT_TRUE(scene->driver.IsVisible("StoreModalBoosters"));
+    Quarvel::UI::UIManager::Instance().ToggleWindow(&screen, false, Quarvel::UI::DisableMode::None, true, 0);
+    scene->Run(1);
+    EXPECT_FALSE(scene->driver.IsVisible("StoreModalBoosters"));
 }
 
 TEST_F(LifelineTest, ReduceRemovesTwoWrongAnswersAndTakesBalancesAndStockFromTheReply) {

@@ -118,9 +118,10 @@ void GameResultWindow::Revive() {
         .Send([self](const APIResponse& reply) {
             if (reply.isError) {
                 // Too few gems: the gem store opens over the offer, which stays for another try.
+                // The store goes with the offer: it must not cover whatever the match shows next.
                 if (reply.error == ReviveInsufficient) {
                     Sounds::Instance().PlaySound("cant_afford");
-                    StoreWindow::OpenFor(StoreItemKind::Gems);
+                    StoreWindow::OpenFor(StoreItemKind::Gems, self.Get());
                 }
                 return;
             }

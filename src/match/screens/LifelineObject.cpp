@@ -126,8 +126,9 @@ void LifelineObject::Render() {
 void LifelineObject::OnUse() {
     if (Amount() <= 0 && !CanAfford()) {
         Quarvel::Audio::Sounds::SoundManager::Instance().PlaySound("cant_afford");
-        // Nothing to spend: the boosters store opens over the question, where more can be had.
-        StoreWindow::OpenFor(BoosterKind(type));
+        // Nothing to spend: the boosters store opens over the question, where more can be had. It
+        // goes with the question, so a question that times out does not leave it over the verdict.
+        StoreWindow::OpenFor(BoosterKind(type), GetNode().GetComponentInParent<Quarvel::UI::Window>());
         return;
     }
     const std::int64_t game = Trivia::GameManager::Instance().GameId();
