@@ -269,3 +269,26 @@ TEST(Widgets, VerticalGroupStacksActiveChildrenAndFitsItsHeight) {
     s.canvas.Layout();
     EXPECT_FLOAT_EQ(list.RectSize().y, 20 + 60 + 20);
 }
+
+TEST(Widgets, HorizontalGroupShrinksChildrenOnlyWhenTheyWouldOverflow) {
+    Screen s;
+    Node& strip = s.canvas.Root().CreateChild("Strip");
+    strip.SetBox({0, 1}, {0, 1}, {0, 0}, {400, 100});
+    auto& group = strip.AddComponent<HorizontalLayoutGroup>();
+    group.spacing = 10;
+    group.horizontalAlign = HorizontalAlign::Center;
+    group.shrinkToFit = true;
+    for (int i = 0; i < 2; ++i) strip.CreateChild("Card" + std::to_string(i)).SetSizeDelta({150, 80});
+    s.canvas.Layout();
+    // Two cards fit: they keep their width and sit centred.
+    EXPECT_FLOAT_EQ(strip.Child(0).LocalRect().width, 150);
+    EXPECT_FLOAT_EQ(strip.Child(0).LocalRect().x, (400 - 310) / 2.0f);
+
+    for (int i = 2; i < 5; ++i) strip.CreateChild("Card" + std::to_string(i)).SetSizeDelta({150, 80});
+    s.canvas.Layout();
+    // Five would need 790: they share the 400 alike and none falls off either edge.
+    const float each = (400 - 4 * 10) / 5.0f;
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(strip.Child(i).LocalRect().width, each) << i;
+    EXPECT_FLOAT_EQ(strip.Child(0).LocalRect().x, 0);
+    EXPECT_FLOAT_EQ(strip.Child(4).LocalRect().x + each, 400);
+}

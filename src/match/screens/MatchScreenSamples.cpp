@@ -53,14 +53,16 @@ void Stage(std::string_view windowId) {
     } else if (windowId == GameQuestionWindow::VersusId) {
         auto* screen = ui.GetWindow<VersusModeWindow>(windowId);
         if (!screen) return;
-        game.players = {{Role::Player, 9001, "Nova", true, true},
-                        {Role::Player, 9002, "Quill", true, true},
-                        {Role::Player, 9003, "Pip", true, true},
-                        {Role::Player, 9004, "Marlo", true, true}};
+        game.players = {
+            {Role::Player, 9001, "Nova", true, true},    {Role::Player, 9002, "Quill", true, true},
+            {Role::Player, 9003, "Pip", true, true},     {Role::Player, 9004, "Marlo", true, true},
+            {Role::Player, 9005, "Juniper", true, true}, {Role::Player, 9006, "Oz", true, true},
+            {Role::Player, 9007, "Wren", true, true},    {Role::Player, 9008, "Bartholomew", true, true}};
         screen->Clear();
         screen->RenderPlayers();
-        const std::int32_t scores[] = {900, 650, 1200, 300};
-        for (std::int64_t i = 0; i < 4; ++i) screen->IncrementPlayerScore(9001 + i, scores[i], true);
+        // A full room: the strip must fit eight at every size.
+        const std::int32_t scores[] = {900, 650, 1200, 300, 1450, 0, 800, 2100};
+        for (std::int64_t i = 0; i < 8; ++i) screen->IncrementPlayerScore(9001 + i, scores[i], true);
         screen->Render(SampleQuestion(), due, "Round 5", nullptr);
         screen->IncrementScore(900);
         const std::int32_t survey[] = {2, 1, 0, 1};

@@ -252,7 +252,8 @@ void LayoutGroupFields(ComponentType& type) {
         .Enum("verticalAlign", &G::verticalAlign, verticalNames)
         .Field("controlChildWidth", &G::controlChildWidth)
         .Field("controlChildHeight", &G::controlChildHeight)
-        .Field("fitContent", &G::fitContent);
+        .Field("fitContent", &G::fitContent)
+        .Field("shrinkToFit", &G::shrinkToFit);
 }
 
 template <typename S>

@@ -48,7 +48,10 @@ void LayoutGroup::ArrangeChildren() {
         if (!vertical && controlChildHeight) size.y = inner.y;
         sizes.push_back(size);
     }
-    const bool share = vertical ? controlChildHeight : controlChildWidth;
+    float natural = gaps;
+    for (const auto& size : sizes) natural += vertical ? size.y : size.x;
+    const bool overflows = natural > (vertical ? inner.y : inner.x);
+    const bool share = (vertical ? controlChildHeight : controlChildWidth) || (shrinkToFit && overflows);
     if (share) {
         const float each = ((vertical ? inner.y : inner.x) - gaps) / static_cast<float>(children.size());
         for (auto& size : sizes) (vertical ? size.y : size.x) = std::max(0.0f, each);

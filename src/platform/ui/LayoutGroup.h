@@ -27,6 +27,7 @@ class LayoutGroup : public Behaviour {
     bool controlChildWidth = false;   // children as wide as the group (vertical) or shared out (horizontal)
     bool controlChildHeight = false;  // children as tall as the group (horizontal) or shared out (vertical)
     bool fitContent = false;          // the node's own length along the main axis follows its children
+    bool shrinkToFit = false;  // children keep their length unless the run would overflow; then they share it
 
   protected:
     explicit LayoutGroup(bool vertical) : vertical(vertical) {}
