@@ -94,6 +94,21 @@ TEST_F(RoundScreens, TheStandingsShowFiveRowsAndAGoneMatchLeadsToTheMenu) {
     EXPECT_FALSE(driver.IsVisible("Loading"));
 }
 
+TEST_F(RoundScreens, StandingsOpenedAfterTheMatchEndedAskNothingAndLeaveTheEndScreenAlone) {
+    // The player taps on from the result just as the victory arrives: the match is over before the
+    // standings open, and a poll for no match would answer "game/invalid" and send the winner to the menu.
+    Match().SetGame(GameId);
+    Match().ClearGame();
+    Quarvel::UI::UIManager::Instance().ToggleWindow("GameVictory", true, Quarvel::UI::DisableMode::None,
+                                                    false, 0);
+    Quarvel::UI::UIManager::Instance().ToggleWindow("GameMidRound", true, Quarvel::UI::DisableMode::None,
+                                                    false, 0);
+    Frames(5);
+    EXPECT_TRUE(Sent("game/load").empty());
+    EXPECT_TRUE(driver.IsVisible("GameVictory"));
+    EXPECT_FALSE(driver.IsVisible("MainMenu"));
+}
+
 TEST_F(RoundScreens, TheSeventhChatLineOfAPeriodIsRefusedAndTheCountClearsAfterIt) {
     Match().SetGame(GameId);
     Quarvel::UI::UIManager::Instance().ToggleWindow("GamePreGame", true, Quarvel::UI::DisableMode::None,

@@ -22,7 +22,9 @@ using Quarvel::UI::DisableMode;
 using Quarvel::UI::UIManager;
 
 void GameMidRoundWindow::OnWindowOpened() {
-    loading = true;
+    // Standings opened after the match ended (a tap that crossed its last push) have nothing to poll;
+    // the end of the match shows its own screen.
+    loading = Trivia::GameManager::Instance().HasGame();
     timer = refreshRate;  // the first poll goes out on the first frame
 }
 
@@ -34,6 +36,10 @@ void GameMidRoundWindow::UIUpdate() {
 }
 
 void GameMidRoundWindow::Poll() {
+    if (!Trivia::GameManager::Instance().HasGame()) {
+        loading = false;
+        return;
+    }
     const Platform::WeakRef<GameMidRoundWindow> self(this);
     APIMessage(Quarvel::API::Messages::GameLoad, {{"game", Trivia::GameManager::Instance().GameId()}})
         .Send([self](const APIResponse& reply) {
