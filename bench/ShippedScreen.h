@@ -5,12 +5,10 @@
 
 #include "BenchReport.h"
 
+#include "app/GameComponents.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/SafeArea.h"
-#include "shell/StartupComponents.h"
-#include "social/AccountComponents.h"
-#include "social/MenuComponents.h"
 
 #include <cstdio>
 #include <string>
@@ -20,10 +18,9 @@ namespace Bench {
 // The window's root under the canvas, or null (with the loader's problems on stderr).
 inline Platform::Node* LoadShippedScreen(Platform::Canvas& canvas, const std::string& window, int width,
                                          int height) {
+    // Every component the shipped windows use, as the client registers them.
     static const bool registered = [] {
-        Quarvel::UI::RegisterStartupComponents();
-        RegisterAccountComponents();
-        RegisterMenuComponents();
+        RegisterGameComponents();
         return true;
     }();
     (void)registered;

@@ -5,6 +5,7 @@
 // - a line taken as a frame comes out with no secret member left unmasked, at any depth.
 #include "net/ReplayServer.h"
 #include "net/SessionRecorder.h"
+#include "net/TokenMasker.h"
 #include "platform/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -19,11 +20,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using Quarvel::API::SessionRecorder;
+using Quarvel::API::TokenMasker;
 
 void CheckMasked(const Json& value, const std::string& frame) {
     if (value.is_object()) {
         for (const auto& [name, member] : value.items()) {
-            if (SessionRecorder::IsSecret(name) && member != SessionRecorder::Mask) {
+            if (TokenMasker::IsSecret(name) && member != SessionRecorder::Mask) {
                 std::fprintf(stderr, "secret member %s left unmasked in:\n%s\n", name.c_str(), frame.c_str());
                 std::abort();
             }

@@ -216,13 +216,12 @@ void GameManager::OnGameStarted(const APIResponse& push) {
     StopMusic();
     PlaySound("game_found");
 
-    nlohmann::ordered_json members = nlohmann::ordered_json::array();
-    if (const auto* list = DataReader::Array(data, "players")) members = *list;
-    const std::int64_t started = gameId;
-    Toggle("QueueFound", true, DisableMode::Others, false, 0.5f, [this, members, started] {
-        if (gameId != started) return;  // a newer match took over meanwhile
-        players.clear();
-        for (const auto& member : members) {
+    // The members and the join do not wait for the notice to finish opening: a restarted client gets
+    // its round at once, and the round intro closes the notice before that, which would drop them.
+    Toggle("QueueFound", true, DisableMode::Others, false, 0.5f);
+    players.clear();
+    if (const auto* members = DataReader::Array(data, "players")) {
+        for (const auto& member : *members) {
             const auto userId = DataReader::Int64(member, "id");
             if (!userId) {
                 Log::Warning("Match member without an id; left out");
@@ -231,16 +230,15 @@ void GameManager::OnGameStarted(const APIResponse& push) {
             players.push_back({Role::Player, *userId, DataReader::String(member, "handle", ""), false,
                                DataReader::Bool(member, "bot", false)});
         }
-        Log::Info("Joining Game {}, Mode: {}", gameId, GameModeName(gameMode));
-        if (gameMode != GameMode::Battle) {
-            if (auto* versus =
-                    UIManager::Instance().GetWindow<VersusModeWindow>(GameQuestionWindow::VersusId)) {
-                versus->Clear();
-                versus->RenderPlayers();
-            }
+    }
+    Log::Info("Joining Game {}, Mode: {}", gameId, GameModeName(gameMode));
+    if (gameMode != GameMode::Battle) {
+        if (auto* versus = UIManager::Instance().GetWindow<VersusModeWindow>(GameQuestionWindow::VersusId)) {
+            versus->Clear();
+            versus->RenderPlayers();
         }
-        APIMessage(Messages::GameJoin, {{"game", gameId}}).Send();
-    });
+    }
+    APIMessage(Messages::GameJoin, {{"game", gameId}}).Send();
 }
 
 void GameManager::OnPreGame(const APIResponse& push) {

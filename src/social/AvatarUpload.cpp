@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include <exception>
+
 using Platform::AvatarPicture;
 using Platform::Log;
 using Quarvel::UI::DisableMode;
@@ -148,7 +150,13 @@ void AvatarUpload::Picked(const std::string& path) {
     const auto mine = ++serial;
     std::weak_ptr<int> owner = alive;
     auto prepare = [this, owner, mine, path] {
-        auto picture = AvatarPicture::Prepare(path);
+        AvatarPicture picture;
+        try {
+            picture = AvatarPicture::Prepare(path);
+        } catch (const std::exception& failure) {  // never past the worker's edge
+            picture.problem = AvatarPicture::Problem::Broken;
+            picture.detail = failure.what();
+        }
         Platform::MainThreadQueue::Instance().Post(
             [this, owner, mine, path, picture = std::move(picture)]() mutable {
                 if (!owner.expired()) Prepared(mine, path, std::move(picture));

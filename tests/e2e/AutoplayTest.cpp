@@ -14,10 +14,12 @@ namespace {
 
 // Two rounds are enough to go from the menu to the post-game and back; an ad break after the first
 // that would hold the match for a minute lets the match go on in time only through the bot's close.
+// The server waits out the client's round intro, so the bot answers in time and nothing but the bot
+// can close the ad (a time-out's result screen would close it too).
 class Autoplay : public Testing::ClientRun {
   protected:
     void SetUp() override {
-        server.SetExtraArgs("--rounds 2 --ad-after-round 1 --ad-wait 60000");
+        server.SetExtraArgs("--rounds 2 --round-intro 10000 --ad-after-round 1 --ad-wait 60000");
         ClientRun::SetUp();
     }
 };

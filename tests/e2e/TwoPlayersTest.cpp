@@ -87,29 +87,46 @@ TEST_F(TwoPlayers, BecomeFriendsSeeEachOtherOnlineTalkLookEachOtherUpAndReport) 
     EXPECT_EQ(StoreValue(reports), 1) << "the server holds the report";
 }
 
+// The fast server with time for the client's round intro and two rounds a match, so both players
+// answer each question on its screen and the match is over in seconds.
+class TwoPlayersInAMatch : public TwoPlayers {
+  protected:
+    void SetUp() override {
+        server.SetExtraArgs("--round-intro 10000 --rounds 2");
+        TwoPlayers::SetUp();
+    }
+};
+
+// Both answer the question of each round; the second round's question tells the rounds apart.
+const Lines answerTwoRounds = {"expect-log Joining Game",
+                               "wait-window VersusQuestion",
+                               "click-text A",
+                               R"(expect-log {"type":"game/question","data":{"round":2)",
+                               "wait-window VersusQuestion",
+                               "click-text A",
+                               R"(expect-log "rewards":{)"};
+
 // The host invites a friend into a custom Versus game; both talk in its lobby, the host starts it,
-// both follow it to its end and the server counts it for both. Nobody answers: the fast server's
-// rounds are over before the client's round intro, so each round times out; ten rounds with time
-// for the intro would take minutes.
-TEST_F(TwoPlayers, PlayACustomVersusGameTogetherFromTheLobbyToItsEnd) {
+// both play it to its end and the server counts it for both.
+TEST_F(TwoPlayersInAMatch, PlayACustomVersusGameTogetherFromTheLobbyToItsEnd) {
     const auto kestrel = MakeAccount("Kestrel");
     const auto wren = MakeAccount("Wren");
     Befriend(kestrel, wren);
     const std::string chat = "GameView/Panel/TeamUi/Chat";
-    const Lines a =
-        Lines{"timeout 60",
-              "wait-window MainMenu",
-              "click-text Versus",
-              "wait-window Versus",
-              "click Versus/Panel/Friend",
-              "wait-window FriendSelect",
-              "click-text Wren",
-              "wait-window GameView",
-              "wait-text Start Game",
-              "wait-text hi from Wren"} +
-        Say(chat, "hi Wren") +
-        Lines{"wait-text " + RightToLeft("start please"), "screenshot lobby-host",
-              "click GameView/Panel/TeamUi/Play", "expect-log Joining Game", R"(expect-log "rewards":{)"};
+    const Lines a = Lines{"timeout 60",
+                          "wait-window MainMenu",
+                          "click-text Versus",
+                          "wait-window Versus",
+                          "click Versus/Panel/Friend",
+                          "wait-window FriendSelect",
+                          "click-text Wren",
+                          "wait-window GameView",
+                          "wait-text Start Game",
+                          "wait-text hi from Wren"} +
+                    Say(chat, "hi Wren") +
+                    Lines{"wait-text " + RightToLeft("start please"), "screenshot lobby-host",
+                          "click GameView/Panel/TeamUi/Play"} +
+                    answerTwoRounds;
     const Lines b = Lines{"timeout 60",
                           "wait-window MainMenu",
                           "wait-window GameInvite",
@@ -119,8 +136,7 @@ TEST_F(TwoPlayers, PlayACustomVersusGameTogetherFromTheLobbyToItsEnd) {
                           "wait-window GameView",
                           "wait-text Waiting for the host to start the game..."} +
                     Say(chat, "hi from Wren") + Lines{"wait-text hi Wren"} +
-                    Say(chat, RightToLeft("start please")) +
-                    Lines{"expect-log Joining Game", R"(expect-log "rewards":{)"};
+                    Say(chat, RightToLeft("start please")) + answerTwoRounds;
     const auto [ra, rb] =
         RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}}, {}, std::chrono::seconds(110));
     const auto game = JoinedGame(ra.log);
@@ -130,6 +146,11 @@ TEST_F(TwoPlayers, PlayACustomVersusGameTogetherFromTheLobbyToItsEnd) {
     EXPECT_NE(rb.log.find(R"("type":"chat/game","data":{"sender":)" + std::to_string(kestrel.userId)),
               std::string::npos)
         << "B heard A's lobby line as a push";
+    for (const auto* log : {&ra.log, &rb.log}) {
+        const bool judged = log->find(R"("type":"answer/correct")") != std::string::npos ||
+                            log->find(R"("error":"answer/incorrect")") != std::string::npos;
+        EXPECT_TRUE(judged) << "each player's answer was judged in time\n" << *log;
+    }
     EXPECT_EQ(Games(kestrel), 1);
     EXPECT_EQ(Games(wren), 1);
 }

@@ -39,6 +39,26 @@ TEST_F(MatchController, AStartJoinsWithThePlayersAndThePreGameIntroductionEndsRe
     EXPECT_TRUE(driver.IsVisible("PreGameOffer"));
 }
 
+// A restarted client gets the match and at once the round it is in: the round intro closes the
+// match-found notice before it has finished opening, which must not cost the match its members.
+TEST_F(MatchController, AStartKeepsItsMembersWhenTheRoundIntroClosesTheNoticeAtOnce) {
+    Push("game/started",
+         {{"id", GameId},
+          {"mode", 2},
+          {"players",
+           {{{"id", LocalId}, {"handle", "QuizWizard"}, {"bot", false}},
+            {{"id", 901}, {"handle", "Nova"}, {"bot", true}}}}},
+         0.05);
+    Quarvel::UI::UIManager::Instance().ToggleWindow("GameSelect", true, Quarvel::UI::DisableMode::Siblings,
+                                                    true, 0.5f);
+    Frames(1);
+    EXPECT_FALSE(driver.IsVisible("QueueFound"));
+    ASSERT_EQ(Match().players.size(), 2u);
+    EXPECT_EQ(Match().players[1].name, "Nova");
+    EXPECT_EQ(Sent("game/join").size(), 1u);
+    EXPECT_TRUE(log.Mentions("Joining Game 41, Mode: Versus"));
+}
+
 // Which modes' introductions end in "game/ready".
 struct Introduction {
     const char* name;

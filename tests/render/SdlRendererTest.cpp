@@ -295,6 +295,12 @@ TEST_F(Offscreen, WhatOpaqueShapesPaintOverIsLeftOutToTheSamePixels) {
         SDL_FreeSurface(all);
         SDL_FreeSurface(skipped);
     };
+    // Rows of a list: opaque rounded shapes over the translucent panel, each a cover of its own.
+    for (int row = 0; row < 4; ++row) {
+        Image& item = Box("Row" + std::to_string(row), {100, 40.3f + 25.1f * static_cast<float>(row)},
+                          {170.6f, 21}, "#22205A");
+        item.cornerRadius = row == 3 ? 40 : 6;  // the last one round at its ends
+    }
     same("screen-sized backdrop");
     fade.GetNode().SetSizeDelta({260, 260});
     canvas.Root().FindChild("Backdrop")->SetSizeDelta({230, 230});

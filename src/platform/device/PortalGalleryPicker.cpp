@@ -8,6 +8,7 @@
 #include <libportal/portal.h>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -37,7 +38,12 @@ struct PortalGalleryPicker::Worker {
         g_main_context_invoke_full(
             context, G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
+                // Nothing may unwind through GLib's C frames.
+                try {
+                    (*static_cast<std::function<void()>*>(data))();
+                } catch (const std::exception& failure) {
+                    Log::Error("The file dialog's thread failed: {}", failure.what());
+                }
                 return G_SOURCE_REMOVE;
             },
             call, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
@@ -113,14 +119,19 @@ PortalGalleryPicker::PortalGalleryPicker() : worker(std::make_shared<Worker>()) 
     // bus that may be slow to answer.
     std::thread([worker = worker] {
         g_main_context_push_thread_default(worker->context);
-        std::string why;
-        if (SessionOffersFileChooser(why)) {
-            worker->portal = xdp_portal_new();
-            worker->offer = worker->portal ? Offer::Yes : Offer::No;
-            Log::Info("Pictures are chosen in the desktop's file dialog");
-        } else {
+        try {
+            std::string why;
+            if (SessionOffersFileChooser(why)) {
+                worker->portal = xdp_portal_new();
+                worker->offer = worker->portal ? Offer::Yes : Offer::No;
+                Log::Info("Pictures are chosen in the desktop's file dialog");
+            } else {
+                worker->offer = Offer::No;
+                Log::Info("No file chooser portal ({}); pictures are dropped on the window", why);
+            }
+        } catch (const std::exception& failure) {
             worker->offer = Offer::No;
-            Log::Info("No file chooser portal ({}); pictures are dropped on the window", why);
+            Log::Error("The session could not be asked for a file dialog: {}", failure.what());
         }
         g_main_loop_run(worker->loop);
         g_clear_object(&worker->portal);
@@ -170,7 +181,11 @@ void PortalGalleryPicker::Open(std::uint64_t serial, const Request& request) {
             cancellable,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<OpenCall> call(static_cast<OpenCall*>(data));
-                call->report(ResultOf(reinterpret_cast<XdpPortal*>(source), result));
+                try {
+                    call->report(ResultOf(reinterpret_cast<XdpPortal*>(source), result));
+                } catch (const std::exception& failure) {
+                    Log::Error("The file dialog's answer was lost: {}", failure.what());
+                }
             },
             call);
         g_variant_unref(filters);

@@ -179,23 +179,20 @@ void SdlRenderer::Draw(Canvas& canvas) {
     height = static_cast<float>(h);
     const SDL_Color bg = ToSdl(background);
     SDL_RenderSetClipRect(renderer, nullptr);
-    cover = {};
+    covers.clear();
     if (surface && spanFills && skipCovered && CanSpanFill(surface)) {
         visited = 0;
-        FindCover(canvas.Root(), 1.0f, nullptr);
+        FindCovers(canvas.Root(), 1.0f, nullptr);
     }
-    if (cover.found) {
-        // Only the strips around the cover show the clear.
+    if (!covers.empty()) {
+        // Only what no cover paints shows the clear.
         SDL_RenderFlush(renderer);
         SDL_SetClipRect(surface, nullptr);  // the rasteriser leaves its last clip on the surface
-        const SDL_Rect& c = cover.solid;
-        const SDL_Rect strips[4] = {{0, 0, surface->w, c.y},
-                                    {0, c.y + c.h, surface->w, surface->h - c.y - c.h},
-                                    {0, c.y, c.x, c.h},
-                                    {c.x + c.w, c.y, surface->w - c.x - c.w, c.h}};
+        visited = 0;
+        std::vector<SDL_Rect> parts;
+        Uncovered({0, 0, surface->w, surface->h}, parts);
         const Uint32 fill = SDL_MapRGBA(surface->format, bg.r, bg.g, bg.b, 255);
-        for (const SDL_Rect& strip : strips)
-            if (strip.w > 0 && strip.h > 0) SDL_FillRect(surface, &strip, fill);
+        for (const SDL_Rect& part : parts) SDL_FillRect(surface, &part, fill);
     } else {
         SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(renderer);
@@ -204,7 +201,7 @@ void SdlRenderer::Draw(Canvas& canvas) {
     DrawNode(canvas.Root(), 1.0f, nullptr);
 }
 
-void SdlRenderer::FindCover(const Node& node, float alpha, const SDL_Rect* clip) {
+void SdlRenderer::FindCovers(const Node& node, float alpha, const SDL_Rect* clip) {
     // The same walk as DrawNode: what it skips, this skips; opacity and clips as it builds them.
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
     const std::size_t order = visited++;
@@ -217,14 +214,17 @@ void SdlRenderer::FindCover(const Node& node, float alpha, const SDL_Rect* clip)
     if (alpha <= 0.001f) return;
     const Image* image = node.GetComponent<Image>();
     if (image && image->Enabled() && !image->picture && image->pictureName.empty() &&
-        image->fillMethod == FillMethod::None && image->cornerRadius == 0 && !node.GetComponent<Gradient>()) {
+        image->fillMethod == FillMethod::None && image->cornerRadius >= 0 && !node.GetComponent<Gradient>()) {
         const Affine& world = node.World();
         const Color color = image->color * image->tint;
         const Vec2 size = node.RectSize();
         const float pixel = 1.0f / std::max(1e-3f, scale * std::max(world.ScaleX(), world.ScaleY()));
+        const float radius = std::min(image->cornerRadius, std::min(size.x, size.y) / 2);
         if (world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 && std::min(size.x, size.y) > pixel &&
             ToSdl(color.WithAlpha(color.a * alpha)).a == 255) {
-            // The inner outline's corners where the fill puts them; its rows and columns are solid.
+            // The inner outline's box where the fill puts it. A square fills all of it; a rounded one
+            // fills the box less its corners' rows, or less their columns, whichever is larger (the
+            // straight edges, a pixel to spare beyond each arc).
             const auto inner = Edge({0, 0}, size.x, size.y, 0, -pixel / 2, 0);
             int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
             for (const Vec2& corner : inner) {
@@ -233,13 +233,26 @@ void SdlRenderer::FindCover(const Node& node, float alpha, const SDL_Rect* clip)
                 x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
             }
             SDL_Rect solid{x0, y0, x1 - x0, y1 - y0};
+            if (radius > 0) {
+                const int across = static_cast<int>(std::ceil(radius * scale * world.a)) + 2;
+                const int down = static_cast<int>(std::ceil(radius * scale * world.d)) + 2;
+                // A pixel in from the box's other sides too: the arcs' far points are not the box's
+                // to the last bit.
+                const SDL_Rect rows{x0 + 1, y0 + down, x1 - x0 - 2, y1 - y0 - 2 * down};
+                const SDL_Rect columns{x0 + across, y0 + 1, x1 - x0 - 2 * across, y1 - y0 - 2};
+                const auto area = [](const SDL_Rect& r) {
+                    return r.w > 0 && r.h > 0 ? static_cast<long long>(r.w) * r.h : 0LL;
+                };
+                solid = area(rows) >= area(columns) ? rows : columns;
+            }
             SDL_Rect bounds = clip ? *clip : SDL_Rect{0, 0, surface->w, surface->h};
             const SDL_Rect all{0, 0, surface->w, surface->h};
             SDL_IntersectRect(&bounds, &all, &bounds);
-            if (SDL_IntersectRect(&solid, &bounds, &solid) &&
-                static_cast<long long>(solid.w) * solid.h * 2 >=
+            // Shapes of a row's size and up: below that, the cuts cost more than they save.
+            if (solid.w > 0 && solid.h > 0 && SDL_IntersectRect(&solid, &bounds, &solid) &&
+                static_cast<long long>(solid.w) * solid.h * 64 >=
                     static_cast<long long>(surface->w) * surface->h) {
-                cover = {true, order, solid};
+                covers.push_back({order, solid});
             }
         }
     }
@@ -253,25 +266,37 @@ void SdlRenderer::FindCover(const Node& node, float alpha, const SDL_Rect* clip)
         if (clip) SDL_IntersectRect(&own, clip, &own);
         childClip = &own;
     }
-    for (const auto& child : node.Children()) FindCover(*child, alpha, childClip);
+    for (const auto& child : node.Children()) FindCovers(*child, alpha, childClip);
 }
 
-int SdlRenderer::Uncovered(const SDL_Rect& clip, SDL_Rect (&parts)[4]) const {
-    SDL_Rect hidden{};
-    if (!cover.found || visited > cover.order || !SDL_IntersectRect(&clip, &cover.solid, &hidden)) {
-        parts[0] = clip;
-        return 1;
+void SdlRenderer::Uncovered(const SDL_Rect& clip, std::vector<SDL_Rect>& parts) const {
+    parts.assign(1, clip);
+    // Each cover drawn after this node cuts its rectangle out of what is left: above, below, left and
+    // right of it. Leaving a cover out only draws pixels that are painted over anyway, so past a
+    // number of pieces the rest are not cut.
+    std::vector<SDL_Rect> next;
+    for (const Cover& cover : covers) {
+        if (cover.order < visited) continue;
+        if (parts.size() > 48) break;
+        next.clear();
+        for (const SDL_Rect& part : parts) {
+            SDL_Rect hidden{};
+            if (!SDL_IntersectRect(&part, &cover.solid, &hidden)) {
+                next.push_back(part);
+                continue;
+            }
+            const int right = part.x + part.w, bottom = part.y + part.h, hiddenBottom = hidden.y + hidden.h;
+            const SDL_Rect around[4] = {
+                {part.x, part.y, part.w, hidden.y - part.y},
+                {part.x, hiddenBottom, part.w, bottom - hiddenBottom},
+                {part.x, hidden.y, hidden.x - part.x, hidden.h},
+                {hidden.x + hidden.w, hidden.y, right - hidden.x - hidden.w, hidden.h}};
+            for (const SDL_Rect& piece : around)
+                if (piece.w > 0 && piece.h > 0) next.push_back(piece);
+        }
+        parts.swap(next);
+        if (parts.empty()) return;
     }
-    // Above, below, then left and right of the hidden part, within the clip.
-    const int right = clip.x + clip.w, bottom = clip.y + clip.h, hiddenBottom = hidden.y + hidden.h;
-    const SDL_Rect around[4] = {{clip.x, clip.y, clip.w, hidden.y - clip.y},
-                                {clip.x, hiddenBottom, clip.w, bottom - hiddenBottom},
-                                {clip.x, hidden.y, hidden.x - clip.x, hidden.h},
-                                {hidden.x + hidden.w, hidden.y, right - hidden.x - hidden.w, hidden.h}};
-    int count = 0;
-    for (const SDL_Rect& part : around)
-        if (part.w > 0 && part.h > 0) parts[count++] = part;
-    return count;
 }
 
 void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) {
@@ -370,10 +395,10 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     if (size.x <= 0 || size.y <= 0 || color.a <= 0.001f) return;
     if (SoftOutlines shape; MemoryOutlines(node, image, shift, shape)) {
         // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
-        SDL_Rect parts[4];
-        const int count = Uncovered(FlushForMemory(), parts);
-        for (int i = 0; i < count; ++i)
-            FillSoftShape(surface, parts[i], shape.inner, shape.outer, ToSdl(color), hidden);
+        std::vector<SDL_Rect> parts;
+        Uncovered(FlushForMemory(), parts);
+        for (const SDL_Rect& part : parts)
+            FillSoftShape(surface, part, shape.inner, shape.outer, ToSdl(color), hidden);
         return;
     }
     const Affine world = node.World() * Affine::Translate(shift);
@@ -506,10 +531,10 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                 const SDL_FPoint corners[4] = {a.position, b.position, d.position, e.position};
                 bool blended = false;
                 if (surface && spanFills && text.pixels) {
-                    SDL_Rect parts[4];
-                    const int count = Uncovered(FlushForMemory(), parts);
-                    blended = count == 0 || BlendPicture(surface, parts[0], text.pixels, corners, sc);
-                    for (int i = 1; blended && i < count; ++i)
+                    std::vector<SDL_Rect> parts;
+                    Uncovered(FlushForMemory(), parts);
+                    blended = parts.empty() || BlendPicture(surface, parts[0], text.pixels, corners, sc);
+                    for (std::size_t i = 1; blended && i < parts.size(); ++i)
                         BlendPicture(surface, parts[i], text.pixels, corners, sc);
                 }
                 if (!blended) Mesh({a, b, d, b, e, d}, text.texture);

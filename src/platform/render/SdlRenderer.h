@@ -79,19 +79,19 @@ class SdlRenderer : public Renderer {
     SDL_FPoint ToPixels(const Affine& world, Vec2 local) const;
     // Off-screen: the rectangle drawing is clipped to, once what is queued has been drawn.
     SDL_Rect FlushForMemory();
-    // Off-screen: the last opaque upright rectangle drawn over most of the surface. Whatever is drawn
-    // before it inside it would be painted over, so it is drawn only around it, and the clear only fills
-    // what the rectangle leaves. Found by walking the tree as DrawNode does, before drawing.
+    // Off-screen: opaque upright shapes, square or rounded, of some size (a window's backdrop, a list's
+    // rows), each with a rectangle it paints at full strength. Whatever is drawn before one of them
+    // inside its rectangle would be painted over, so it is drawn only around it, and the clear only
+    // fills what none covers. Found by walking the tree as DrawNode does, before drawing.
     struct Cover {
-        bool found = false;
-        std::size_t order = 0;  // the rectangle's node in drawing order
-        SDL_Rect solid{};       // the pixels it paints at full strength
+        std::size_t order = 0;  // the shape's node in drawing order
+        SDL_Rect solid{};       // pixels it paints at full strength
     };
-    void FindCover(const Node& node, float alpha, const SDL_Rect* clip);
-    // The parts of `clip` still to draw into for the node being drawn: all of it after the cover,
-    // only what lies outside the cover before it. Returns how many of `parts` it filled.
-    int Uncovered(const SDL_Rect& clip, SDL_Rect (&parts)[4]) const;
-    Cover cover;
+    void FindCovers(const Node& node, float alpha, const SDL_Rect* clip);
+    // The parts of `clip` still to draw into for the node being drawn: what lies outside every cover
+    // drawn after it.
+    void Uncovered(const SDL_Rect& clip, std::vector<SDL_Rect>& parts) const;
+    std::vector<Cover> covers;
     std::size_t visited = 0;  // nodes reached by the current walk, in drawing order
     SDL_Texture* PictureTexture(const Image& image);
     struct Text {
