@@ -167,7 +167,8 @@ void Startup::OnAuthReply(const APIResponse& reply) {
             AccountFlow::FillMainMenu(profile, !isRegistered);
             API::Instance().OnAuthorized(true);
         },
-        false, false,
+        // The menu opens without the avatar; FillMainMenu shows it when its download arrives.
+        false, true,
         [] {
             // A refused load must not leave the player on the loading screen.
             API::Instance().OnAuthorized(false);

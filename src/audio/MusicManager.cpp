@@ -32,13 +32,21 @@ MusicManager::MusicManager() {
                         database.songs.size(), Flag(continuousPlaying), Flag(playOnStart));
 }
 
-void MusicManager::PlaySongByGroupName(const std::string& groupName, bool) {
+bool MusicManager::HoldWhileMuted(std::function<void()> request) {
+    if (volume > 0) return false;
+    held = std::move(request);
+    return true;
+}
+
+void MusicManager::PlaySongByGroupName(const std::string& groupName, bool playAfter) {
+    if (HoldWhileMuted([this, groupName, playAfter] { PlaySongByGroupName(groupName, playAfter); })) return;
     const SongGroup* group = database.GetGroup(groupName);
     if (!group) currentGroup.reset();  // a later song end then picks from the whole table
     PlaySong(group, false);
 }
 
 void MusicManager::PlaySong(const SongGroup* group, bool playAfter) {
+    if (group && HoldWhileMuted([this, group, playAfter] { PlaySong(group, playAfter); })) return;
     if (!group) {
         Platform::Log::Error("Tried to play a song from a null group - that doesn't work!");
         return;
@@ -63,6 +71,7 @@ void MusicManager::PlaySong(const SongGroup* group, bool playAfter) {
 }
 
 void MusicManager::PlaySong(std::int32_t id, bool playAfter) {
+    if (HoldWhileMuted([this, id, playAfter] { PlaySong(id, playAfter); })) return;
     const Song* found = nullptr;
     for (const auto& song : database.songs) {
         if (song.id == id) found = &song;
@@ -75,12 +84,14 @@ void MusicManager::PlaySong(std::int32_t id, bool playAfter) {
 }
 
 void MusicManager::PlaySong(bool playAfter) {
+    if (HoldWhileMuted([this, playAfter] { PlaySong(playAfter); })) return;
     std::vector<const Song*> all;
     for (const auto& song : database.songs) all.push_back(&song);
     if (const Song* song = DrawPlayable(std::move(all))) StartOrQueue(*song, playAfter);
 }
 
-void MusicManager::PlaySongBySongName(const std::string& name, bool) {
+void MusicManager::PlaySongBySongName(const std::string& name, bool playAfter) {
+    if (HoldWhileMuted([this, name, playAfter] { PlaySongBySongName(name, playAfter); })) return;
     const Song* song = database.GetSong(name);
     if (!song) {
         Platform::Log::Error("Failed to Play Song '{}' Because it doesn't exist in our song database!", name);
@@ -156,6 +167,7 @@ void MusicManager::OnSongEnded(const std::shared_ptr<SongInstance>& instance) {
 }
 
 void MusicManager::StopAll(bool fade, float fadeTime, bool kill) {
+    held = nullptr;
     const auto live = activeSongs;
     for (const auto& instance : live) {
         if (instance->Source().IsPlaying()) instance->Stop(fade, fadeTime, kill);
@@ -167,9 +179,29 @@ void MusicManager::Duck(float relativeAmount) {
 }
 
 void MusicManager::SetVolume(float amount) {
+    const bool wasMuted = volume <= 0;
     volume = amount;
+    if (amount <= 0) {
+        // Muted music costs nothing: what plays stops, and its group starts again once unmuted.
+        if (Playing()) {
+            StopAll(false, 0, true);
+            if (currentGroup) {
+                const std::string group = currentGroup->name;
+                held = [this, group] { PlaySongByGroupName(group); };
+            } else {
+                held = [this] { PlaySong(false); };
+            }
+        }
+        return;
+    }
     for (const auto& instance : activeSongs) {
         if (instance->Source().IsPlaying()) instance->SetVolume(instance->song->relativeVolume * amount);
+    }
+    if (wasMuted && held) {
+        Platform::Log::Info("Music unmuted; starting the music asked for while muted");
+        auto request = std::move(held);
+        held = nullptr;
+        request();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "audio/MusicDatabase.h"
 #include "audio/SongInstance.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ class MusicManager {
     void StopAll(bool fade, float fadeTime, bool kill);
     // Every live song's volume becomes its starting level × relativeAmount, at once.
     void Duck(float relativeAmount);
-    // The music volume; playing songs follow at once, without changing the level Duck scales.
+    // The music volume; playing songs follow at once, without changing the level Duck scales. At 0 no
+    // song is decoded or played: the last request waits and is made when the volume is raised.
     void SetVolume(float amount);
     float Volume() const { return volume; }
     bool Playing() const;
@@ -59,6 +61,8 @@ class MusicManager {
     MusicManager();
     // Draws among the songs whose clips load, so a broken song is never picked; none when none loads.
     const Song* DrawPlayable(std::vector<const Song*> candidates) const;
+    // While muted, keeps the request for when the volume is raised; false when not muted.
+    bool HoldWhileMuted(std::function<void()> request);
     void StartOrQueue(const Song& song, bool playAfter);
     bool StartSong(const Song& song);
     void OnSongEnded(const std::shared_ptr<SongInstance>& instance);
@@ -69,6 +73,7 @@ class MusicManager {
     std::vector<const Song*> queuedSongs;
     float volume = 0;
     std::vector<std::shared_ptr<SongInstance>> activeSongs;
+    std::function<void()> held;
 };
 
 }  // namespace Quarvel::Audio::Music

@@ -158,6 +158,31 @@ TEST_F(MusicManagerTest, DuckingScalesTheStartingLevelAndVolumeChangesApplyAtOnc
     EXPECT_FLOAT_EQ(music().Volume(), 0.5f);
 }
 
+// Muted music is neither decoded nor played; the request waits for the volume to come up, and a stop
+// in between drops it.
+TEST_F(MusicManagerTest, MutedMusicDecodesNothingAndStartsWhenTheVolumeIsRaised) {
+    music().SetVolume(0);
+    music().PlaySongByGroupName("lobby");
+    Frames(music(), 1000);
+    EXPECT_TRUE(music().ActiveSongs().empty());
+    EXPECT_EQ(loads["lobby_a.ogg"], 0) << "nothing decoded while muted";
+
+    music().SetVolume(0.5f);
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"lobby_a"}));
+    Frames(music(), 1000);
+    EXPECT_FLOAT_EQ(music().ActiveSongs()[0]->Source().Volume(), 0.5f);
+
+    music().SetVolume(0);  // muting what plays stops it; its group comes back with the volume
+    EXPECT_TRUE(music().ActiveSongs().empty());
+    music().SetVolume(1);
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"lobby_a"}));
+
+    music().SetVolume(0);
+    music().StopAll(false, 0, true);
+    music().SetVolume(1);
+    EXPECT_TRUE(music().ActiveSongs().empty()) << "a stop while muted is not undone by unmuting";
+}
+
 TEST_F(MusicManagerTest, DuckingDuringTheFadeInHoldsTheDuckedLevel) {
     music().PlaySongByGroupName("lobby");
     Frames(music(), 300);

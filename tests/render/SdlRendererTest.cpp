@@ -466,3 +466,21 @@ TEST_F(Offscreen, TextNotDrawnForAWhileGivesItsTextureBack) {
     EXPECT_GT(inked, 50);
     SDL_FreeSurface(s);
 }
+
+// Sizes tried once (text shrinking to fit) are closed after a while; what is still drawn stays open,
+// and a closed size measures the same when it is opened again.
+TEST(SdlFontMetricsTest, SizesUnusedForAWhileAreClosedAndReopenTheSame) {
+    auto time = Testing::FakeTime::Install();
+    Platform::SdlFontMetrics metrics;
+    const float wide = metrics.Width("Joining Game", 31, true);
+    ASSERT_GT(wide, 0);
+    for (int size = 20; size < 30; ++size) metrics.Width("Joining Game", static_cast<float>(size), false);
+    EXPECT_EQ(metrics.OpenFonts(), 11u);
+    for (int second = 0; second < 11; ++second) {
+        time->Advance(std::chrono::milliseconds(1000));
+        metrics.Width("12:59", 24, false);  // a clock redrawn every second
+    }
+    EXPECT_EQ(metrics.OpenFonts(), 1u);
+    EXPECT_FLOAT_EQ(metrics.Width("Joining Game", 31, true), wide);
+    EXPECT_EQ(metrics.OpenFonts(), 2u);
+}

@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 
 #include "http/FakeHttpsClient.h"
+#include "http/TestPicture.h"
 #include "net/API.h"
 #include "net/FakeSocketFactory.h"
 #include "persist/Player.h"
@@ -14,6 +15,7 @@
 #include "platform/net/HttpsClient.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/HeadlessRenderer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiDriver.h"
 #include "shell/UIManager.h"
 #include "support/FakeTime.h"
@@ -298,12 +300,18 @@ TEST_P(SignedIn, OpensTheMainMenuWithTheProfileAndResumesTheGame) {
     EXPECT_EQ(load["data"]["accountId"], 5);
     Answer(*socket, "account/load",
            {{"type", "account/loaded"}, {"data", {{"id", 5}, {"name", "Ada"}, {"onlineFriends", 2}}}});
-    EXPECT_FALSE(driver.IsVisible("MainMenu")) << "sign-in waits for the avatar";
-    ASSERT_EQ(https->requests.size(), 1u);
-    https->Fail(0, "refused");
+    // The menu opens at once; the avatar fills in when its download arrives.
     Frames(2);
     EXPECT_TRUE(driver.IsVisible("MainMenu"));
     EXPECT_EQ(driver.Text("MainMenu/TopBar/UserName"), "Ada");
+    ASSERT_EQ(https->requests.size(), 1u) << "the avatar's download";
+    const auto* avatar = driver.Find("MainMenu/TopBar/AvatarRing/Avatar");
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(avatar->GetComponent<Platform::Image>(), nullptr);
+    EXPECT_EQ(avatar->GetComponent<Platform::Image>()->picture, nullptr);
+    https->Succeed(0, Testing::TestPng(4, 4));
+    Frames(1);
+    EXPECT_NE(avatar->GetComponent<Platform::Image>()->picture, nullptr);
     EXPECT_TRUE(driver.IsVisible("MainMenu/TopBar/Register")) << "the account is not registered";
     EXPECT_FALSE(driver.IsVisible("Start"));
     EXPECT_FALSE(driver.IsVisible("Loading"));

@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Time.h"
 
 #include <cmath>
 
@@ -10,8 +11,8 @@ namespace Platform {
 
 SdlFontMetrics::~SdlFontMetrics() {
     if (TTF_WasInit() == 0) return;
-    for (auto& [key, font] : fonts) {
-        if (font) TTF_CloseFont(font);
+    for (auto& [key, open] : fonts) {
+        if (open.font) TTF_CloseFont(open.font);
     }
 }
 
@@ -21,17 +22,38 @@ std::string SdlFontMetrics::FontPath(bool bold) {
     return folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 
+void SdlFontMetrics::CloseUnused(std::int64_t now) const {
+    // At most once a second: the walk is over every open size.
+    if (now - sweptAt < 1000) return;
+    sweptAt = now;
+    const auto keep = static_cast<std::int64_t>(fontKeepSeconds * 1000);
+    for (auto it = fonts.begin(); it != fonts.end();) {
+        // A size that failed to open stays failed: no new error line every few seconds.
+        if (!it->second.font || now - it->second.usedAt < keep) {
+            ++it;
+            continue;
+        }
+        TTF_CloseFont(it->second.font);
+        it = fonts.erase(it);
+    }
+}
+
 TTF_Font* SdlFontMetrics::Font(int pixelSize, bool bold) const {
     pixelSize = std::max(1, pixelSize);
+    const std::int64_t now = Time::Instance().SteadyMillis();
+    CloseUnused(now);
     const auto key = std::make_pair(pixelSize, bold);
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    if (auto it = fonts.find(key); it != fonts.end()) {
+        it->second.usedAt = now;
+        return it->second.font;
+    }
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         Log::Error("Font system failed to start: {}", TTF_GetError());
-        return fonts[key] = nullptr;
+        return (fonts[key] = {nullptr, now}).font;
     }
     TTF_Font* font = TTF_OpenFont(FontPath(bold).c_str(), pixelSize);
     if (!font) Log::Error("Font failed to open: {} {}", FontPath(bold), TTF_GetError());
-    return fonts[key] = font;
+    return (fonts[key] = {font, now}).font;
 }
 
 float SdlFontMetrics::Width(std::string_view utf8, float size, bool bold) const {
