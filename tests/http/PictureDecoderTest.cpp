@@ -107,6 +107,12 @@ TEST(PictureDecoder, DecodesOnlyPngAndJpeg) {
         {"png start, svg inside", pngThenSvg, 0, "Not a picture"},
         {"huge header", PngClaiming(1u << 31, 1u << 31), 0, "out of bounds"},
         {"jpeg cut short", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20), 0, "Not a picture"},
+        // A stray byte before a frame header for 4097 × 4097: the decoder would skip it and allocate.
+        {"frame behind junk",
+         {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x04, 0x00, 0x00, 0x00, 0xff, 0xc0, 0x00, 0x11, 0x08, 0x10, 0x01,
+          0x10, 0x01, 0x03},
+         0,
+         "its header gives no size"},
         {"three bytes", std::vector<std::uint8_t>(png.begin(), png.begin() + 3), 0, "not a PNG or JPEG"},
     };
     for (const auto& c : cases) {

@@ -24,7 +24,7 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
 }
 
 // The size a PNG or JPEG header declares, read before anything is decoded; nothing for other formats
-// or a header cut short (the decoder then has its say).
+// or a header cut short or malformed.
 std::optional<Size> DeclaredSize(std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= 24 && std::memcmp(bytes.data(), png, sizeof png) == 0)
@@ -89,7 +89,11 @@ std::optional<Picture> PictureDecoder::Decode(std::span<const std::uint8_t> byte
     if (bytes.size() > INT_MAX) return Refuse(error, "Picture data too large");
     const Format format = FormatOf(bytes);
     if (format == Format::None) return Refuse(error, "Not a picture: not a PNG or JPEG picture");
-    if (const auto declared = DeclaredSize(bytes); declared && !Fits(declared->width, declared->height))
+    // No size found in the header, no decoding: the decoder may skip what the walk above stops at,
+    // and find a size only after allocating for it.
+    const auto declared = DeclaredSize(bytes);
+    if (!declared) return Refuse(error, "Not a picture: its header gives no size");
+    if (!Fits(declared->width, declared->height))
         return Refuse(error,
                       fmt::format("Picture of {}x{} is out of bounds", declared->width, declared->height));
 
