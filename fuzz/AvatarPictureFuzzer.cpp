@@ -1,10 +1,13 @@
-// A file the player picks as an avatar, through the picture preparation. Whatever the file holds:
+// A file the player picks as an avatar, through the picture preparation, and the same bytes as a
+// downloaded picture through the picture decoder. Whatever they hold:
 // - nothing crashes, and a picture of more pixels than the limit is never decoded (the decoder's
 //   allocation would trip the fuzzer's memory limit first);
 // - what is accepted is a square of at most the avatar's side, its PNG within the upload limit, and
-//   the PNG decodes to that same square.
+//   the PNG decodes to that same square;
+// - a decoded download is within the decoder's side limit and has all its pixels.
 #include "platform/core/Log.h"
 #include "platform/device/AvatarPicture.h"
+#include "platform/net/PictureDecoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -49,6 +52,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (const auto downloaded = Platform::PictureDecoder::Decode({data, size})) {
+        if (downloaded->width < 1 || downloaded->height < 1 ||
+            downloaded->width > Platform::PictureDecoder::MaxSide ||
+            downloaded->height > Platform::PictureDecoder::MaxSide)
+            Fail("a downloaded picture is out of bounds");
+        if (downloaded->rgba.size() !=
+            static_cast<std::size_t>(downloaded->width) * static_cast<std::size_t>(downloaded->height) * 4)
+            Fail("a downloaded picture lacks pixels");
+    }
     if (file.empty()) return 0;
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -253,7 +253,13 @@ void API::Dispatch(const APIResponse& response) {
         std::lock_guard guard(registryLock);
         if (auto request = messages.find(response.id);
             request != messages.end() && request->second.callback) {
-            target = request->second.callback;
+            // One reply per request: the request leaves the registry with it.
+            target = std::move(request->second.callback);
+            messages.erase(request);
+            answered.insert(response.id);
+        } else if (answered.contains(response.id)) {
+            Log::Warning("Dropped a repeated reply to request {}", response.id);
+            return;
         } else if (!response.type.empty()) {
             if (auto handler = messageHandlers.find(response.type); handler != messageHandlers.end())
                 target = handler->second;

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,11 @@ class API {
     std::string lastUri;
     std::shared_ptr<Platform::WebSocketFactory> socketFactory;
 
-    std::mutex registryLock;  // guards messages, messageHandlers
+    std::mutex registryLock;  // guards messages, answered, messageHandlers
     std::map<std::int32_t, APIMessage> messages;
+    // Requests whose callback has had its reply: a repeated reply must not run it again (a purchase
+    // credited twice), nor pass for a push of its type.
+    std::set<std::int32_t> answered;
     std::map<std::string, Handler> messageHandlers;
 
     std::mutex callbackLock;  // guards the three hook callbacks

@@ -38,6 +38,9 @@ void Window::Fade(float time, float from, float to, std::function<void()> onDone
     Setup();
     PassTaps(to <= 0);
     if (canvas->Alpha() == to) {
+        // A fade the other way started this frame has not moved the opacity yet; left running, it
+        // would end the window that is being shown again.
+        fadeTweener.Kill();
         if (onDone) onDone();
         return;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -58,6 +59,74 @@ TEST(PictureDecoder, RefusesWhatIsNoPictureOrIsOutOfBounds) {
         std::string error;
         EXPECT_FALSE(PictureDecoder::Decode(c.bytes, &error)) << c.what;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// A 2 × 2 JPEG made on the spot.
+std::vector<std::uint8_t> TestJpeg() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 200, 0, 255));
+    std::vector<std::uint8_t> bytes(64 * 1024);
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_EQ(IMG_SaveJPG_RW(surface, out, 0, 90), 0) << IMG_GetError();
+    bytes.resize(static_cast<std::size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+// Only the PNG and JPEG decoders are reached by a download: the others SDL_image would sniff out
+// (GIF, vector pictures) are refused before any decoder sees the bytes.
+TEST(PictureDecoder, DecodesOnlyPngAndJpeg) {
+    const auto png = Testing::TestPng(3, 2);
+    const auto jpeg = TestJpeg();
+    // A whole 1 × 1 GIF.
+    const std::vector<std::uint8_t> gif = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01,
+                                           0x00, 0x80, 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00,
+                                           0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                           0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    const auto svg = Bytes(
+        "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" "
+        "height=\"4\"><rect width=\"4\" height=\"4\" fill=\"red\"/></svg>");
+    auto pngThenSvg = std::vector<std::uint8_t>(png.begin(), png.begin() + 33);  // signature and header
+    pngThenSvg.insert(pngThenSvg.end(), svg.begin(), svg.end());
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int width;  // 0: refused
+        const char* error;
+    } cases[] = {
+        {"png", png, 3, ""},
+        {"jpeg", jpeg, 2, ""},
+        {"gif", gif, 0, "not a PNG or JPEG"},
+        {"svg", svg, 0, "not a PNG or JPEG"},
+        {"png start, svg inside", pngThenSvg, 0, "Not a picture"},
+        {"huge header", PngClaiming(1u << 31, 1u << 31), 0, "out of bounds"},
+        {"jpeg cut short", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 20), 0, "Not a picture"},
+        // A stray byte before a frame header for 4097 × 4097: the decoder would skip it and allocate.
+        {"frame behind junk",
+         {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x04, 0x00, 0x00, 0x00, 0xff, 0xc0, 0x00, 0x11, 0x08, 0x10, 0x01,
+          0x10, 0x01, 0x03},
+         0,
+         "its header gives no size"},
+        {"three bytes", std::vector<std::uint8_t>(png.begin(), png.begin() + 3), 0, "not a PNG or JPEG"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto picture = PictureDecoder::Decode(c.bytes, &error);
+        if (c.width == 0) {
+            EXPECT_FALSE(picture) << c.what;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        } else {
+            ASSERT_TRUE(picture) << c.what << ": " << error;
+            EXPECT_EQ(picture->width, c.width) << c.what;
+            EXPECT_EQ(picture->rgba.size(), static_cast<std::size_t>(c.width * picture->height * 4))
+                << c.what;
+        }
     }
 }
 

@@ -33,7 +33,7 @@ TEST_F(APIDispatchTest, IdsCountFromOneAndEnvelopesKeepTheirMemberOrder) {
                               }));
 }
 
-TEST_F(APIDispatchTest, RepliesGoToTheirCallbackBeforeAnyHandlerAndRepeatedIdsGoThereAgain) {
+TEST_F(APIDispatchTest, RepliesGoToTheirCallbackBeforeAnyHandler) {
     auto socket = ConnectAndOpen();
     int handled = 0;
     Api().RegisterHandler("account/authorized", [&](const APIResponse&) { ++handled; });
@@ -42,14 +42,69 @@ TEST_F(APIDispatchTest, RepliesGoToTheirCallbackBeforeAnyHandlerAndRepeatedIdsGo
     auth.Send([&](const APIResponse& r) { replies.push_back(r); });
 
     socket->Receive(R"({"id":1,"type":"account/authorized","data":{"registered":false}})");
-    socket->Receive(R"({"id":1,"type":"account/authorized"})");
     Drain();
 
-    ASSERT_EQ(replies.size(), 2u);
+    ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].type, "account/authorized");
     EXPECT_EQ(Quarvel::API::DataReader::Bool(Quarvel::API::DataReader::Data(replies[0]), "registered"),
               false);
     EXPECT_EQ(handled, 0);
+}
+
+// A request is answered once: a reply the server sends again (or a second frame with its id) runs
+// the callback no second time and is no push of its type either.
+TEST_F(APIDispatchTest, ARepeatedReplyReachesNeitherItsCallbackNorAHandler) {
+    const struct {
+        const char* what;
+        std::vector<std::string> frames;  // replies to request 1 (purchase/buy) and 2 (game/load)
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"reply twice",
+         {R"({"id":1,"type":"purchase/buy","data":{"n":"a"}})",
+          R"({"id":1,"type":"purchase/buy","data":{"n":"b"}})"},
+         {"1:a"}},
+        {"error twice",
+         {R"({"id":1,"error":"purchase/funds"})", R"({"id":1,"error":"purchase/funds"})"},
+         {"1:!"}},
+        {"interleaved",
+         {R"({"id":2,"type":"game/load","data":{"n":"a"}})",
+          R"({"id":1,"type":"purchase/buy","data":{"n":"b"}})",
+          R"({"id":2,"type":"game/load","data":{"n":"c"}})",
+          R"({"id":1,"type":"purchase/buy","data":{"n":"d"}})"},
+         {"2:a", "1:b"}},
+        {"pushes still arrive",
+         {R"({"id":1,"type":"purchase/buy","data":{"n":"a"}})",
+          R"({"type":"purchase/buy","data":{"n":"push"}})",
+          R"({"id":1,"type":"purchase/buy","data":{"n":"again"}})"},
+         {"1:a", "push:push"}},
+    };
+    auto socket = ConnectAndOpen();
+    std::vector<std::string> got;
+    const auto note = [&](std::string who) {
+        return [&got, who](const APIResponse& r) {
+            got.push_back(who + ":" + (r.isError ? "!" : r.data.count("n") ? r.data.at("n") : "?"));
+        };
+    };
+    Api().RegisterHandler("purchase/buy", note("push"));
+    Api().RegisterHandler("game/load", note("push"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        got.clear();
+        APIMessage buy("purchase/buy", {{"item", 3}});
+        buy.Send(note("1"));
+        APIMessage load("game/load", {{"game", 4}});
+        load.Send(note("2"));
+        for (std::string frame : c.frames) {
+            // "id":1 and "id":2 stand for this case's two requests.
+            for (const auto& [from, to] :
+                 {std::pair{R"("id":1,)", buy.Id()}, std::pair{R"("id":2,)", load.Id()}})
+                if (const auto at = frame.find(from); at != std::string::npos)
+                    frame.replace(at, std::string_view(from).size(), "\"id\":" + std::to_string(to) + ",");
+            socket->Receive(frame);
+        }
+        Drain();
+        EXPECT_EQ(got, c.expected);
+    }
 }
 
 TEST_F(APIDispatchTest, PushesAndRepliesWithoutCallbackGoToTheHandlerOfTheirType) {

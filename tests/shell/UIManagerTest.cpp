@@ -203,6 +203,32 @@ TEST(UIManager, ReopeningDuringAFadeOutKeepsTheWindowOpen) {
     EXPECT_EQ(s.store.Opacity(), 1);
 }
 
+// Toggled off with a fade and on again before a frame ran: the fade out has not moved the opacity,
+// and must not close the window when it would have ended.
+TEST(UIManager, ReopeningInTheFrameOfAFadeOutKeepsTheWindowOpen) {
+    const struct {
+        const char* what;
+        bool fadeIn;
+        DisableMode mode;
+    } cases[] = {
+        {"fading in", true, DisableMode::None},
+        {"shown at once", false, DisableMode::None},
+        {"fading in, siblings closed", true, DisableMode::Siblings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuTree s;
+        s.OpenAll({"Store"});
+        s.Manager().ToggleWindow("Store", false, DisableMode::None, true, 0.5f);
+        s.Manager().ToggleWindow("Store", true, c.mode, c.fadeIn, 0.5f);
+        s.Run(1.0);
+        EXPECT_TRUE(s.store.Active());
+        EXPECT_TRUE(s.store.GetNode().ActiveSelf());
+        EXPECT_EQ(s.store.Opacity(), 1);
+        EXPECT_FALSE(s.store.Closing());
+    }
+}
+
 TEST(UIManager, RefusalsAreLoggedAndChangeNothing) {
     MenuTree s;
     Testing::LogLines log;

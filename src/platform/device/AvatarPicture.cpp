@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Platform {
@@ -188,12 +189,12 @@ AvatarPicture::Header AvatarPicture::ReadHeader(const std::string& path) {
         const std::size_t n = std::strlen(magic);
         return got >= at + n && std::memcmp(head.data() + at, magic, n) == 0;
     };
-    if (starts("\x89PNG\r\n\x1a\n") && got >= 24 && starts("IHDR", 12)) {
+    const auto format = PictureDecoder::FormatOf(std::span(head.data(), got));
+    if (format == Format::Png && got >= 24 && starts("IHDR", 12)) {
         header.format = Format::Png;
         header.width = Be32(&head[16]);
         header.height = Be32(&head[20]);
-    } else if (got >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff &&
-               JpegSize(file, header.width, header.height, header.orientation)) {
+    } else if (format == Format::Jpeg && JpegSize(file, header.width, header.height, header.orientation)) {
         header.format = Format::Jpeg;
     }
     return header;
@@ -275,9 +276,7 @@ AvatarPicture AvatarPicture::Prepare(const std::string& path, const AvatarLimits
 
     SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
     if (!stream) return Refused(std::move(result), Problem::Unreadable, SDL_GetError());
-    // Decoded by the loader of the type its header named, which sniffs for no other: the general
-    // loader hands bytes that merely contain "<svg" to its vector decoder.
-    Surface decoded(format == Format::Png ? IMG_LoadPNG_RW(stream) : IMG_LoadJPG_RW(stream), SDL_FreeSurface);
+    Surface decoded(PictureDecoder::DecodeAs(format, stream), SDL_FreeSurface);
     SDL_RWclose(stream);
     if (!decoded) return Refused(std::move(result), Problem::Broken, IMG_GetError());
     // The decoder's size is the one that counts; a header that lied is caught here at the latest.

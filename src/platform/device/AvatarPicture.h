@@ -5,6 +5,7 @@
 // main thread. Safe on any thread.
 #pragma once
 
+#include "platform/net/PictureDecoder.h"
 #include "platform/ui/Picture.h"
 
 #include <cstddef>
@@ -47,9 +48,8 @@ struct AvatarPicture {
     bool Ok() const { return problem == Problem::None; }
 
     static AvatarPicture Prepare(const std::string& path, const AvatarLimits& limits = {});
-    // PNG and JPEG only: what phones and cameras write, and the fewer decoders a picked file reaches
-    // the better (a GIF's decoder was found to free memory it never allocated).
-    enum class Format { None, Png, Jpeg };
+    // PNG and JPEG only, the formats every decoded picture is kept to.
+    using Format = PictureDecoder::Format;
     struct Header {
         Format format = Format::None;  // None: neither, or the header is cut short
         std::uint32_t width = 0, height = 0;

@@ -1,4 +1,4 @@
-// PictureDecoder: SDL_image decoding with a size check before and after.
+// PictureDecoder: PNG and JPEG decoding with a size check before and after.
 #include "platform/net/PictureDecoder.h"
 
 #include <SDL.h>
@@ -24,7 +24,7 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
 }
 
 // The size a PNG or JPEG header declares, read before anything is decoded; nothing for other formats
-// or a header cut short (the decoder then has its say).
+// or a header cut short or malformed.
 std::optional<Size> DeclaredSize(std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= 24 && std::memcmp(bytes.data(), png, sizeof png) == 0)
@@ -64,16 +64,43 @@ std::optional<Picture> Refuse(std::string* error, std::string text) {
 
 }  // namespace
 
+PictureDecoder::Format PictureDecoder::FormatOf(std::span<const std::uint8_t> head) {
+    static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (head.size() >= sizeof png && std::memcmp(head.data(), png, sizeof png) == 0) return Format::Png;
+    if (head.size() >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) return Format::Jpeg;
+    return Format::None;
+}
+
+SDL_Surface* PictureDecoder::DecodeAs(Format format, SDL_RWops* stream) {
+    switch (format) {
+        case Format::Png:
+            return IMG_LoadPNG_RW(stream);
+        case Format::Jpeg:
+            return IMG_LoadJPG_RW(stream);
+        case Format::None:
+            break;
+    }
+    IMG_SetError("not a PNG or JPEG picture");
+    return nullptr;
+}
+
 std::optional<Picture> PictureDecoder::Decode(std::span<const std::uint8_t> bytes, std::string* error) {
     if (bytes.empty()) return Refuse(error, "No picture data");
     if (bytes.size() > INT_MAX) return Refuse(error, "Picture data too large");
-    if (const auto declared = DeclaredSize(bytes); declared && !Fits(declared->width, declared->height))
+    const Format format = FormatOf(bytes);
+    if (format == Format::None) return Refuse(error, "Not a picture: not a PNG or JPEG picture");
+    // No size found in the header, no decoding: the decoder may skip what the walk above stops at,
+    // and find a size only after allocating for it.
+    const auto declared = DeclaredSize(bytes);
+    if (!declared) return Refuse(error, "Not a picture: its header gives no size");
+    if (!Fits(declared->width, declared->height))
         return Refuse(error,
                       fmt::format("Picture of {}x{} is out of bounds", declared->width, declared->height));
 
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!stream) return Refuse(error, SDL_GetError());
-    SDL_Surface* decoded = IMG_Load_RW(stream, 1);
+    SDL_Surface* decoded = DecodeAs(format, stream);
+    SDL_RWclose(stream);
     if (!decoded) return Refuse(error, fmt::format("Not a picture: {}", IMG_GetError()));
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> source(decoded, SDL_FreeSurface);
     if (!Fits(static_cast<std::uint32_t>(source->w), static_cast<std::uint32_t>(source->h)))
