@@ -2,10 +2,9 @@
 // answers wrong in a Battle, declines the offer instead of tapping into the gem store, is out, and
 // goes through the post-game back to the menu.
 #include "e2e/GuestRun.h"
+#include "e2e/ServerStore.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <string>
 
@@ -17,18 +16,7 @@ class AutoplayRevive : public Testing::GuestRun {
         server.SetExtraArgs("--round-intro 10000 --rounds 3");
         GuestRun::SetUp();
     }
-    // The server reads every account from its store, so the change holds from its next request on.
-    void Store(const std::string& sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((server.DataDir() + "/vorlo.db").c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 2000);
-        char* error = nullptr;
-        const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string why = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(result, SQLITE_OK) << why;
-    }
+    void Store(const std::string& sql) { ASSERT_EQ(Testing::WriteServerStore(server.DataDir(), sql), ""); }
 };
 
 TEST_F(AutoplayRevive, ABotWithNoGemsDeclinesTheReviveAndEndsOnThePostGame) {

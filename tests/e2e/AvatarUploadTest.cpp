@@ -3,12 +3,12 @@
 // no picture, is told so and nothing is sent; then she picks a PNG file, which is cropped, scaled,
 // encoded and uploaded and shows on her profile at once. Once the server holds it, Wren, her friend,
 // opens "Friends" and sees it on her row.
+#include "e2e/ServerStore.h"
 #include "e2e/TwoClients.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <array>
 #include <filesystem>
@@ -62,19 +62,7 @@ bool NearTeal(const std::array<int, 3>& c) {
 
 class AvatarUploadEndToEnd : public Testing::TwoClients {
   protected:
-    // Runs the statement on the server's store on a connection of the test's own; the server reads
-    // every account from the store, so the change holds from its next request on.
-    void Store(const std::string& sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((server.DataDir() + "/vorlo.db").c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 2000);
-        char* error = nullptr;
-        const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string why = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(result, SQLITE_OK) << why;
-    }
+    void Store(const std::string& sql) { ASSERT_EQ(Testing::WriteServerStore(server.DataDir(), sql), ""); }
 };
 
 TEST_F(AvatarUploadEndToEnd, AnAvatarUploadedFromAPngFileShowsOnTheFriendsRow) {
