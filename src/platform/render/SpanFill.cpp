@@ -322,12 +322,17 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
             n.inverse = 1.0 / static_cast<double>(n.area);
             near.push_back(n);
         }
-        const auto fade = [&](int first, int end) {
+        const auto fade = [&, opaque = source.Opaque()](int first, int end) {
             for (int x = std::max(first, left); x < std::min(end, right); ++x) {
                 if (x >= hiddenFirst && x < hiddenEnd) continue;
                 for (const Near& n : near) {
                     if (x < n.first || x > n.last) continue;
-                    BlendRun(row + x, 1, source, n.Alpha(x));
+                    // One pixel as BlendRun blends it, without the call.
+                    const Uint32 alpha = n.Alpha(x);
+                    if (alpha >= 255)
+                        row[x] = opaque;
+                    else if (alpha > 0)
+                        row[x] = Blend(row[x], 255 - alpha, source.Add(alpha));
                     break;
                 }
             }
