@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VORLO_WIDE_BLEND 1
+#endif
 
 namespace Platform {
 
@@ -25,10 +29,11 @@ struct Crossings {
     int top = 0;
     std::vector<float> left, right;
 
-    Crossings(const std::vector<SDL_Point>& outline, int top, int bottom)
-        : top(top),
-          left(static_cast<std::size_t>(std::max(0, bottom - top)), 1e9f),
-          right(left.size(), -1e9f) {
+    // Reuses the rows of the last outline: shapes are drawn by the hundred every frame.
+    void Reset(const std::vector<SDL_Point>& outline, int top, int bottom) {
+        this->top = top;
+        left.assign(static_cast<std::size_t>(std::max(0, bottom - top)), 1e9f);
+        right.assign(left.size(), -1e9f);
         for (std::size_t i = 0; i < outline.size(); ++i) {
             const SDL_Point a = outline[i], b = outline[(i + 1) % outline.size()];
             if (a.y == b.y) continue;
@@ -134,6 +139,26 @@ struct Source {
     }
 };
 
+#if defined(VORLO_WIDE_BLEND)
+// Eight pixels at a time where the processor has the wider registers: the same lanes as the four-pixel
+// loop below (unpacking and packing stay within each half), so the same pixels. Returns how many it did.
+__attribute__((target("avx2"))) int BlendEight(Uint32* pixels, int count, Uint32 keep, Uint32 add) {
+    const __m256i zero = _mm256_setzero_si256(), keeps = _mm256_set1_epi16(static_cast<short>(keep)),
+                  adds = _mm256_set1_epi32(static_cast<int>(add));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        const __m256i low = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keeps), 8);
+        const __m256i high = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keeps), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i),
+                            _mm256_add_epi8(_mm256_packus_epi16(low, high), adds));
+    }
+    return i;
+}
+
+const bool wideBlend = __builtin_cpu_supports("avx2");
+#endif
+
 void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
     if (count <= 0 || alpha == 0) return;
     if (alpha >= 255) {
@@ -142,6 +167,9 @@ void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
     }
     const Uint32 keep = 255 - alpha, add = source.Add(alpha);
     int i = 0;
+#if defined(VORLO_WIDE_BLEND)
+    if (wideBlend && count >= 8) i = BlendEight(pixels, count, keep, add);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time, each channel widened to 16 bits: the same products and shifts as Blend.
     const __m128i zero = _mm_setzero_si128(), keeps = _mm_set1_epi16(static_cast<short>(keep)),
@@ -171,13 +199,19 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
     SDL_Rect area{0, 0, surface->w, surface->h};
     if (!SDL_IntersectRect(&area, &clip, &area)) return;
-    std::vector<SDL_Point> in, out;
+    // Scratch kept from one shape to the next, so that drawing allocates nothing once warm.
+    thread_local std::vector<SDL_Point> in, out, hiddenIn, hiddenOut;
+    thread_local std::vector<RimTriangle> rim;
+    thread_local std::vector<std::size_t> byTop, reach;
+    thread_local Crossings outRows, inRows, hiddenOutRows, hiddenInRows;
+    in.clear();
+    out.clear();
     for (std::size_t i = 0; i < inner.size(); ++i) {
         in.push_back(Snap(inner[i]));
         out.push_back(Snap(outer[i]));
     }
     // The rim: a quad between each pair of neighbouring points, cut as the mesh cuts it.
-    std::vector<RimTriangle> rim;
+    rim.clear();
     int top = out[0].y, bottom = out[0].y;
     for (std::size_t i = 0; i < in.size(); ++i) {
         const std::size_t j = (i + 1) % in.size();
@@ -191,16 +225,19 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
 
     const int left = area.x, right = area.x + area.w;
     const int first = std::max(area.y, top), end = std::min(area.y + area.h, bottom);
-    const Crossings outRows(out, first, end), inRows(in, first, end);
+    outRows.Reset(out, first, end);
+    inRows.Reset(in, first, end);
     // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
-    std::vector<SDL_Point> hiddenIn, hiddenOut;
+    hiddenIn.clear();
+    hiddenOut.clear();
     if (hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3) {
         for (std::size_t i = 0; i < hidden->inner.size(); ++i) {
             hiddenIn.push_back(Snap(hidden->inner[i]));
             hiddenOut.push_back(Snap(hidden->outer[i]));
         }
     }
-    const Crossings hiddenOutRows(hiddenOut, first, end), hiddenInRows(hiddenIn, first, end);
+    hiddenOutRows.Reset(hiddenOut, first, end);
+    hiddenInRows.Reset(hiddenIn, first, end);
     const auto solidRun = [](const Crossings& outer, const Crossings& inner, int y, int& from, int& to) {
         int outFirst = 0, outEnd = 0;
         if (!outer.Span(y, outFirst, outEnd)) return false;
@@ -226,14 +263,16 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
         }
     };
     // Triangles join the set at their top row and leave it at their bottom one.
-    std::vector<std::size_t> byTop(rim.size());
+    // Ties keep rim order, as a stable sort would, without its buffer.
+    byTop.resize(rim.size());
     for (std::size_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
-    std::stable_sort(byTop.begin(), byTop.end(),
-                     [&](std::size_t a, std::size_t b) { return rim[a].top < rim[b].top; });
+    std::sort(byTop.begin(), byTop.end(), [&](std::size_t a, std::size_t b) {
+        return rim[a].top != rim[b].top ? rim[a].top < rim[b].top : a < b;
+    });
     std::size_t joined = 0;
-    int leaving = INT_MAX;           // the first bottom row among those in the set
-    std::vector<std::size_t> reach;  // rim order
-    std::vector<Near> near;
+    int leaving = INT_MAX;  // the first bottom row among those in the set
+    reach.clear();          // rim order
+    thread_local std::vector<Near> near;
     for (int y = first; y < end; ++y) {
         for (; joined < byTop.size() && rim[byTop[joined]].top <= y; ++joined) {
             const std::size_t index = byTop[joined];
@@ -283,12 +322,17 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
             n.inverse = 1.0 / static_cast<double>(n.area);
             near.push_back(n);
         }
-        const auto fade = [&](int first, int end) {
+        const auto fade = [&, opaque = source.Opaque()](int first, int end) {
             for (int x = std::max(first, left); x < std::min(end, right); ++x) {
                 if (x >= hiddenFirst && x < hiddenEnd) continue;
                 for (const Near& n : near) {
                     if (x < n.first || x > n.last) continue;
-                    BlendRun(row + x, 1, source, n.Alpha(x));
+                    // One pixel as BlendRun blends it, without the call.
+                    const Uint32 alpha = n.Alpha(x);
+                    if (alpha >= 255)
+                        row[x] = opaque;
+                    else if (alpha > 0)
+                        row[x] = Blend(row[x], 255 - alpha, source.Add(alpha));
                     break;
                 }
             }
