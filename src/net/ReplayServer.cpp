@@ -97,6 +97,9 @@ ReplayPlan ReplayPlan::Read(std::istream& in, const std::string& name) {
                 plan.entries.push_back(std::move(entry));
             } else if (event == "session" && plan.session.is_null()) {
                 plan.session = object;
+                if (const auto wall = object.find("unixMillis");
+                    wall != object.end() && wall->is_number_integer() && wall->get<std::int64_t>() > 0)
+                    plan.recordedStart = wall->get<std::int64_t>() - *t;
             }
             continue;
         }
@@ -296,7 +299,7 @@ void ReplayPlan::GiveBack(std::vector<std::string> frames) {
     for (auto& frame : frames) Queue(std::numeric_limits<std::int64_t>::min(), -1, std::move(frame));
 }
 
-std::vector<std::string> ReplayPlan::Due(std::int64_t now) {
+std::vector<std::string> ReplayPlan::Due(std::int64_t now, std::optional<std::int64_t> unixNow) {
     std::vector<std::string> frames;
     if (!open) return frames;
     while (true) {
@@ -324,6 +327,16 @@ std::vector<std::string> ReplayPlan::Due(std::int64_t now) {
             Json msg = entry.msg;
             // A reply carries the id of the live request it answers.
             if (entry.request >= 0) msg["id"] = entries[static_cast<std::size_t>(entry.request)].liveId;
+            // A deadline left as recorded would have passed long ago: it leaves the client the time
+            // it left the recorded one when that frame came.
+            if (recordedStart && unixNow) {
+                const auto data = msg.find("data");
+                if (data != msg.end() && data->is_object()) {
+                    const auto timer = data->find("timer");
+                    if (timer != data->end() && timer->is_number_integer())
+                        *timer = timer->get<std::int64_t>() - (*recordedStart + entry.t) + *unixNow;
+                }
+            }
             frames.push_back(msg.dump(-1, ' ', false, Json::error_handler_t::replace));
         }
         // Already passed by, its followers came before it; otherwise they are timed from now.
@@ -372,7 +385,7 @@ struct ReplaySocketFactory::Core {
                 plan.Opened(now);
                 opened = true;
             }
-            frames = plan.Due(now);
+            frames = plan.Due(now, Platform::Time::Instance().UnixMillis());
         }
         // Events run with no lock of ours held, as a real socket's I/O thread runs them.
         if (opened && connection->events.onOpen) connection->events.onOpen();

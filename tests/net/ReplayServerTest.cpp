@@ -123,6 +123,34 @@ TEST(ReplayPlanTest, ARequestTheClientSkipsDoesNotHoldBackWhatCameAfterIt) {
         << "40 ms after the skipped poll's reply was passed by";
 }
 
+// A question's deadline leaves the replayed client the time the recorded one had left when the push
+// came (8 s here), however much later the replay runs; without the recording's wall clock, or with a
+// deadline that is no number, the frame plays as recorded.
+TEST(ReplayPlanTest, ADeadlineKeepsTheTimeItLeftInTheRecording) {
+    struct Case {
+        const char* what;
+        const char* session;
+        const char* timer;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"with the wall clock", R"("unixMillis":1000000)", "1008500", 5008000},
+        {"a recording without it", R"("userId":0)", "1008500", 1008500},
+        {"a deadline that is no number", R"("unixMillis":1000000)", R"("soon")", "soon"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plan = Plan(std::string(R"({"t":0,"dir":"event","event":"session","signedIn":false,)") +
+                         c.session + "}\n" + R"({"t":20,"dir":"event","event":"opened"})" + "\n" +
+                         R"({"t":500,"dir":"in","msg":{"type":"game/question","data":{"round":1,"timer":)" +
+                         c.timer + "}}}\n");
+        plan.Opened(100000);
+        const auto frames = plan.Due(100480, 5000000);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(Json::parse(frames[0])["data"]["timer"], c.expected);
+    }
+}
+
 TEST(ReplayPlanTest, BadLinesAreLoggedWithTheirNumberAndSkipped) {
     Testing::LogCapture log;
     auto plan = Plan(R"({"t":0,"dir":"event","event":"opened"}
