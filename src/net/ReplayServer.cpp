@@ -43,6 +43,12 @@ std::string Text(const Json& object, const char* member) {
 // About 30 years: far beyond any session, and small enough that no delay overflows the clock.
 constexpr std::int64_t MaxTime = std::int64_t{1} << 40;
 
+// A Unix time in milliseconds a clock can show (up to some 30,000 years on): moving one never
+// overflows.
+bool PlausibleClock(std::int64_t millis) {
+    return millis > 0 && millis < (std::int64_t{1} << 50);
+}
+
 bool Blank(const std::string& line) {
     return std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c); });
 }
@@ -97,8 +103,9 @@ ReplayPlan ReplayPlan::Read(std::istream& in, const std::string& name) {
                 plan.entries.push_back(std::move(entry));
             } else if (event == "session" && plan.session.is_null()) {
                 plan.session = object;
-                if (const auto wall = object.find("unixMillis");
-                    wall != object.end() && wall->is_number_integer() && wall->get<std::int64_t>() > 0)
+                if (const auto wall = object.find("unixMillis"); wall != object.end() &&
+                                                                 wall->is_number_integer() &&
+                                                                 PlausibleClock(wall->get<std::int64_t>()))
                     plan.recordedStart = wall->get<std::int64_t>() - *t;
             }
             continue;
@@ -333,7 +340,8 @@ std::vector<std::string> ReplayPlan::Due(std::int64_t now, std::optional<std::in
                 const auto data = msg.find("data");
                 if (data != msg.end() && data->is_object()) {
                     const auto timer = data->find("timer");
-                    if (timer != data->end() && timer->is_number_integer())
+                    if (timer != data->end() && timer->is_number_integer() &&
+                        PlausibleClock(timer->get<std::int64_t>()))
                         *timer = timer->get<std::int64_t>() - (*recordedStart + entry.t) + *unixNow;
                 }
             }
