@@ -33,7 +33,7 @@ class Lobby : public Testing::MatchFixture {
         for (const auto& node : Window()->playerParent->Children()) {
             if (!node->ActiveSelf()) continue;
             auto* entry = node->GetComponent<PlayerButton>();
-            entries.push_back({entry->nameLabel->Text(), entry->leaderCrown->ActiveSelf(),
+            entries.push_back({entry->nameLabel->Text(), entry->crown->ActiveSelf(),
                                entry->pending->ActiveSelf(), entry->kickButton->GetNode().ActiveSelf()});
         }
         return entries;
