@@ -199,6 +199,43 @@ TEST_F(Lobby, ALobbyOfMorePlayersThanItsRoomScrollsToReachEveryone) {
     EXPECT_EQ(Sent("game/kick").back()["data"], (nlohmann::json{{"game", GameId}, {"player", 77}}));
 }
 
+TEST_F(Lobby, AClientThatStartedOverTakesBackTheLobbyTheServerNames) {
+    auto& ui = UIManager::Instance();
+    const auto resume = [&](const nlohmann::json& data) {
+        nlohmann::json push = {{"type", "resume"}, {"player", LocalId}};
+        push.update(data);
+        Push("game/update", push, 0.6);
+    };
+    // On the way in, before the menu shows: the game is set, and the menu offers the way back.
+    Match().ClearGame();
+    ui.ToggleWindow("MainMenu", false, DisableMode::None, false, 0);
+    Frames(0.2);
+    resume({{"game", GameId}, {"mode", 4}, {"category", 3}});
+    ASSERT_TRUE(Match().HasGame());
+    EXPECT_EQ(Match().GameId(), GameId);
+    EXPECT_EQ(Match().gameMode, GameMode::Category);
+    EXPECT_EQ(Match().categoryId, 3);
+    EXPECT_FALSE(driver.IsVisible("GameView"));
+    ui.ToggleWindow("MainMenu", true, DisableMode::None, false, 0);
+    Frames(0.2);
+    EXPECT_TRUE(driver.IsVisible("MainMenu/Body/Stack/Modes/Return"));
+
+    // Told while on the menu: the lobby opens and loads.
+    Match().ClearGame();
+    resume({{"game", GameId}, {"mode", 2}});
+    EXPECT_TRUE(driver.IsVisible("GameView"));
+    EXPECT_EQ(Sent("game/load").back()["data"], (nlohmann::json{{"game", GameId}}));
+
+    // Ignored: a lobby that is not named, or one while the player is in another game.
+    for (const auto& data :
+         {nlohmann::json{{"mode", 2}}, nlohmann::json{{"game", GameId + 1}, {"mode", 2}}}) {
+        SCOPED_TRACE(data.dump());
+        resume(data);
+        EXPECT_EQ(Match().GameId(), GameId);
+        EXPECT_EQ(Match().gameMode, GameMode::Versus);
+    }
+}
+
 TEST_F(Lobby, LeavingAsksFirstKeepsTheGameOnARefusalAndEndsOnTheMainMenu) {
     Match().SetGame(GameId);
     Open();
