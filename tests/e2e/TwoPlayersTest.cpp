@@ -38,6 +38,12 @@ Lines Say(const std::string& chat, const std::string& text) {
     return {"click " + chat + "/InputRow/Input", "type-focused " + text, "click " + chat + "/InputRow/Send"};
 }
 
+// From the main menu into a Time Trial lobby of one's own with the friend invited.
+const Lines hostTimeTrialWithWren = {"wait-window MainMenu",     "click-text Time Trial",
+                                     "wait-window TimeTrial",    "click TimeTrial/Panel/Friend",
+                                     "wait-window FriendSelect", "click-text Wren",
+                                     "wait-window GameView",     "wait-text Time Trial"};
+
 TEST_F(TwoPlayers, BecomeFriendsSeeEachOtherOnlineTalkLookEachOtherUpAndReport) {
     const auto kestrel = MakeAccount("Kestrel");
     const auto wren = MakeAccount("Wren");
@@ -204,19 +210,9 @@ TEST_F(TwoPlayers, AnInvitationToAGameThatClosedMeanwhileEndsWithAMessage) {
     const auto kestrel = MakeAccount("Kestrel");
     const auto wren = MakeAccount("Wren");
     Befriend(kestrel, wren);
-    const Lines a = {"timeout 30",
-                     "wait-window MainMenu",
-                     "click-text Time Trial",
-                     "wait-window TimeTrial",
-                     "click TimeTrial/Panel/Friend",
-                     "wait-window FriendSelect",
-                     "click-text Wren",
-                     "wait-window GameView",
-                     "wait-text Time Trial",
-                     "click GameView/Panel/TeamUi/Actions/Leave",
-                     "wait-text Leave Game?",
-                     "click Message/Panel/Buttons/Yes",
-                     "wait-window MainMenu"};
+    const Lines a = Lines{"timeout 30"} + hostTimeTrialWithWren +
+                    Lines{"click GameView/Panel/TeamUi/Actions/Leave", "wait-text Leave Game?",
+                          "click Message/Panel/Buttons/Yes", "wait-window MainMenu"};
     const Lines b =
         Lines{"timeout 30", "wait-window MainMenu", "wait-window GameInvite", "wait-text Time Trial"} +
         Await("Game closed") +
@@ -244,15 +240,7 @@ TEST_F(TwoPlayers, ClientsStartedAgainWhileInALobbyFindTheirWayBack) {
     const auto kestrel = MakeAccount("Kestrel");
     const auto wren = MakeAccount("Wren");
     Befriend(kestrel, wren);
-    const Lines host = {"timeout 30",
-                        "wait-window MainMenu",
-                        "click-text Time Trial",
-                        "wait-window TimeTrial",
-                        "click TimeTrial/Panel/Friend",
-                        "wait-window FriendSelect",
-                        "click-text Wren",
-                        "wait-window GameView",
-                        "wait-text Start Game"};
+    const Lines host = Lines{"timeout 30"} + hostTimeTrialWithWren + Lines{"wait-text Start Game"};
     const Lines guest = {"timeout 30",
                          "wait-window MainMenu",
                          "wait-window GameInvite",
