@@ -530,9 +530,34 @@ void GameManager::EndAdBreak() {
 
 // ---- Lobby and invitations
 
-void GameManager::OnGameUpdate(const APIResponse&) {
+void GameManager::OnGameUpdate(const APIResponse& push) {
+    const auto& data = DataReader::Data(push);
+    if (DataReader::String(data, "type", "") == "resume") {
+        ResumeLobby(data);
+        return;
+    }
     auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
     if (lobby && lobby->Active()) lobby->Render();
+}
+
+void GameManager::ResumeLobby(const nlohmann::ordered_json& data) {
+    const auto game = DataReader::Int32(data, "game");
+    if (!game) {
+        Log::Warning("A lobby to resume without its game; ignored");
+        return;
+    }
+    if (running || (HasGame() && gameId != *game)) {
+        Log::Warning("Lobby {} to resume while in match {}; ignored", *game, gameId);
+        return;
+    }
+    if (gameId == *game) return;  // a reconnected client kept it
+    Log::Info("Back in the lobby of game {}", *game);
+    SetGame(*game);
+    gameMode = static_cast<GameMode>(DataReader::Int32(data, "mode", 0));
+    if (gameMode == GameMode::Category) categoryId = DataReader::Int32(data, "category", 0);
+    gameScore = 0;
+    // The menu offers the way back to the game; a player already on it is taken there.
+    if (IsOpen("MainMenu") && !IsOpen("GameView")) Toggle("GameView", true, DisableMode::None, true, 0.5f);
 }
 
 void GameManager::OnInviteReceived(const APIResponse& push) {

@@ -67,6 +67,8 @@ class GameManager {
 
     // ---- Push handlers
     void OnGameUpdate(const Quarvel::API::APIResponse& push);
+    // A client that started over is told of the lobby it is in: it becomes the current game again.
+    void ResumeLobby(const nlohmann::ordered_json& data);
     void OnGameStarted(const Quarvel::API::APIResponse& push);
     void OnPreGame(const Quarvel::API::APIResponse& push);
     void OnQuestionReceived(const Quarvel::API::APIResponse& push);
