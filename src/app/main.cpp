@@ -143,6 +143,11 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
+    if (sdl && settings.Has("cacheKeep")) {
+        const double keep = std::max(0.0, settings.GetFloat("cacheKeep", 10));
+        sdl->textKeepSeconds = keep;
+        sdl->Metrics()->fontKeepSeconds = keep;
+    }
     // The sound device opens on a thread of its own while the scenes load; a short run waits for it
     // before it ends.
     Platform::AudioBackend::Instance();

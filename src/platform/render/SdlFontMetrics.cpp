@@ -22,6 +22,10 @@ std::string SdlFontMetrics::FontPath(bool bold) {
     return folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 
+void SdlFontMetrics::CloseUnused() const {
+    CloseUnused(Time::Instance().SteadyMillis());
+}
+
 void SdlFontMetrics::CloseUnused(std::int64_t now) const {
     // At most once a second: the walk is over every open size.
     if (now - sweptAt < 1000) return;
@@ -57,17 +61,31 @@ TTF_Font* SdlFontMetrics::Font(int pixelSize, bool bold) const {
 }
 
 float SdlFontMetrics::Width(std::string_view utf8, float size, bool bold) const {
-    TTF_Font* font = Font(static_cast<int>(std::lround(size)), bold);
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    const float scale = size / std::max(1.0f, std::round(size));
+    std::string key = std::to_string(pixels) + (bold ? " b " : " r ");
+    key.append(utf8);
+    if (const auto found = widths.find(key); found != widths.end())
+        return static_cast<float>(found->second) * scale;
+    TTF_Font* font = Font(pixels, bold);
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, std::string(utf8).c_str(), &w, &h) != 0)
         return FontMetrics::Width(utf8, size, bold);
-    return static_cast<float>(w) * size / std::max(1.0f, std::round(size));
+    if (widths.size() >= widthCacheLimit) widths.clear();
+    if (widthCacheLimit > 0) widths.emplace(std::move(key), w);
+    return static_cast<float>(w) * scale;
 }
 
 float SdlFontMetrics::LineHeight(float size) const {
-    TTF_Font* font = Font(static_cast<int>(std::lround(size)), false);
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    const float scale = size / std::max(1.0f, std::round(size));
+    if (const auto found = lineSkips.find(pixels); found != lineSkips.end())
+        return static_cast<float>(found->second) * scale;
+    TTF_Font* font = Font(pixels, false);
     if (!font) return FontMetrics::LineHeight(size);
-    return static_cast<float>(TTF_FontLineSkip(font)) * size / std::max(1.0f, std::round(size));
+    const int skip = TTF_FontLineSkip(font);
+    if (widthCacheLimit > 0) lineSkips.emplace(pixels, skip);
+    return static_cast<float>(skip) * scale;
 }
 
 }  // namespace Platform

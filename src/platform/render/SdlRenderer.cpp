@@ -162,6 +162,7 @@ void SdlRenderer::ForgetUnusedTexts() {
         if (now - last->second.usedAt < keep) break;
         Forget(last);
     }
+    metrics->CloseUnused();
 }
 
 void SdlRenderer::Forget(std::unordered_map<TextKey, TextEntry>::iterator entry) {
