@@ -1,6 +1,7 @@
 // SdlFontMetrics: fonts by size and weight, measured with SDL_ttf.
 #include "platform/render/SdlFontMetrics.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
@@ -8,6 +9,12 @@
 #include <cmath>
 
 namespace Platform {
+namespace {
+
+// About what an open size holds once some glyphs are cached (measured with DejaVu Sans).
+constexpr std::size_t faceBytes = 180 * 1024;
+
+}  // namespace
 
 SdlFontMetrics::~SdlFontMetrics() {
     if (TTF_WasInit() == 0) return;
@@ -39,6 +46,7 @@ void SdlFontMetrics::CloseUnused(std::int64_t now) const {
         }
         TTF_CloseFont(it->second.font);
         it = fonts.erase(it);
+        FreedMemory::Note(faceBytes);
     }
 }
 
