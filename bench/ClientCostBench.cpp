@@ -40,7 +40,11 @@ using namespace std::chrono_literals;
 
 constexpr int startRounds = 5;
 constexpr auto settle = 2500ms;  // fades, the avatar, the first clock tick
-constexpr auto cpuWindow = 5s;   // idle CPU is measured over this long
+// The client keeps unused font sizes and text pictures 10 s; the menu runs are told to keep them this
+// long instead, and memory is read again once it has passed (and the sweep after a frame has run).
+constexpr double cacheKeepSeconds = 2;
+constexpr auto cacheSwept = 3500ms;
+constexpr auto cpuWindow = 5s;  // idle CPU is measured over this long
 constexpr auto startTimeout = 30s;
 
 std::string BuildDir() {
@@ -188,6 +192,7 @@ std::pair<double, double> CpuNanos(pid_t pid) {
 
 struct Idle {
     double pssMb = 0, anonMb = 0, mainPercent = 0, processPercent = 0;
+    double beforeSweepPssMb = 0;  // the PSS read first, before the caches' keep time had passed
 };
 
 // Waits for the marker, lets the screen settle, then reads memory and the CPU over `cpuWindow`.
@@ -212,6 +217,13 @@ struct Display {
     std::string description;
     std::unique_ptr<Child> xvfb;
 };
+
+// Reads the memory again once what the client keeps unused has been let go.
+void ReadSettled(Child& child, Idle& idle) {
+    idle.beforeSweepPssMb = idle.pssMb;
+    child.Drain(cacheSwept);
+    std::tie(idle.pssMb, idle.anonMb) = Pss(child.Pid());
+}
 
 Display FindDisplay() {
     Display display;
@@ -345,12 +357,14 @@ int main() {
     }
     {
         // Signed in: the last request of the sign-in is the daily question's.
-        Child child(clientArgs(account, {}));
+        Child child(clientArgs(account, {"--cache-keep", std::to_string(cacheKeepSeconds)}));
         menuWindow = MeasureIdle(child, "\"type\":\"question/daily\"", true);
+        if (menuWindow) ReadSettled(child, *menuWindow);
     }
     {
-        Child child(clientArgs(account, {"--headless"}));
+        Child child(clientArgs(account, {"--headless", "--cache-keep", std::to_string(cacheKeepSeconds)}));
         menuHeadless = MeasureIdle(child, "\"type\":\"question/daily\"", false);
+        if (menuHeadless) ReadSettled(child, *menuHeadless);
     }
     if (!bareWindow || !menuWindow || !menuHeadless) {
         std::fprintf(stderr, "client_cost: a window run never reached its screen\n");
@@ -369,8 +383,14 @@ int main() {
                   "none; see ms");
     Bench::Report("client_cost.main_menu_full_motion", *menuFull, "ms", "none");
 
-    std::printf("client_cost: window on %s; PSS %.0f s after the menu's last sign-in request\n",
-                display.description.c_str(), std::chrono::duration<double>(settle).count());
+    std::printf(
+        "client_cost: window on %s; menu PSS once the client's caches have let go of what it left "
+        "unused for %.0f s (--cache-keep %.0f; 10 s when not told), the bare window's %.1f s after it "
+        "is up\n",
+        display.description.c_str(), cacheKeepSeconds, cacheKeepSeconds,
+        std::chrono::duration<double>(settle).count());
+    Bench::Report("client_cost.main_menu_window_pss_before_sweep", menuWindow->beforeSweepPssMb, "MB",
+                  "none; read 2.5 s after sign-in");
     Bench::Report("client_cost.bare_window_pss", bareWindow->pssMb, "MB", "baseline");
     Bench::Report("client_cost.main_menu_window_pss", menuWindow->pssMb, "MB", "none; see above bare");
     Bench::Report("client_cost.main_menu_window_pss_above_bare", menuWindow->pssMb - bareWindow->pssMb, "MB",

@@ -472,6 +472,7 @@ TEST_F(Offscreen, TextNotDrawnForAWhileGivesItsTextureBack) {
 TEST(SdlFontMetricsTest, SizesUnusedForAWhileAreClosedAndReopenTheSame) {
     auto time = Testing::FakeTime::Install();
     Platform::SdlFontMetrics metrics;
+    metrics.widthCacheLimit = 0;  // every measure goes to the font
     const float wide = metrics.Width("Joining Game", 31, true);
     ASSERT_GT(wide, 0);
     for (int size = 20; size < 30; ++size) metrics.Width("Joining Game", static_cast<float>(size), false);
@@ -483,4 +484,42 @@ TEST(SdlFontMetricsTest, SizesUnusedForAWhileAreClosedAndReopenTheSame) {
     EXPECT_EQ(metrics.OpenFonts(), 1u);
     EXPECT_FLOAT_EQ(metrics.Width("Joining Game", 31, true), wide);
     EXPECT_EQ(metrics.OpenFonts(), 2u);
+}
+
+// Widths and line heights measured once come back the same without an open size, so sizes close
+// while the screen only redraws what it has measured; a new text opens its size again.
+TEST(SdlFontMetricsTest, MeasuredRunsComeBackTheSameWithNoSizeOpen) {
+    auto time = Testing::FakeTime::Install();
+    Platform::SdlFontMetrics cached, direct;
+    direct.widthCacheLimit = 0;
+    const struct {
+        const char* text;
+        float size;
+        bool bold;
+    } runs[] = {{"Joining Game", 31, true},    {"Joining Game", 31, false}, {"Joining Game", 24, true},
+                {"Joining Game", 31.4f, true}, {"12:59", 24, false},        {"", 20, false}};
+    for (const auto& run : runs)
+        EXPECT_FLOAT_EQ(cached.Width(run.text, run.size, run.bold),
+                        direct.Width(run.text, run.size, run.bold))
+            << run.text << " " << run.size;
+    for (float size : {24.0f, 31.0f, 31.4f})
+        EXPECT_FLOAT_EQ(cached.LineHeight(size), direct.LineHeight(size));
+    time->Advance(std::chrono::seconds(11));
+    cached.CloseUnused();
+    EXPECT_EQ(cached.OpenFonts(), 0u);
+    for (const auto& run : runs)
+        EXPECT_FLOAT_EQ(cached.Width(run.text, run.size, run.bold),
+                        direct.Width(run.text, run.size, run.bold))
+            << run.text << " " << run.size;
+    for (float size : {24.0f, 31.0f, 31.4f})
+        EXPECT_FLOAT_EQ(cached.LineHeight(size), direct.LineHeight(size));
+    EXPECT_EQ(cached.OpenFonts(), 0u) << "nothing new was measured";
+    EXPECT_FLOAT_EQ(cached.Width("12:58", 24, false), direct.Width("12:58", 24, false));
+    EXPECT_EQ(cached.OpenFonts(), 1u);
+
+    cached.widthCacheLimit = 2;  // a full cache starts again, and still answers right
+    for (const auto& run : runs)
+        EXPECT_FLOAT_EQ(cached.Width(run.text, run.size, run.bold),
+                        direct.Width(run.text, run.size, run.bold))
+            << run.text << " " << run.size;
 }

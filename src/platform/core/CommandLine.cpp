@@ -54,6 +54,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Setting
         {"--exit-after", "exitAfter", "quit after this many seconds"},
         {"--image-port", "imagePort", "port of the picture service"},
         {"--autoplay-games", "autoplayGames", "matches the bot plays before the client exits (default 1)"},
+        {"--cache-keep", "cacheKeep",
+         "seconds unused font sizes and text pictures are kept (default 10); benchmarks shorten it"},
     };
     for (const auto& f : numberFlags) app.add_option(f.flag, numbers[f.key], f.help);
 

@@ -1,6 +1,7 @@
 // SdlRenderer: meshes for shapes, fills, pictures and text; clipping; screenshots.
 #include "platform/render/SdlRenderer.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Time.h"
@@ -162,9 +163,12 @@ void SdlRenderer::ForgetUnusedTexts() {
         if (now - last->second.usedAt < keep) break;
         Forget(last);
     }
+    metrics->CloseUnused();
 }
 
 void SdlRenderer::Forget(std::unordered_map<TextKey, TextEntry>::iterator entry) {
+    const Text& text = entry->second.text;
+    FreedMemory::Note(static_cast<std::size_t>(text.width) * text.height * 4 * (text.pixels ? 2 : 1));
     if (entry->second.text.texture) SDL_DestroyTexture(entry->second.text.texture);
     if (entry->second.text.pixels) SDL_FreeSurface(entry->second.text.pixels);
     textOrder.erase(entry->second.order);

@@ -51,7 +51,8 @@ class SdlRenderer : public Renderer {
     Color background = *Color::FromHex("#14123A");
     std::size_t textCacheLimit = 512;
     // Text not drawn for this long gives its texture back after the next frame, so a clock that
-    // ticks every second does not pile up a texture for each second it showed.
+    // ticks every second does not pile up a texture for each second it showed. Font sizes are closed
+    // after their own keep time (Metrics()->fontKeepSeconds), swept after each frame too.
     double textKeepSeconds = 10;
     std::size_t CachedTexts() const { return texts.size(); }
     // Off-screen, flat shapes and text are blended straight into the surface (SpanFill) rather than
