@@ -456,7 +456,7 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
     }
     if (alpha <= 0.001f) return;  // a faded-out subtree costs nothing
     for (const auto& c : node.Components()) {
-        if (!c->Enabled()) continue;
+        if (!c->Enabled() || OutsidePart(c.get())) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get())) {
             if (outline) {
                 // Copies that land on the same spot (a distance along one axis, or none) go once
@@ -889,7 +889,14 @@ void SdlRenderer::RenderInMemory(Canvas& canvas) {
     }
     if (area.w > 0 && area.h > 0) {
         const bool whole = SDL_RectEquals(&area, &all);
+        if (!whole) {
+            partBounds.clear();
+            for (const Drawn& item : drawnNow) partBounds.emplace(item.key, item.bounds);
+            part = area;
+            drawingPart = true;
+        }
         Draw(canvas, whole ? nullptr : &area);
+        drawingPart = false;
         SDL_RenderFlush(renderer);
         PresentMemory(area);
         lastRedrawn = area;
@@ -1004,6 +1011,12 @@ void SdlRenderer::CollectDrawn(const Node& node, float alpha, const SDL_Rect* cl
                 {input, bounds(at, -margin, -margin, box.x + margin, box.y + margin), look.Value()});
         }
     }
+}
+
+bool SdlRenderer::OutsidePart(const void* component) const {
+    if (!drawingPart) return false;
+    const auto found = partBounds.find(component);
+    return found != partBounds.end() && !SDL_HasIntersection(&found->second, &part);
 }
 
 bool SdlRenderer::ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& after,

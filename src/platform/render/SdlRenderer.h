@@ -123,6 +123,12 @@ class SdlRenderer : public Renderer {
     static bool ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& after,
                             SDL_Rect& area);
     std::vector<Drawn> drawnBefore, drawnNow;
+    // While a part is redrawn: each drawn component's bounds, so what lies wholly outside the part
+    // is not drawn at all.
+    std::unordered_map<const void*, SDL_Rect> partBounds;
+    SDL_Rect part{};
+    bool drawingPart = false;
+    bool OutsidePart(const void* component) const;
     bool drawnValid = false;  // drawnBefore is what the surface shows
     Vec2 drawnScreen{};
     Color drawnBackground{};
