@@ -398,10 +398,14 @@ int main() {
         }
     }
     const Display display = FindDisplay();
-    std::optional<Idle> bareWindow, menuWindow, menuHeadless;
+    std::optional<Idle> bareWindow, bareSurface, menuWindow, menuHeadless;
     {
         Child child({BareBinary(), "--stay"});
         bareWindow = MeasureIdle(child, "ready", true);
+    }
+    {
+        Child child({BareBinary(), "--stay", "--surface"});
+        bareSurface = MeasureIdle(child, "ready", false);
     }
     {
         // Signed in: the last request of the sign-in is the daily question's.
@@ -412,7 +416,7 @@ int main() {
         Child child(clientArgs(account, {"--headless"}));
         menuHeadless = MeasureIdle(child, "\"type\":\"question/daily\"", false);
     }
-    if (!bareWindow || !menuWindow || !menuHeadless) {
+    if (!bareWindow || !bareSurface || !menuWindow || !menuHeadless) {
         std::fprintf(stderr, "client_cost: a window run never reached its screen\n");
         return 1;
     }
@@ -437,6 +441,10 @@ int main() {
                   "<= 10");
     Bench::Report("client_cost.main_menu_window_anon_above_bare", menuWindow->anonMb - bareWindow->anonMb,
                   "MB", "none; part of the above");
+    // The bare window drawn without GL, as the client's software window is.
+    Bench::Report("client_cost.bare_surface_window_pss", bareSurface->pssMb, "MB", "baseline");
+    Bench::Report("client_cost.main_menu_window_pss_above_bare_surface",
+                  menuWindow->pssMb - bareSurface->pssMb, "MB", "none; see above bare");
     Bench::Report("client_cost.main_menu_headless_pss", menuHeadless->pssMb, "MB", "<= 22.1, as before");
     for (const auto& [mb, name] : menuWindow->mappings)
         std::printf("client_cost: menu window PSS %6.2f MB %s\n", mb, name.c_str());
