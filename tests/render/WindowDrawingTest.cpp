@@ -191,6 +191,23 @@ TEST_F(PartialRedraw, ThePictureEqualsAWholeRedrawAfterEachChange) {
     }
 }
 
+TEST_F(PartialRedraw, AWindowThatLostItsPictureIsShownWholeAgain) {
+    Label& clock = Text(canvas.Root(), "Clock", {75, 75}, {60, 20}, "0:59");
+    Frame();
+    // The desktop dropped what the window showed (another window lay over it).
+    SDL_Surface* shown = SDL_GetWindowSurface(partial->Window());
+    SDL_FillRect(shown, nullptr, 0);
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(partial->Window());
+    SDL_PushEvent(&exposed);
+    clock.SetText("0:58");
+    Frame();
+    EXPECT_EQ(Differing(), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 TEST_F(PartialRedraw, AResizedWindowIsDrawnWholeAtItsNewSize) {
     Box(canvas.Root(), "Panel", {75, 75}, {100, 60}, "#5B57D9").cornerRadius = 10;
     Frame();

@@ -140,6 +140,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(const std::string& titl
             int w = 0, h = 0;
             SDL_GetWindowSizeInPixels(window, &w, &h);
             if (!r->MakeMemorySurface(w, h)) return nullptr;
+            SDL_AddEventWatch(WatchExposure, r.get());
             Log::Info("Window drawn in memory ({})", choice.reason);
             return r;
         }
@@ -233,6 +234,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height)
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (DrawsInMemory()) SDL_DelEventWatch(WatchExposure, this);
     for (auto& [key, entry] : texts) {
         SDL_DestroyTexture(entry.text.texture);
         if (entry.text.pixels) SDL_FreeSurface(entry.text.pixels);
@@ -898,9 +900,11 @@ void SdlRenderer::RenderInMemory(Canvas& canvas) {
         Draw(canvas, whole ? nullptr : &area);
         drawingPart = false;
         SDL_RenderFlush(renderer);
-        PresentMemory(area);
         lastRedrawn = area;
     }
+    if (exposed) area = all;
+    exposed = false;
+    if (area.w > 0 && area.h > 0) PresentMemory(area);
     drawnBefore.swap(drawnNow);
     drawnValid = true;
     drawnScreen = {static_cast<float>(w), static_cast<float>(h)};
@@ -1011,6 +1015,14 @@ void SdlRenderer::CollectDrawn(const Node& node, float alpha, const SDL_Rect* cl
                 {input, bounds(at, -margin, -margin, box.x + margin, box.y + margin), look.Value()});
         }
     }
+}
+
+int SdlRenderer::WatchExposure(void* self, SDL_Event* event) {
+    auto* r = static_cast<SdlRenderer*>(self);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED &&
+        event->window.windowID == SDL_GetWindowID(r->window))
+        r->exposed = true;
+    return 1;
 }
 
 bool SdlRenderer::OutsidePart(const void* component) const {

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -128,6 +129,9 @@ class SdlRenderer : public Renderer {
     std::unordered_map<const void*, SDL_Rect> partBounds;
     SDL_Rect part{};
     bool drawingPart = false;
+    // The window lost what it showed (uncovered, mapped again): the next frame shows all of it.
+    static int WatchExposure(void* self, SDL_Event* event);
+    std::atomic<bool> exposed{false};
     bool OutsidePart(const void* component) const;
     bool drawnValid = false;  // drawnBefore is what the surface shows
     Vec2 drawnScreen{};
