@@ -103,6 +103,7 @@ TEST(SdlPlayback, TheDeviceRestsWhileNothingCanBeHeard) {
         bool running;
     };
     const Step steps[] = {
+        {"nothing plays yet", [] {}, false},
         {"a muted song loops", [&] { music->Play(); }, false},
         {"it is turned up", [&] { music->SetVolume(0.4f); }, true},
         {"and down again", [&] { music->SetVolume(0); }, false},

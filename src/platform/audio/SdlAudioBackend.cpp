@@ -237,6 +237,10 @@ std::shared_ptr<AudioBackend> SdlAudioBackend::Open() {
         std::lock_guard guard(table.lock);
         table.device = device;
     }
+    // Nothing plays yet: the device rests until the first sound. No source of this backend exists
+    // before it is handed over, so this is the main thread's state still.
+    if (device != 0) SDL_PauseAudioDevice(device, 1);
+    devicePaused = device != 0;
     std::shared_ptr<AudioBackend> backend(new SdlAudioBackend());
     Log::Info("Audio opened on {}", backend->Name());
     return backend;
