@@ -255,3 +255,32 @@ TEST(SpanFill, PicturesBlendAsThePixelByPixelFormExactly) {
         SDL_FreeSurface(picture);
     }
 }
+
+TEST(SpanFill, AShapeDrawnPieceByPieceIsTheShapeDrawnWholeAndANonNumberDrawsNothing) {
+    // A row cut by the covers around it: pieces above, below and beside it that tile the surface,
+    // one past its edge and an empty one; pieces that miss the shape draw nothing.
+    constexpr int side = 160;
+    const auto inner = Rounded(20.4f, 50.7f, 110.2f, 40.5f, 12, -0.5f, 4, 0);
+    const auto outer = Rounded(20.4f, 50.7f, 110.2f, 40.5f, 12, 0.5f, 4, 0);
+    const SDL_Color color{90, 80, 200, 170};
+    const SDL_Rect pieces[] = {{0, 0, side, 49},  {0, 49, 60, 20},    {60, 49, 100, 20}, {0, 69, side, 30},
+                               {0, 99, side, 61}, {-40, -40, 20, 20}, {0, 0, 0, 0}};
+    SDL_Surface* whole = Backdrop(side);
+    SDL_Surface* cut = Backdrop(side);
+    FillSoftShape(whole, {0, 0, side, side}, inner, outer, color);
+    for (const SDL_Rect& piece : pieces) FillSoftShape(cut, piece, inner, outer, color);
+    const auto bytes = static_cast<std::size_t>(side * whole->pitch);
+    EXPECT_EQ(std::memcmp(whole->pixels, cut->pixels, bytes), 0);
+
+    // Either outline broken by a point that is not a number: the surface is left as it was.
+    SDL_Surface* untouched = Backdrop(side);
+    SDL_Surface* drawn = Backdrop(side);
+    for (const bool brokenInner : {false, true}) {
+        auto broken = brokenInner ? inner : outer;
+        broken[2].x = std::nanf("");
+        FillSoftShape(drawn, {0, 0, side, side}, brokenInner ? broken : inner, brokenInner ? outer : broken,
+                      color);
+        EXPECT_EQ(std::memcmp(drawn->pixels, untouched->pixels, bytes), 0) << brokenInner;
+    }
+    for (SDL_Surface* s : {whole, cut, untouched, drawn}) SDL_FreeSurface(s);
+}

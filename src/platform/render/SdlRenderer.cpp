@@ -395,8 +395,12 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     if (size.x <= 0 || size.y <= 0 || color.a <= 0.001f) return;
     if (SoftOutlines shape; MemoryOutlines(node, image, shift, shape)) {
         // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
+        // Only the shape's own box is cut around what covers it: fewer pieces, none it misses.
+        SDL_Rect clip = FlushForMemory();
+        const SDL_Rect bounds = OutlineBounds(shape.outer);
+        if (!SDL_IntersectRect(&clip, &bounds, &clip)) return;
         std::vector<SDL_Rect> parts;
-        Uncovered(FlushForMemory(), parts);
+        Uncovered(clip, parts);
         for (const SDL_Rect& part : parts)
             FillSoftShape(surface, part, shape.inner, shape.outer, ToSdl(color), hidden);
         return;
@@ -531,8 +535,11 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                 const SDL_FPoint corners[4] = {a.position, b.position, d.position, e.position};
                 bool blended = false;
                 if (surface && spanFills && text.pixels) {
+                    SDL_Rect clip = FlushForMemory();
+                    const SDL_Rect bounds = OutlineBounds(corners, 4);
+                    if (!SDL_IntersectRect(&clip, &bounds, &clip)) clip = {};
                     std::vector<SDL_Rect> parts;
-                    Uncovered(FlushForMemory(), parts);
+                    if (clip.w > 0) Uncovered(clip, parts);
                     blended = parts.empty() || BlendPicture(surface, parts[0], text.pixels, corners, sc);
                     for (std::size_t i = 1; blended && i < parts.size(); ++i)
                         BlendPicture(surface, parts[i], text.pixels, corners, sc);

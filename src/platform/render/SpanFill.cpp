@@ -194,11 +194,29 @@ bool CanSpanFill(const SDL_Surface* surface) {
     return f.Rshift % 8 == 0 && f.Gshift % 8 == 0 && f.Bshift % 8 == 0 && f.Ashift % 8 == 0;
 }
 
+SDL_Rect OutlineBounds(const SDL_FPoint* points, std::size_t count) {
+    if (count == 0) return {};
+    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return {};
+        x0 = std::min(x0, points[i].x), x1 = std::max(x1, points[i].x);
+        y0 = std::min(y0, points[i].y), y1 = std::max(y1, points[i].y);
+    }
+    // Far beyond any surface: kept in range of an int either way.
+    static constexpr float limit = 1 << 28;
+    const auto low = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -limit, limit))) - 1; };
+    const auto high = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -limit, limit))) + 2; };
+    return {low(x0), low(y0), high(x1) - low(x0), high(y1) - low(y0)};
+}
+
 void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
                    const std::vector<SDL_FPoint>& outer, SDL_Color color, const SoftOutlines* hidden) {
     if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
     SDL_Rect area{0, 0, surface->w, surface->h};
-    if (!SDL_IntersectRect(&area, &clip, &area)) return;
+    // A shape outside the clip costs nothing: clips come in pieces around what covers them.
+    const SDL_Rect bounds = OutlineBounds(outer);
+    if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
+    if (OutlineBounds(inner).w == 0) return;
     // Scratch kept from one shape to the next, so that drawing allocates nothing once warm.
     thread_local std::vector<SDL_Point> in, out, hiddenIn, hiddenOut;
     thread_local std::vector<RimTriangle> rim;

@@ -20,6 +20,13 @@ struct SoftOutlines {
     std::vector<SDL_FPoint> inner, outer;
 };
 
+// The pixels a shape with this outer outline (or a picture with these corners) may touch, with one to
+// spare on each side; empty when a point is not a finite number.
+SDL_Rect OutlineBounds(const SDL_FPoint* points, std::size_t count);
+inline SDL_Rect OutlineBounds(const std::vector<SDL_FPoint>& points) {
+    return OutlineBounds(points.data(), points.size());
+}
+
 // Blends `color` over `surface` inside `clip`: full strength inside `inner`, fading to nothing at
 // `outer`. Both are convex outlines in pixels, with `outer` around `inner`. `hidden` is an opaque shape
 // the caller fills next inside the same clip: the pixels it paints at full strength are left alone.
