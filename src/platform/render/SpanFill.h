@@ -4,6 +4,8 @@
 // nothing): vertices land on whole pixels the way that rasteriser puts them, the inside uses the same integer
 // blend, and the rim fades with the distance between the two outlines. It skips the rasteriser's per-triangle
 // scratch surface and bounding-box walk, which cost several times the blending itself on large shapes.
+// Which pixels a shape's rim fades, and by how much, is kept for the shapes drawn lately (by their pixel
+// outlines, wherever they lie), so a shape drawn again only blends.
 #pragma once
 
 #include <SDL.h>
