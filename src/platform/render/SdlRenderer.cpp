@@ -455,6 +455,24 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
                                            std::fabs(sn) > 1e-6f ? 1.0f / std::fabs(sn) : 1e9f);
             rim.push_back({centre.x + cs * reach * size.x / 2, centre.y + sn * reach * size.y / 2});
         }
+        if (surface && spanFills && CanSpanFill(surface) && !gradient && !texture) {
+            // In memory: the fan's pixels, in pieces of at most a quarter turn so that each is convex;
+            // pieces share their edges from the centre, and each pixel along one goes to one side.
+            const SDL_Rect clip = FlushForMemory();
+            const int perPiece = std::max(1, static_cast<int>(static_cast<float>(steps) / (4 * fill)));
+            std::vector<SDL_FPoint> piece;
+            std::vector<SDL_Rect> parts;
+            for (int first = 0; first < steps; first += perPiece) {
+                piece.assign(1, ToPixels(world, centre));
+                for (int i = first; i <= std::min(steps, first + perPiece); ++i)
+                    piece.push_back(ToPixels(world, rim[static_cast<std::size_t>(i)]));
+                SDL_Rect area = OutlineBounds(piece);
+                if (!SDL_IntersectRect(&area, &clip, &area)) continue;
+                Uncovered(area, parts);
+                for (const SDL_Rect& part : parts) FillSoftShape(surface, part, piece, piece, ToSdl(color));
+            }
+            return;
+        }
         for (std::size_t i = 0; i + 1 < rim.size(); ++i) {
             mesh.push_back(vertex(centre, 1));
             mesh.push_back(vertex(rim[i], 1));

@@ -266,6 +266,8 @@ void Coverage::Measure(const std::vector<SDL_Point>& in, const std::vector<SDL_P
         rim.emplace_back(in[i], 1, out[i], 0, out[j], 0);
         rim.emplace_back(in[i], 1, out[j], 0, in[j], 1);
     }
+    // A shape without a rim (a pie's pieces) has only flat triangles there, which hold no centre.
+    std::erase_if(rim, [](const RimTriangle& t) { return t.area == 0; });
     outRows.Reset(out, first, end);
     inRows.Reset(in, first, end);
     struct Near {
