@@ -545,8 +545,12 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     if (size.x <= 0 || size.y <= 0 || color.a <= 0.001f) return;
     if (SoftOutlines shape; MemoryOutlines(node, image, shift, shape)) {
         // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
+        // Only the shape's own box is cut around what covers it: fewer pieces, none it misses.
+        SDL_Rect clip = FlushForMemory();
+        const SDL_Rect bounds = OutlineBounds(shape.outer);
+        if (!SDL_IntersectRect(&clip, &bounds, &clip)) return;
         std::vector<SDL_Rect> parts;
-        Uncovered(FlushForMemory(), parts);
+        Uncovered(clip, parts);
         for (const SDL_Rect& part : parts)
             FillSoftShape(surface, part, shape.inner, shape.outer, ToSdl(color), hidden);
         return;
@@ -600,6 +604,24 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
                                 : std::min(std::fabs(cs) > 1e-6f ? 1.0f / std::fabs(cs) : 1e9f,
                                            std::fabs(sn) > 1e-6f ? 1.0f / std::fabs(sn) : 1e9f);
             rim.push_back({centre.x + cs * reach * size.x / 2, centre.y + sn * reach * size.y / 2});
+        }
+        if (surface && spanFills && CanSpanFill(surface) && !gradient && !texture) {
+            // In memory: the fan's pixels, in pieces of at most a quarter turn so that each is convex;
+            // pieces share their edges from the centre, and each pixel along one goes to one side.
+            const SDL_Rect clip = FlushForMemory();
+            const int perPiece = std::max(1, static_cast<int>(static_cast<float>(steps) / (4 * fill)));
+            std::vector<SDL_FPoint> piece;
+            std::vector<SDL_Rect> parts;
+            for (int first = 0; first < steps; first += perPiece) {
+                piece.assign(1, ToPixels(world, centre));
+                for (int i = first; i <= std::min(steps, first + perPiece); ++i)
+                    piece.push_back(ToPixels(world, rim[static_cast<std::size_t>(i)]));
+                SDL_Rect area = OutlineBounds(piece);
+                if (!SDL_IntersectRect(&area, &clip, &area)) continue;
+                Uncovered(area, parts);
+                for (const SDL_Rect& part : parts) FillSoftShape(surface, part, piece, piece, ToSdl(color));
+            }
+            return;
         }
         for (std::size_t i = 0; i + 1 < rim.size(); ++i) {
             mesh.push_back(vertex(centre, 1));
@@ -681,8 +703,11 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                 const SDL_FPoint corners[4] = {a.position, b.position, d.position, e.position};
                 bool blended = false;
                 if (surface && spanFills && text.pixels) {
+                    SDL_Rect clip = FlushForMemory();
+                    const SDL_Rect bounds = OutlineBounds(corners, 4);
+                    if (!SDL_IntersectRect(&clip, &bounds, &clip)) clip = {};
                     std::vector<SDL_Rect> parts;
-                    Uncovered(FlushForMemory(), parts);
+                    if (clip.w > 0) Uncovered(clip, parts);
                     blended = parts.empty() || BlendPicture(surface, parts[0], text.pixels, corners, sc);
                     for (std::size_t i = 1; blended && i < parts.size(); ++i)
                         BlendPicture(surface, parts[i], text.pixels, corners, sc);
