@@ -193,9 +193,10 @@ void ChannelFinished(int finished) {
     SdlAudioSource* owner = table.owners[finished];
     if (!owner) return;
     table.owners[finished] = nullptr;
-    owner->FinishedOnChannel();
-    // Perhaps the last sound: the main thread sees whether the device may rest.
+    // Perhaps the last sound: the main thread sees whether the device may rest. Posted before the end
+    // is reported, so whoever hears of the end finds the settling already queued behind it.
     MainThreadQueue::Instance().Post([] { SettleDevice(); });
+    owner->FinishedOnChannel();
 }
 
 int BytesPerSample(Uint16 format) {
