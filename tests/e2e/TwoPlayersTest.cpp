@@ -1,6 +1,7 @@
 // Two players, each on a real client of their own, against one real development server: they become
 // friends, see each other online, talk, look each other up and report; they play a custom Versus
 // game together and queue a Battle as a team.
+#include "e2e/ServerStore.h"
 #include "e2e/TwoClients.h"
 
 #include <string>
@@ -270,6 +271,52 @@ TEST_F(TwoPlayers, ClientsStartedAgainWhileInALobbyFindTheirWayBack) {
                 {}, std::chrono::seconds(40));
     for (const auto* log : {&ra.log, &rb.log})
         EXPECT_NE(log->find(R"("type":"resume")"), std::string::npos) << "told by the server\n" << *log;
+}
+
+// A member opens a category game with a friend from the category's screen: the friend is invited to
+// a lobby labelled with the category, joins, and the host's start puts both into the one category
+// match.
+TEST_F(TwoPlayers, ACategoryGameWithAFriendGoesFromTheCategoryScreenToOneMatch) {
+    const auto kestrel = MakeAccount("Kestrel");
+    const auto wren = MakeAccount("Wren");
+    Befriend(kestrel, wren);
+    // A member plays every category, whichever is featured today.
+    ASSERT_EQ(Testing::WriteServerStore(server.DataDir(),
+                                        "UPDATE accounts SET plus_expiry = 4102444800000 WHERE id = " +
+                                            std::to_string(kestrel.userId)),
+              "");
+    const std::string chat = "GameView/Panel/TeamUi/Chat";
+    // Both are put into the one match of the category (the rounds themselves are played elsewhere).
+    const Lines inTheMatch = {"expect-log Joining Game", "expect-log Mode: Category"};
+    const Lines a = Lines{"timeout 60",
+                          "wait-window MainMenu",
+                          "click-text Categories",
+                          "wait-window Category",
+                          "click-text Science",
+                          "wait-window CategoryGame",
+                          "click-text Play with a Friend",
+                          "wait-window FriendSelect",
+                          "click-text Wren",
+                          "wait-window GameView",
+                          "wait-text Category - Science",
+                          "wait-text joined",
+                          "click GameView/Panel/TeamUi/Play"} +
+                    inTheMatch;
+    const Lines b = Lines{"timeout 60",
+                          "wait-window MainMenu",
+                          "wait-window GameInvite",
+                          "wait-text Category - Science",
+                          "click-text Join",
+                          "wait-window GameView",
+                          "wait-text Category - Science"} +
+                    Say(chat, "joined") + inTheMatch;
+    const auto [ra, rb] =
+        RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}}, {}, std::chrono::seconds(90));
+    const auto game = JoinedGame(ra.log);
+    EXPECT_NE(game, -1) << ra.log;
+    EXPECT_EQ(JoinedGame(rb.log), game) << "both in the one game";
+    EXPECT_NE(ra.log.find(R"("type":"game/create","data":{"mode":4,"category":2})"), std::string::npos)
+        << ra.log;
 }
 
 }  // namespace
