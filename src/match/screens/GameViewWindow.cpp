@@ -92,15 +92,9 @@ void GameViewWindow::OnInitialized() {
     Wire(playButton, call(&GameViewWindow::StartGame));
     Wire(inviteButton, call(&GameViewWindow::InviteFriend));
     Wire(leaveButton, call(&GameViewWindow::LeaveGame));
-    Wire(sendButton, call(&GameViewWindow::SendChat));
     Wire(backButton,
          [] { UIManager::Instance().ToggleWindow("MainMenu", true, DisableMode::Others, true, fadeTime); });
-    if (auto* input = chatInput.Get()) {
-        input->characterLimit = 200;
-        input->onSubmit.Add([self](const std::string&) {
-            if (auto* window = self.Get()) window->SendChat();
-        });
-    }
+    WireChatInput(chatInput, sendButton, call(&GameViewWindow::SendChat));
 }
 
 void GameViewWindow::OnWindowOpened() {
@@ -154,12 +148,8 @@ void GameViewWindow::Clear() {
 
 void GameViewWindow::AddMessage(std::int64_t senderId, const std::string& senderName,
                                 const std::string& message) {
-    Platform::Node* parent = chatParent.Get();
-    Platform::Node* templ = chatTemplate.Get();
-    if (!parent || !templ) return;
-    Platform::Node& row = templ->Instantiate(*parent);
     const auto sender = senderId > 0 && senderId <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(senderId) : 0u;
-    if (auto* line = row.GetComponent<ChatObject>()) line->Render(sender, senderName, message, false);
+    AddChatLine(chatParent, chatTemplate, sender, senderName, message);
 }
 
 void GameViewWindow::SendChat() {
