@@ -19,6 +19,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(PORTAL REQUIRED IMPORTED_TARGET libportal)
+# GIO comes with libsecret and libportal; the desktop's settings portal is read through it.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 include(GoogleTest)
 
 # Beast and Asio as one header-only target; only a few translation units include them.

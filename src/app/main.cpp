@@ -17,6 +17,8 @@
 #include "platform/core/CommandLine.h"
 #include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
+#include "platform/core/MotionPreference.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/device/GalleryPicker.h"
@@ -43,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using Platform::Log;
@@ -89,19 +92,42 @@ int main(int argc, char** argv) {
     InstallFriendLinks();
     Player::Instance();
     capture.Install(settings);
-    // The saved option or the flag; the desktop's own setting is not read, as asking for it means
-    // spawning a settings tool on every start.
-    Platform::TweenScheduler::Instance().SetReduceMotion(settings.GetBool("reduceMotion", false) ||
-                                                         Player::Instance().database.reduceMotion);
+    // Reduced motion: the flag, else the player's switch once touched, else the desktop's preference,
+    // which a worker asks for while the scenes load and which applies when it comes.
+    const bool motionFlag = settings.GetBool("reduceMotion", false);
+    const auto playerMotion = []() -> std::optional<bool> {
+        const auto& database = Player::Instance().database;
+        if (!database.reduceMotionChosen) return std::nullopt;
+        return database.reduceMotion;
+    };
+    Platform::TweenScheduler::Instance().SetReduceMotion(
+        Platform::MotionPreference::Decide(motionFlag, playerMotion(), std::nullopt));
+    std::jthread desktopMotion;
+    if (!motionFlag && !playerMotion()) {
+        desktopMotion = std::jthread([playerMotion] {
+            const auto desktop = Platform::MotionPreference::ReadDesktop();
+            if (!desktop) return;
+            Platform::MainThreadQueue::Instance().Post([playerMotion, desktop] {
+                Platform::TweenScheduler::Instance().SetReduceMotion(
+                    Platform::MotionPreference::Decide(false, playerMotion(), desktop));
+            });
+        });
+    }
 
     const auto device = Quarvel::Scenes::DeviceInfo::FromSettings();
     const bool headless = settings.GetBool("headless", false);
     const std::string screenshotDir = settings.GetString("screenshot");
     std::unique_ptr<Platform::Renderer> renderer;
     Platform::SdlRenderer* sdl = nullptr;
+    const std::string drawingName = settings.GetString("renderer", "auto");
+    const auto drawing = Platform::ParseWindowDrawing(drawingName.empty() ? "auto" : drawingName);
+    if (!drawing) {
+        std::fprintf(stderr, "--renderer takes auto, gpu or software, not \"%s\"\n", drawingName.c_str());
+        return 2;
+    }
     if (!headless) {
         const auto [w, h] = WindowSize(device);
-        auto windowed = Platform::SdlRenderer::CreateWindowed("Vorlo Trivia", w, h, true);
+        auto windowed = Platform::SdlRenderer::CreateWindowed("Vorlo Trivia", w, h, true, *drawing);
         if (!windowed) Log::Warning("No window could be opened, running headless");
         sdl = windowed.get();
         renderer = std::move(windowed);
@@ -123,6 +149,11 @@ int main(int argc, char** argv) {
         sdl = scriptShots.get();
     }
     if (sdl) Platform::FontMetrics::Install(sdl->Metrics());
+    if (sdl && settings.Has("cacheKeep")) {
+        const double keep = std::max(0.0, settings.GetFloat("cacheKeep", 10));
+        sdl->textKeepSeconds = keep;
+        sdl->Metrics()->fontKeepSeconds = keep;
+    }
     // The sound device opens on a thread of its own while the scenes load; a short run waits for it
     // before it ends.
     Platform::AudioBackend::Instance();

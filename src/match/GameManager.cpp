@@ -199,6 +199,9 @@ void GameManager::OnGameStarted(const APIResponse& push) {
         Log::Error("Match start without a match id; ignored");
         return;
     }
+    // The last match's break may still be open when its end push never came: it ends here, and the
+    // old match hears nothing late.
+    EndAdBreak();
     gameId = *id;
     running = true;
     ++starts;
@@ -419,7 +422,10 @@ void GameManager::SubmitAnswer(std::shared_ptr<TriviaQuestion> answered, const T
     }
     if (auto* screen = QuestionScreen()) screen->BlockLifelines();
     if (!answer) {
-        APIMessage(Messages::GameSkip, {{"game", gameId}}).Send();
+        if (answered && answered == closedQuestion)
+            Log::Info("Question {} timed out after its round ended; no skip sent", answered->id);
+        else
+            APIMessage(Messages::GameSkip, {{"game", gameId}}).Send();
         if (auto* result = UIManager::Instance().GetWindow<GameResultWindow>("GameResult"))
             result->Render(GameResultWindow::Result::Missed, answered);
         if (auto local = ProfileManager::Instance().LocalProfile()) local->totalScore -= MissPenalty;
@@ -500,6 +506,7 @@ void GameManager::AfterVerdict(bool correct, std::int32_t nextRound, std::int64_
 void GameManager::OnAdReceived(const APIResponse& push) {
     if (!ForThisGame(push, "ad break")) return;
     const std::int64_t game = gameId;
+    closedQuestion = question;
     const std::uint64_t mine = ++adBreaks;
     adBreakOpen = true;
     const auto current = [this, mine] { return adBreakOpen && adBreaks == mine; };

@@ -9,6 +9,7 @@ void PlayerDatabase::WriteJson(nlohmann::ordered_json& object) const {
     object["musicVolume"] = Quarvel::SaveData::SaveDataJson::Float(musicVolume);
     object["soundVolume"] = Quarvel::SaveData::SaveDataJson::Float(soundVolume);
     object["reduceMotion"] = reduceMotion;
+    object["reduceMotionChosen"] = reduceMotionChosen;
     object["online"] = online.ToJson();
 }
 
@@ -18,5 +19,7 @@ void PlayerDatabase::ReadJson(const Quarvel::SaveData::SaveDataReader& reader) {
     reader.Read("musicVolume", musicVolume);
     reader.Read("soundVolume", soundVolume);
     reader.Read("reduceMotion", reduceMotion);
+    reduceMotionChosen = reduceMotion;
+    reader.Read("reduceMotionChosen", reduceMotionChosen);
     if (auto account = reader.Object("online")) online.ReadJson(*account);
 }

@@ -15,6 +15,9 @@ struct PlayerDatabase : Quarvel::SaveData::SaveDatabase {
     float soundVolume = 1;
     // Animations end at once and fades become cuts; older files without it read as off.
     bool reduceMotion = false;
+    // Whether the player has set reduceMotion; until then the desktop's preference decides. Older
+    // files read as set when reduceMotion is on, as only the player could have turned it on.
+    bool reduceMotionChosen = false;
     OnlineAccount online;
 
     void WriteJson(nlohmann::ordered_json& object) const;

@@ -65,9 +65,13 @@ void OptionsWindow::OnInitialized() {
 }
 
 void OptionsWindow::ToggleReduceMotion() {
+    // The switch turns over what the player sees, whoever set it (the flag, the desktop or an earlier
+    // tap), and from now on the player's choice outranks the desktop's.
     auto& database = Player::Instance().database;
-    database.reduceMotion = !database.reduceMotion;
-    Platform::TweenScheduler::Instance().SetReduceMotion(database.reduceMotion);
+    auto& scheduler = Platform::TweenScheduler::Instance();
+    database.reduceMotion = !scheduler.ReduceMotion();
+    database.reduceMotionChosen = true;
+    scheduler.SetReduceMotion(database.reduceMotion);
     ShowReduceMotion();
 }
 

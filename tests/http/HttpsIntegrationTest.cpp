@@ -6,8 +6,8 @@
 #include "platform/net/HttpsCurlClient.h"
 #include "platform/storage/MemorySecretStore.h"
 #include "social/ProfileManager.h"
-#include "support/LogCapture.h"
 #include "storage/TempFolder.h"
+#include "support/LogCapture.h"
 
 #include <optional>
 
@@ -102,6 +102,30 @@ TEST_F(HttpsIntegrationTest, FailuresAndLimitsComeBackAsErrors) {
     ASSERT_TRUE(PumpUntil([&] { return posted.has_value(); }));
     EXPECT_FALSE(posted->Ok());
     EXPECT_FALSE(posted->error.empty());
+}
+
+TEST_F(HttpsIntegrationTest, WithoutItsLibraryEveryRequestFailsWithTheReasonAndNothingElseBreaks) {
+    Testing::LogCapture log;
+    Platform::HttpsCurlClient::Options missing;
+    missing.library = "libvorlo-no-such-curl.so.4";
+    auto absent = std::make_unique<Platform::HttpsCurlClient>(missing);
+    for (int request = 0; request < 2; ++request) {  // asked before and after the worker knows
+        const auto failed = Fetch(*absent, AvatarUrl(1));
+        ASSERT_TRUE(failed);
+        EXPECT_FALSE(failed->Ok());
+        EXPECT_EQ(
+            failed->error.rfind("HTTPS is not available: libvorlo-no-such-curl.so.4 could not be loaded", 0),
+            0u)
+            << failed->error;
+    }
+    EXPECT_EQ(log.Count("No HTTPS downloads: libvorlo-no-such-curl.so.4 could not be loaded"), 1);
+    absent.reset();
+
+    ASSERT_TRUE(Connect());
+    const auto userId = CreateGuest("curl_after").value("userId", 0u);
+    const auto ok = Fetch(Platform::HttpsClient::Instance(), AvatarUrl(userId));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->Ok()) << "the real library still loads: " << ok->error;
 }
 
 TEST(HttpsCertificate, AServerCertificateForAnotherHostIsRefusedAndReported) {

@@ -24,6 +24,7 @@ const char* const defaultFile = R"({
     "musicVolume": 1.0,
     "soundVolume": 1.0,
     "reduceMotion": false,
+    "reduceMotionChosen": false,
     "online": {
         "name": "",
         "userId": 0,
@@ -54,6 +55,30 @@ TEST_F(PlayerSave, AFileFromBeforeReducedMotionKeepsItsValuesAndReadsItOff) {
     EXPECT_EQ(player.database.musicVolume, 0.5f);
     EXPECT_EQ(player.database.soundVolume, 0.25f);
     EXPECT_FALSE(player.database.reduceMotion);
+}
+
+TEST_F(PlayerSave, WhetherThePlayerSetReducedMotionComesBackAndOlderFilesReadSensibly) {
+    const struct {
+        const char* motion;  // the members as the file has them
+        bool reduce, chosen;
+    } cases[] = {
+        {"", false, false},                        // from before the switch: the desktop decides
+        {R"("reduceMotion": true,)", true, true},  // from before the mark: only the player turned it on
+        {R"("reduceMotion": false,)", false, false},
+        {R"("reduceMotion": false, "reduceMotionChosen": true,)", false, true},  // the player turned it off
+        {R"("reduceMotion": true, "reduceMotionChosen": false,)", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motion);
+        WriteFile(std::string(R"({"values": [], "localeId": 0, "musicVolume": 1, "soundVolume": 1, )") +
+                  c.motion + R"( "online": {"name": "", "userId": 0, "token": ""}})");
+        Player player;
+        player.Load();
+        EXPECT_EQ(player.database.reduceMotion, c.reduce);
+        EXPECT_EQ(player.database.reduceMotionChosen, c.chosen);
+        ASSERT_TRUE(player.Save());
+        EXPECT_EQ(FileJson()["reduceMotionChosen"].get<bool>(), c.chosen);
+    }
 }
 
 TEST_F(PlayerSave, SignedInAccountComesBackWithTheTokenOnlyInTheStore) {

@@ -94,6 +94,29 @@ TEST_F(Options, ReduceMotionSwitchesTheWholeClientAndIsSavedOnClose) {
     EXPECT_FALSE(Player::Instance().database.reduceMotion);
 }
 
+TEST_F(Options, ReduceMotionSwitchTurnsOverWhatTheDesktopOrTheFlagSetAndMarksThePlayersChoice) {
+    Platform::Node& row = options->GetNode().CreateChild("Motion");
+    options->motionButton = row.AddComponent<Platform::Button>();
+    options->motionState = row.CreateChild("State").AddComponent<Platform::Label>();
+    auto& scheduler = Platform::TweenScheduler::Instance();
+    auto& database = Player::Instance().database;
+    ASSERT_FALSE(database.reduceMotionChosen);
+    scheduler.SetReduceMotion(true);  // not the player's doing: the saved value is still off
+    scene->Manager().ToggleWindow("Options", true, DisableMode::None, true, 0.5f);
+    Run(1.0);
+    EXPECT_EQ(options->motionState->text, "On");
+
+    options->ToggleReduceMotion();
+    EXPECT_FALSE(scheduler.ReduceMotion()) << "one tap turns off what the player sees";
+    EXPECT_EQ(options->motionState->text, "Off");
+    EXPECT_FALSE(database.reduceMotion);
+    EXPECT_TRUE(database.reduceMotionChosen);
+    ASSERT_TRUE(Player::Instance().Save());
+    const auto saved = nlohmann::json::parse(SaveFileText());
+    EXPECT_FALSE(saved["reduceMotion"].get<bool>());
+    EXPECT_TRUE(saved["reduceMotionChosen"].get<bool>());
+}
+
 TEST_F(Options, LogoutSignsOutWhateverTheServerSaysAndOpensTheStartScreen) {
     for (const nlohmann::json& reply :
          {nlohmann::json{{"type", "account/loggedout"}}, nlohmann::json{{"error", "server/error"}}}) {

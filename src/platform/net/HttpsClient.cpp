@@ -22,8 +22,8 @@ HttpsClient::Completion Guarded(std::weak_ptr<const void> owner, HttpsClient::Co
 
 HttpsClient& HttpsClient::Instance() {
     if (auto& injected = Injected()) return *injected;
-    // Its exit-time teardown is registered once it is built, after the TLS library's own (which curl's
-    // start-up registers), so the worker stops before the TLS library cleans up.
+    // Its exit-time teardown is registered once it is built, after the TLS library's own (which its
+    // constructor starts), so the worker stops before the TLS library cleans up.
     static HttpsCurlClient real;
     return real;
 }

@@ -6,6 +6,9 @@
 #include <openssl/err.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -42,11 +45,42 @@ Cache& Stores() {
     return *cache;
 }
 
+// Whether the folder holds certificates named by their subject's hash ("1a2b3c4d.0"), as a system
+// that keeps its folder up to date does.
+bool HasHashedCertificates(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const auto dot = name.find('.');
+        if (dot == 8 && dot + 1 < name.size() &&
+            std::all_of(name.begin(), name.begin() + 8, [](unsigned char c) { return std::isxdigit(c); }) &&
+            std::all_of(name.begin() + 9, name.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return true;
+    }
+    return false;
+}
+
+// The system's trusted certificates. Where the system's folder names them by hash, a chain looks up
+// only the roots it needs there, when it needs them: parsing the whole bundle up front holds some
+// 0.8 MB and takes tens of milliseconds. A bundle named by SSL_CERT_FILE, or a folder without hashed
+// names, is loaded whole as before.
+bool AddSystemCertificates(X509_STORE* store) {
+    const char* file = std::getenv(X509_get_default_cert_file_env());
+    const char* dirs = std::getenv(X509_get_default_cert_dir_env());
+    const std::string folders = dirs && *dirs ? dirs : X509_get_default_cert_dir();
+    const std::string first = folders.substr(0, folders.find(':'));
+    if (!(file && *file) && HasHashedCertificates(first)) {
+        X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
+        return lookup && X509_LOOKUP_add_dir(lookup, folders.c_str(), X509_FILETYPE_PEM) == 1;
+    }
+    // What SSL_CTX_set_default_verify_paths gives a context: the system's bundle and folder.
+    return X509_STORE_set_default_paths(store) == 1;
+}
+
 X509_STORE* Build(const std::string& extraCaFile) {
     X509_STORE* store = X509_STORE_new();
     if (!store) return nullptr;
-    // What SSL_CTX_set_default_verify_paths gives a context: the system's bundle and folder.
-    if (X509_STORE_set_default_paths(store) != 1) {
+    if (!AddSystemCertificates(store)) {
         Log::Warning("Could not load the system's trusted certificates");
         ERR_clear_error();
     }

@@ -1,5 +1,6 @@
 // TrustStore: the certificates both TLS clients trust, the system's and an extra CA file's (the
-// development server's), parsed once and shared by every connection instead of once for each.
+// development server's), parsed once and shared by every connection instead of once for each. The
+// system's roots are looked up in its hashed certificate folder as chains need them, where it has one.
 // There is one store for each extra CA file (and one for none), so a file trusted for one connection
 // is never trusted by another that did not name it; a file that changes on disk is read again.
 // Thread-safe: the socket's and the downloads' threads ask at the same time.

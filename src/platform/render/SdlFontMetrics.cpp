@@ -1,6 +1,7 @@
 // SdlFontMetrics: fonts by size and weight, measured with SDL_ttf.
 #include "platform/render/SdlFontMetrics.h"
 
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
@@ -8,6 +9,12 @@
 #include <cmath>
 
 namespace Platform {
+namespace {
+
+// About what an open size holds once some glyphs are cached (measured with DejaVu Sans).
+constexpr std::size_t faceBytes = 180 * 1024;
+
+}  // namespace
 
 SdlFontMetrics::~SdlFontMetrics() {
     if (TTF_WasInit() == 0) return;
@@ -20,6 +27,10 @@ std::string SdlFontMetrics::FontPath(bool bold) {
     const std::string folder =
         Settings::Instance().GetString("fontFolder", "/usr/share/fonts/truetype/dejavu");
     return folder + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+}
+
+void SdlFontMetrics::CloseUnused() const {
+    CloseUnused(Time::Instance().SteadyMillis());
 }
 
 void SdlFontMetrics::CloseUnused(std::int64_t now) const {
@@ -35,6 +46,7 @@ void SdlFontMetrics::CloseUnused(std::int64_t now) const {
         }
         TTF_CloseFont(it->second.font);
         it = fonts.erase(it);
+        FreedMemory::Note(faceBytes);
     }
 }
 
@@ -57,17 +69,31 @@ TTF_Font* SdlFontMetrics::Font(int pixelSize, bool bold) const {
 }
 
 float SdlFontMetrics::Width(std::string_view utf8, float size, bool bold) const {
-    TTF_Font* font = Font(static_cast<int>(std::lround(size)), bold);
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    const float scale = size / std::max(1.0f, std::round(size));
+    std::string key = std::to_string(pixels) + (bold ? " b " : " r ");
+    key.append(utf8);
+    if (const auto found = widths.find(key); found != widths.end())
+        return static_cast<float>(found->second) * scale;
+    TTF_Font* font = Font(pixels, bold);
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, std::string(utf8).c_str(), &w, &h) != 0)
         return FontMetrics::Width(utf8, size, bold);
-    return static_cast<float>(w) * size / std::max(1.0f, std::round(size));
+    if (widths.size() >= widthCacheLimit) widths.clear();
+    if (widthCacheLimit > 0) widths.emplace(std::move(key), w);
+    return static_cast<float>(w) * scale;
 }
 
 float SdlFontMetrics::LineHeight(float size) const {
-    TTF_Font* font = Font(static_cast<int>(std::lround(size)), false);
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    const float scale = size / std::max(1.0f, std::round(size));
+    if (const auto found = lineSkips.find(pixels); found != lineSkips.end())
+        return static_cast<float>(found->second) * scale;
+    TTF_Font* font = Font(pixels, false);
     if (!font) return FontMetrics::LineHeight(size);
-    return static_cast<float>(TTF_FontLineSkip(font)) * size / std::max(1.0f, std::round(size));
+    const int skip = TTF_FontLineSkip(font);
+    if (widthCacheLimit > 0) lineSkips.emplace(pixels, skip);
+    return static_cast<float>(skip) * scale;
 }
 
 }  // namespace Platform

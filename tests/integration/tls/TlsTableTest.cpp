@@ -348,4 +348,62 @@ TEST(TlsClients, TheSharedTrustStoreKeepsEachCaFileToTheConnectionsThatNameIt) {
     EXPECT_FALSE(both(trusting).accepted);
 }
 
+// The system's roots: looked up in its folder of certificates named by subject hash when it has one,
+// and the whole bundle read when SSL_CERT_FILE names one. A distinct extra CA file (an unrelated root)
+// for each case makes each build a store of its own under the environment it sets.
+TEST(TlsClients, TheSystemsRootsComeFromItsHashedFolderOrTheBundleItNames) {
+    Testing::TempFolder folder;
+    const Key rootKey = EcKey();
+    const Cert root = Issue({"Vorlo System Root", "", true, -10, 3650}, rootKey.get());
+    const Key otherKey = EcKey();
+    const Cert other = Issue({"Another System Root", "", true, -10, 3650}, otherKey.get());
+    const Key leafKey = EcKey();
+    const Cert leaf =
+        Issue({"localhost", "DNS:localhost,IP:127.0.0.1"}, leafKey.get(), root.get(), rootKey.get());
+    Testing::TlsServer server({{leaf.get()}, leafKey.get()});
+    ASSERT_NE(server.Port(), 0);
+
+    const auto hashedFolder = [&](const std::string& name, X509* cert) {
+        const std::filesystem::path dir = folder.File(name);
+        std::filesystem::create_directories(dir);
+        char hashed[16];
+        std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(cert));
+        WritePem((dir / hashed).string(), cert);
+        return dir.string();
+    };
+    const std::string withRoot = hashedFolder("with-root", root.get());
+    const std::string withOther = hashedFolder("with-other", other.get());
+    const std::string bundle = folder.File("bundle.pem");
+    WritePem(bundle, root.get());
+
+    const struct {
+        const char* name;
+        std::string certDir, certFile;  // empty: unset
+        bool taken;
+    } cases[] = {
+        {"the root in the hashed folder", withRoot, "", true},
+        {"another root in the hashed folder", withOther, "", false},
+        {"the root in the bundle SSL_CERT_FILE names", withOther, bundle, true},
+        {"a folder list, the root in its second folder", withOther + ":" + withRoot, "", true},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto set = [](const char* name, const std::string& value) {
+            if (value.empty())
+                unsetenv(name);
+            else
+                setenv(name, value.c_str(), 1);
+        };
+        set("SSL_CERT_DIR", c.certDir);
+        set("SSL_CERT_FILE", c.certFile);
+        const std::string extra = folder.File("extra-" + std::to_string(++made) + ".pem");
+        WritePem(extra, other.get());
+        const Outcome outcome = ThroughGameSocket("localhost", server.Port(), extra);
+        EXPECT_EQ(outcome.accepted, c.taken) << outcome.reason;
+    }
+    unsetenv("SSL_CERT_DIR");
+    unsetenv("SSL_CERT_FILE");
+}
+
 }  // namespace
