@@ -1,7 +1,6 @@
 // TeamWindow: the team screen, its member rows and its chat.
 #include "social/TeamWindow.h"
 
-#include "social/ChatObject.h"
 #include "social/ChatWindow.h"
 #include "social/FriendViews.h"
 #include "social/MainMenuWindow.h"

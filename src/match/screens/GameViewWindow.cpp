@@ -4,7 +4,6 @@
 #include "match/GameManager.h"
 #include "match/TriviaManager.h"
 
-#include "locale/Localization.h"
 #include "net/APIMessage.h"
 #include "net/DataReader.h"
 #include "net/MessageTypes.h"
@@ -12,7 +11,6 @@
 #include "platform/core/Log.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
-#include "social/ChatObject.h"
 #include "social/ChatPace.h"
 #include "social/ChatWindow.h"
 #include "social/FriendViews.h"
@@ -160,8 +158,7 @@ void GameViewWindow::SendChat() {
     const std::string text = ChatPace::Clean(field->Text());
     if (text.find_first_not_of(' ') == std::string::npos) return;
     if (Quarvel::QVUtil::HasBadWords(text)) {
-        if (auto* label = chatError.Get())
-            label->SetText(Quarvel::Language::Localization::Instance().GetText("badwords"));
+        ShowChatRefusal(chatError, ChatPace::Verdict::BadWords);
         return;
     }
     AddMessage(LocalId(), LocalChatName(), text);
