@@ -28,6 +28,32 @@ std::string LocalChatName() {
     return local ? local->name : Player::Instance().database.online.name;
 }
 
+void WireChatInput(const Platform::WeakRef<Platform::TextInput>& input,
+                   const Platform::WeakRef<Platform::Button>& sendButton, const std::function<void()>& send) {
+    if (auto* button = sendButton.Get()) {
+        button->onClick.RemoveAll();
+        button->onClick.Add(send);
+    }
+    if (auto* field = input.Get()) {
+        field->characterLimit = static_cast<int>(ChatPace::MaxCharacters);
+        field->onSubmit.Add([send](const std::string&) { send(); });
+    }
+}
+
+void AddChatLine(const Platform::WeakRef<Platform::Node>& parent,
+                 const Platform::WeakRef<Platform::Node>& templ, std::uint32_t senderId,
+                 const std::string& senderName, const std::string& message) {
+    Platform::Node* under = parent.Get();
+    Platform::Node* from = templ.Get();
+    if (!under || !from) return;
+    Platform::Node& row = from->Instantiate(*under);
+    if (auto* line = row.GetComponent<ChatObject>()) {
+        line->Render(senderId, senderName, message, false);
+    } else {
+        Platform::Log::Warning("Chat line template has no ChatObject; the line is not shown");
+    }
+}
+
 void ChatWindow::OnInitialized() {
     SlideWindow::OnInitialized();
     const Platform::WeakRef<ChatWindow> self(this);

@@ -20,6 +20,7 @@
 #include "platform/ui/WeakRef.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,3 +67,11 @@ class ChatWindow : public Platform::Component<ChatWindow, Quarvel::UI::SlideWind
 void ShowChatRefusal(const Platform::WeakRef<Platform::Label>& label, ChatPace::Verdict verdict);
 // The signed-in player's name as its own lines show it.
 std::string LocalChatName();
+// Points a chat panel's send button and its input's Return at `send`, and holds the input to a line's
+// length; shared by the screens with a chat panel of their own.
+void WireChatInput(const Platform::WeakRef<Platform::TextInput>& input,
+                   const Platform::WeakRef<Platform::Button>& sendButton, const std::function<void()>& send);
+// A line made from the template under `parent` and rendered by its ChatObject (not a bot's).
+void AddChatLine(const Platform::WeakRef<Platform::Node>& parent,
+                 const Platform::WeakRef<Platform::Node>& templ, std::uint32_t senderId,
+                 const std::string& senderName, const std::string& message);

@@ -1,7 +1,6 @@
 // TeamWindow: the team screen, its member rows and its chat.
 #include "social/TeamWindow.h"
 
-#include "social/ChatObject.h"
 #include "social/ChatWindow.h"
 #include "social/FriendViews.h"
 #include "social/MainMenuWindow.h"
@@ -70,15 +69,9 @@ void TeamWindow::OnInitialized() {
     Wire(inviteButton, call(&TeamWindow::InviteFriend));
     Wire(leaveButton, call(&TeamWindow::LeaveTeam));
     Wire(playButton, call(&TeamWindow::EnterBattle));
-    Wire(sendButton, call(&TeamWindow::SendChat));
     Wire(backButton,
          [] { UIManager::Instance().ToggleWindow("MainMenu", true, DisableMode::Others, true, fadeTime); });
-    if (auto* input = chatInput.Get()) {
-        input->characterLimit = static_cast<int>(ChatPace::MaxCharacters);
-        input->onSubmit.Add([self](const std::string&) {
-            if (auto* window = self.Get()) window->SendChat();
-        });
-    }
+    WireChatInput(chatInput, sendButton, call(&TeamWindow::SendChat));
 }
 
 void TeamWindow::OnWindowOpened() {
@@ -212,11 +205,7 @@ void TeamWindow::EnterBattle() {
 
 void TeamWindow::AddMessage(std::uint32_t senderId, const std::string& senderName,
                             const std::string& message) {
-    Platform::Node* parent = chatLines.Get();
-    Platform::Node* templ = chatTemplate.Get();
-    if (!parent || !templ) return;
-    Platform::Node& row = templ->Instantiate(*parent);
-    if (auto* line = row.GetComponent<ChatObject>()) line->Render(senderId, senderName, message, false);
+    AddChatLine(chatLines, chatTemplate, senderId, senderName, message);
 }
 
 void TeamWindow::SendChat() {

@@ -1,6 +1,7 @@
 // Two players, each on a real client of their own, against one real development server: they become
 // friends, see each other online, talk, look each other up and report; they play a custom Versus
 // game together and queue a Battle as a team.
+#include "e2e/ServerStore.h"
 #include "e2e/TwoClients.h"
 
 #include <string>
@@ -23,6 +24,13 @@ class TwoPlayers : public Testing::TwoClients {
         const auto at = log.find(mark);
         return at == std::string::npos ? -1 : std::stoll(log.substr(at + mark.size()));
     }
+    // A member plays every category, whichever is featured today.
+    void MakeMember(const Account& account) {
+        ASSERT_EQ(Testing::WriteServerStore(server.DataDir(),
+                                            "UPDATE accounts SET plus_expiry = 4102444800000 WHERE id = " +
+                                                std::to_string(account.userId)),
+                  "");
+    }
     std::int64_t Games(const Account& account) {
         return StoreValue("SELECT games FROM accounts WHERE id = " + std::to_string(account.userId));
     }
@@ -37,6 +45,11 @@ std::string RightToLeft(const std::string& text) {
 Lines Say(const std::string& chat, const std::string& text) {
     return {"click " + chat + "/InputRow/Input", "type-focused " + text, "click " + chat + "/InputRow/Send"};
 }
+
+// From the main menu to Science's screen, and the log lines of being put into a match of a category.
+const Lines toScience = {"wait-window MainMenu", "click-text Categories", "wait-window Category",
+                         "click-text Science", "wait-window CategoryGame"};
+const Lines inACategoryMatch = {"expect-log Joining Game", "expect-log Mode: Category"};
 
 // From the main menu into a Time Trial lobby of one's own with the friend invited.
 const Lines hostTimeTrialWithWren = {"wait-window MainMenu",     "click-text Time Trial",
@@ -270,6 +283,67 @@ TEST_F(TwoPlayers, ClientsStartedAgainWhileInALobbyFindTheirWayBack) {
                 {}, std::chrono::seconds(40));
     for (const auto* log : {&ra.log, &rb.log})
         EXPECT_NE(log->find(R"("type":"resume")"), std::string::npos) << "told by the server\n" << *log;
+}
+
+// A member opens a category game with a friend from the category's screen: the friend is invited to
+// a lobby labelled with the category, joins, and the host's start puts both into the one category
+// match.
+TEST_F(TwoPlayers, ACategoryGameWithAFriendGoesFromTheCategoryScreenToOneMatch) {
+    const auto kestrel = MakeAccount("Kestrel");
+    const auto wren = MakeAccount("Wren");
+    Befriend(kestrel, wren);
+    MakeMember(kestrel);
+    const std::string chat = "GameView/Panel/TeamUi/Chat";
+    // Both are put into the one match of the category (the rounds themselves are played elsewhere).
+    const Lines a = Lines{"timeout 60"} + toScience +
+                    Lines{"click-text Play with a Friend",
+                          "wait-window FriendSelect",
+                          "click-text Wren",
+                          "wait-window GameView",
+                          "wait-text Category - Science",
+                          "wait-text joined",
+                          "click GameView/Panel/TeamUi/Play"} +
+                    inACategoryMatch;
+    const Lines b = Lines{"timeout 60",
+                          "wait-window MainMenu",
+                          "wait-window GameInvite",
+                          "wait-text Category - Science",
+                          "click-text Join",
+                          "wait-window GameView",
+                          "wait-text Category - Science"} +
+                    Say(chat, "joined") + inACategoryMatch;
+    const auto [ra, rb] =
+        RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}}, {}, std::chrono::seconds(90));
+    const auto game = JoinedGame(ra.log);
+    EXPECT_NE(game, -1) << ra.log;
+    EXPECT_EQ(JoinedGame(rb.log), game) << "both in the one game";
+    EXPECT_NE(ra.log.find(R"("type":"game/create","data":{"mode":4,"category":2})"), std::string::npos)
+        << ra.log;
+}
+
+// A team's leader queues the team from a category's screen: both members land in one match of that
+// category.
+TEST_F(TwoPlayers, ATeamQueuedFromACategoryLandsInOneMatchOfIt) {
+    const auto kestrel = MakeAccount("Kestrel");
+    const auto wren = MakeAccount("Wren");
+    Befriend(kestrel, wren);
+    MakeMember(kestrel);
+    const std::string chat = "Team/Panel/TeamUi/Chat";
+    const Lines a = Lines{"timeout 40",           "wait-window MainMenu",    "click-text Battle",
+                          "wait-window Battle",   "click Battle/Panel/Team", "wait-window FriendSelect",
+                          "click-text Wren",      "wait-window Team",        "wait-text joined",
+                          "click Team/Panel/Back"} +
+                    toScience + Lines{"click-text Play with Random Players"} + inACategoryMatch;
+    const Lines b = Lines{"timeout 40", "wait-window MainMenu", "wait-window TeamInvite", "click-text Join",
+                          "wait-window Team"} +
+                    Say(chat, "joined") + inACategoryMatch;
+    const auto [ra, rb] = RunBoth({kestrel, "kestrel", a, {}}, {wren, "wren", b, {}});
+    const auto game = JoinedGame(ra.log);
+    EXPECT_NE(game, -1) << ra.log;
+    EXPECT_EQ(JoinedGame(rb.log), game) << "the team plays one match";
+    EXPECT_NE(ra.log.find(R"("type":"matchmaking/queue","data":{"mode":4,"category":2})"), std::string::npos)
+        << ra.log;
+    EXPECT_NE(rb.log.find(R"("type":"party/update","data":{"type":"queued")"), std::string::npos) << rb.log;
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ TEST_P(SocialScreenshots, AFullLobbyAndTheRequestsTab) {
                                  i + 1 == std::size(guests)});
     ui.ToggleWindow("GameView", true, DisableMode::Others, false, 0.5f);
     lobby->ShowPlayers(false);
+    lobby->AddMessage(77, "Nova", "let's go!");
+    lobby->AddMessage(79, "Marigold_the_Great", "joining in a sec");
     EXPECT_TRUE(shots.Shoot("social-LobbyOfEight"));
     auto* view = lobby->playerParent->Parent()->GetComponent<Platform::ScrollView>();
     ASSERT_TRUE(view);

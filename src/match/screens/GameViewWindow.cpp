@@ -4,7 +4,6 @@
 #include "match/GameManager.h"
 #include "match/TriviaManager.h"
 
-#include "locale/Localization.h"
 #include "net/APIMessage.h"
 #include "net/DataReader.h"
 #include "net/MessageTypes.h"
@@ -12,7 +11,6 @@
 #include "platform/core/Log.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
-#include "social/ChatObject.h"
 #include "social/ChatPace.h"
 #include "social/ChatWindow.h"
 #include "social/FriendViews.h"
@@ -92,15 +90,9 @@ void GameViewWindow::OnInitialized() {
     Wire(playButton, call(&GameViewWindow::StartGame));
     Wire(inviteButton, call(&GameViewWindow::InviteFriend));
     Wire(leaveButton, call(&GameViewWindow::LeaveGame));
-    Wire(sendButton, call(&GameViewWindow::SendChat));
     Wire(backButton,
          [] { UIManager::Instance().ToggleWindow("MainMenu", true, DisableMode::Others, true, fadeTime); });
-    if (auto* input = chatInput.Get()) {
-        input->characterLimit = 200;
-        input->onSubmit.Add([self](const std::string&) {
-            if (auto* window = self.Get()) window->SendChat();
-        });
-    }
+    WireChatInput(chatInput, sendButton, call(&GameViewWindow::SendChat));
 }
 
 void GameViewWindow::OnWindowOpened() {
@@ -154,12 +146,8 @@ void GameViewWindow::Clear() {
 
 void GameViewWindow::AddMessage(std::int64_t senderId, const std::string& senderName,
                                 const std::string& message) {
-    Platform::Node* parent = chatParent.Get();
-    Platform::Node* templ = chatTemplate.Get();
-    if (!parent || !templ) return;
-    Platform::Node& row = templ->Instantiate(*parent);
     const auto sender = senderId > 0 && senderId <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(senderId) : 0u;
-    if (auto* line = row.GetComponent<ChatObject>()) line->Render(sender, senderName, message, false);
+    AddChatLine(chatParent, chatTemplate, sender, senderName, message);
 }
 
 void GameViewWindow::SendChat() {
@@ -170,8 +158,7 @@ void GameViewWindow::SendChat() {
     const std::string text = ChatPace::Clean(field->Text());
     if (text.find_first_not_of(' ') == std::string::npos) return;
     if (Quarvel::QVUtil::HasBadWords(text)) {
-        if (auto* label = chatError.Get())
-            label->SetText(Quarvel::Language::Localization::Instance().GetText("badwords"));
+        ShowChatRefusal(chatError, ChatPace::Verdict::BadWords);
         return;
     }
     AddMessage(LocalId(), LocalChatName(), text);
