@@ -338,10 +338,13 @@ struct ServerContext {
         for (auto& event : draining) {
             const std::int64_t started = stages ? SteadyNanos() : 0;
             eventArrived = event.arrived;
+            // Nothing may leave here: the rest of the run would be lost with it.
             try {
                 event.task();
             } catch (const std::exception& failure) {
                 Platform::Log::Error("Game event failed: {}", failure.what());
+            } catch (...) {
+                Platform::Log::Error("Game event failed: unknown exception");
             }
             event.task = nullptr;  // what it holds (a session, a frame) goes now, not after the run
             eventArrived = 0;

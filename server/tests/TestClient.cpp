@@ -81,12 +81,14 @@ struct TestClient::Impl {
     void Read() {
         ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
             if (ec) return Fail("read", ec);
+            Inbound frame{beast::buffers_to_string(buffer.data()), std::nullopt,
+                          std::chrono::steady_clock::now()};
             {
                 std::lock_guard guard(lock);
-                inbox.push_back({beast::buffers_to_string(buffer.data()), std::nullopt,
-                                 std::chrono::steady_clock::now()});
-                changed.notify_all();
+                inbox.push_back(std::move(frame));
             }
+            // Woken outside the lock: the woken thread does not stop at once on the lock held here.
+            changed.notify_all();
             buffer.consume(buffer.size());
             Read();
         });
@@ -197,24 +199,38 @@ Json TestClient::Request(const std::string& type, const Json& data, std::chrono:
 }
 
 Json TestClient::ReplyTo(std::int64_t id, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool late = false;
     std::unique_lock guard(impl->lock);
-    Json reply;
-    // Every wake-up looks at the whole inbox; each frame is parsed only the first time.
-    impl->changed.wait_for(guard, timeout, [&] {
-        for (auto frame = impl->inbox.begin(); frame != impl->inbox.end(); ++frame) {
-            if (frame->id && *frame->id != id) continue;
-            Json parsed = Json::parse(frame->text, nullptr, false);
-            frame->id = parsed.is_object() ? parsed.value("id", std::int64_t{-2}) : std::int64_t{-2};
-            if (*frame->id == id) {
-                reply = std::move(parsed);
-                impl->lastRoundTrip = frame->at - impl->sentAt;
-                impl->inbox.erase(frame);
-                return true;
+    // Each frame is parsed outside the lock, so the connection's I/O thread (which may serve many
+    // connections) never waits for it. Only the waiting thread removes frames and the I/O thread only
+    // appends, which leaves a frame where it is meanwhile.
+    for (;;) {
+        Impl::Inbound* candidate = nullptr;
+        for (auto& frame : impl->inbox)
+            if (!frame.id || *frame.id == id) {
+                candidate = &frame;
+                break;
             }
+        if (candidate) {
+            guard.unlock();
+            Json parsed = Json::parse(candidate->text, nullptr, false);
+            const std::int64_t frameId = parsed.is_object() ? parsed.value("id", std::int64_t{-2}) : -2;
+            guard.lock();
+            candidate->id = frameId;
+            if (frameId != id) continue;
+            impl->lastRoundTrip = candidate->at - impl->sentAt;
+            for (auto frame = impl->inbox.begin(); frame != impl->inbox.end(); ++frame)
+                if (&*frame == candidate) {
+                    impl->inbox.erase(frame);
+                    break;
+                }
+            return parsed;
         }
-        return impl->closed;
-    });
-    return reply;
+        if (impl->closed || late) return {};
+        // Past the deadline, what came with it is still looked at once.
+        late = impl->changed.wait_until(guard, deadline) == std::cv_status::timeout;
+    }
 }
 
 double TestClient::LastRoundTripMs() const {
