@@ -257,6 +257,8 @@ void API::Dispatch(const APIResponse& response) {
             target = std::move(request->second.callback);
             messages.erase(request);
             answered.insert(response.id);
+            // Ids count up, so the smallest is the oldest.
+            while (answered.size() > answeredKept) answered.erase(answered.begin());
         } else if (answered.contains(response.id)) {
             Log::Warning("Dropped a repeated reply to request {}", response.id);
             return;

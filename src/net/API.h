@@ -147,8 +147,10 @@ class API {
     std::mutex registryLock;  // guards messages, answered, messageHandlers
     std::map<std::int32_t, APIMessage> messages;
     // Requests whose callback has had its reply: a repeated reply must not run it again (a purchase
-    // credited twice), nor pass for a push of its type.
+    // credited twice), nor pass for a push of its type. Only the latest answeredKept are kept, so a
+    // long session does not grow it for ever; a repeat comes soon after its reply or not at all.
     std::set<std::int32_t> answered;
+    static constexpr std::size_t answeredKept = 4096;
     std::map<std::string, Handler> messageHandlers;
 
     std::mutex callbackLock;  // guards the three hook callbacks

@@ -107,6 +107,26 @@ TEST_F(APIDispatchTest, ARepeatedReplyReachesNeitherItsCallbackNorAHandler) {
     }
 }
 
+// A long session answers many thousands of requests; what is remembered against repeats stays
+// bounded by dropping the oldest, so a repeat of a recent reply is still caught.
+TEST_F(APIDispatchTest, ARepeatAfterManyAnsweredRequestsIsStillDropped) {
+    auto socket = ConnectAndOpen();
+    int handled = 0, replies = 0;
+    Api().RegisterHandler("friend/list", [&](const APIResponse&) { ++handled; });
+    std::int32_t last = 0;
+    for (int i = 0; i < 5000; ++i) {
+        APIMessage list("friend/list");
+        list.Send([&](const APIResponse&) { ++replies; });
+        last = list.Id();
+        socket->Receive(R"({"id":)" + std::to_string(last) + R"(,"type":"friend/list"})");
+    }
+    socket->Receive(R"({"id":)" + std::to_string(last) + R"(,"type":"friend/list"})");
+    socket->Receive(R"({"id":)" + std::to_string(last - 100) + R"(,"type":"friend/list"})");
+    Drain();
+    EXPECT_EQ(replies, 5000);
+    EXPECT_EQ(handled, 0);
+}
+
 TEST_F(APIDispatchTest, PushesAndRepliesWithoutCallbackGoToTheHandlerOfTheirType) {
     auto socket = ConnectAndOpen();
     std::vector<std::string> handled;
