@@ -330,6 +330,9 @@ int main() {
             return std::vector<std::string>{BareBinary(), "--headless"};
         },
         "ready");
+    // Mostly the dynamic loader's work: the libraries the program is linked with.
+    const auto firstLine = StartTime(
+        "exec to the client's first log line", [&] { return startScreen(true); }, "[info]");
     const auto start = StartTime(
         "start screen, no account, reduced motion", [&] { return startScreen(true); }, "Script passed");
     const auto startFull = StartTime(
@@ -338,7 +341,7 @@ int main() {
         "main menu, signed in, reduced motion", [&] { return mainMenu(true); }, "Script passed");
     const auto menuFull = StartTime(
         "main menu, signed in, full motion", [&] { return mainMenu(false); }, "Script passed");
-    if (!bare || !start || !startFull || !menu || !menuFull) return 1;
+    if (!bare || !firstLine || !start || !startFull || !menu || !menuFull) return 1;
 
     // Memory and CPU at a still main menu, music muted, beside a bare window.
     {
@@ -374,6 +377,7 @@ int main() {
     std::printf("client_cost: %s; starts headless with --splash-wait 0, median of %d\n", client.c_str(),
                 startRounds);
     Bench::Report("client_cost.bare_sdl_start", *bare, "ms", "baseline");
+    Bench::Report("client_cost.first_log_line", *firstLine, "ms", "none; see the bare start");
     Bench::Report("client_cost.start_screen_reduced_motion", *start, "ms", "<= 250");
     Bench::Report("client_cost.start_screen_reduced_motion_vs_bare", *start / *bare, "x bare start",
                   "none; see ms");
