@@ -15,13 +15,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,7 +47,12 @@ constexpr auto settle = 2500ms;  // fades, the avatar, the first clock tick
 // long instead, and memory is read again once it has passed (and the sweep after a frame has run).
 constexpr double cacheKeepSeconds = 2;
 constexpr auto cacheSwept = 3500ms;
-constexpr auto cpuWindow = 5s;  // idle CPU is measured over this long
+// Idle CPU is measured over this long; VORLO_BENCH_IDLE_SECONDS sets another.
+std::chrono::milliseconds CpuWindow() {
+    const char* seconds = std::getenv("VORLO_BENCH_IDLE_SECONDS");
+    const double value = seconds && *seconds ? std::atof(seconds) : 5;
+    return std::chrono::milliseconds(static_cast<long long>(std::clamp(value, 1.0, 600.0) * 1000));
+}
 constexpr auto startTimeout = 30s;
 
 std::string BuildDir() {
@@ -190,25 +198,77 @@ std::pair<double, double> CpuNanos(pid_t pid) {
     return {read(proc / "task" / std::to_string(pid) / "schedstat"), all};
 }
 
+// Each live thread's name and nanoseconds on a CPU so far.
+std::map<std::string, double> ThreadNanos(pid_t pid) {
+    std::map<std::string, double> threads;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc/" + std::to_string(pid)) / "task", ec)) {
+        std::ifstream comm(task.path() / "comm"), stat(task.path() / "schedstat");
+        std::string name;
+        std::getline(comm, name);
+        double ns = 0;
+        stat >> ns;
+        threads[name + " (" + task.path().filename().string() + ")"] = ns;
+    }
+    return threads;
+}
+
+// The mappings holding the most PSS, in MB, largest first.
+std::vector<std::pair<double, std::string>> LargestMappings(pid_t pid, std::size_t count) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::map<std::string, double> byName;
+    std::string current;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' ')) {
+            // "start-end perms offset dev inode [name]"
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode, name;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields, name);
+            name.erase(0, name.find_first_not_of(' '));
+            current = name.empty() ? "[anonymous]" : name;
+        } else if (line.rfind("Pss:", 0) == 0) {
+            byName[current] += std::stod(line.substr(4)) / 1024;
+        }
+    }
+    std::vector<std::pair<double, std::string>> largest;
+    for (const auto& [name, mb] : byName) largest.emplace_back(mb, name);
+    std::sort(largest.rbegin(), largest.rend());
+    if (largest.size() > count) largest.resize(count);
+    return largest;
+}
+
 struct Idle {
     double pssMb = 0, anonMb = 0, mainPercent = 0, processPercent = 0;
     double beforeSweepPssMb = 0;  // the PSS read first, before the caches' keep time had passed
+    std::vector<std::pair<double, std::string>> mappings;        // MB, name
+    std::vector<std::pair<double, std::string>> threadPercents;  // % of a core, name
 };
 
-// Waits for the marker, lets the screen settle, then reads memory and the CPU over `cpuWindow`.
+// Waits for the marker, lets the screen settle, then reads memory and the CPU over `CpuWindow()`.
 std::optional<Idle> MeasureIdle(Child& child, const std::string& marker, bool cpu) {
     if (!child.WaitFor(marker, startTimeout)) return std::nullopt;
     child.Drain(settle);
     Idle idle;
     std::tie(idle.pssMb, idle.anonMb) = Pss(child.Pid());
+    idle.mappings = LargestMappings(child.Pid(), 8);
     if (!cpu) return idle;
     const auto [main0, all0] = CpuNanos(child.Pid());
+    const auto threads0 = ThreadNanos(child.Pid());
     const auto t0 = Clock::now();
-    child.Drain(cpuWindow);
+    child.Drain(CpuWindow());
     const auto [main1, all1] = CpuNanos(child.Pid());
+    const auto threads1 = ThreadNanos(child.Pid());
     const double wall = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
     idle.mainPercent = (main1 - main0) / wall * 100;
     idle.processPercent = (all1 - all0) / wall * 100;
+    for (const auto& [name, ns] : threads1) {
+        const auto before = threads0.find(name);
+        const double spent = ns - (before == threads0.end() ? 0 : before->second);
+        if (spent > 0) idle.threadPercents.emplace_back(spent / wall * 100, name);
+    }
+    std::sort(idle.threadPercents.rbegin(), idle.threadPercents.rend());
     return idle;
 }
 
@@ -353,10 +413,14 @@ int main() {
         }
     }
     const Display display = FindDisplay();
-    std::optional<Idle> bareWindow, menuWindow, menuHeadless;
+    std::optional<Idle> bareWindow, bareSurface, menuWindow, menuHeadless;
     {
         Child child({BareBinary(), "--stay"});
         bareWindow = MeasureIdle(child, "ready", true);
+    }
+    {
+        Child child({BareBinary(), "--stay", "--surface"});
+        bareSurface = MeasureIdle(child, "ready", false);
     }
     {
         // Signed in: the last request of the sign-in is the daily question's.
@@ -369,7 +433,7 @@ int main() {
         menuHeadless = MeasureIdle(child, "\"type\":\"question/daily\"", false);
         if (menuHeadless) ReadSettled(child, *menuHeadless);
     }
-    if (!bareWindow || !menuWindow || !menuHeadless) {
+    if (!bareWindow || !bareSurface || !menuWindow || !menuHeadless) {
         std::fprintf(stderr, "client_cost: a window run never reached its screen\n");
         return 1;
     }
@@ -401,10 +465,20 @@ int main() {
                   "<= 10");
     Bench::Report("client_cost.main_menu_window_anon_above_bare", menuWindow->anonMb - bareWindow->anonMb,
                   "MB", "none; part of the above");
+    // The bare window drawn without GL, as the client's software window is.
+    Bench::Report("client_cost.bare_surface_window_pss", bareSurface->pssMb, "MB", "baseline");
+    Bench::Report("client_cost.main_menu_window_pss_above_bare_surface",
+                  menuWindow->pssMb - bareSurface->pssMb, "MB", "none; see above bare");
     Bench::Report("client_cost.main_menu_headless_pss", menuHeadless->pssMb, "MB", "<= 22.1, as before");
+    for (const auto& [mb, name] : menuWindow->mappings)
+        std::printf("client_cost: menu window PSS %6.2f MB %s\n", mb, name.c_str());
+    for (const auto& [mb, name] : bareWindow->mappings)
+        std::printf("client_cost: bare window PSS %6.2f MB %s\n", mb, name.c_str());
 
     std::printf("client_cost: idle CPU over %.0f s, music muted\n",
-                std::chrono::duration<double>(cpuWindow).count());
+                std::chrono::duration<double>(CpuWindow()).count());
+    for (const auto& [percent, name] : menuWindow->threadPercents)
+        std::printf("client_cost: menu window thread %-24s %.3f %% of a core\n", name.c_str(), percent);
     Bench::Report("client_cost.bare_window_idle_process", bareWindow->processPercent, "% of a core",
                   "baseline");
     Bench::Report("client_cost.main_menu_idle_main_thread", menuWindow->mainPercent, "% of a core", "<= 0.1");

@@ -1,7 +1,8 @@
 // CPU time of the client standing on a still screen in a window: the frame loop at 60 frames a second
 // (input, updates, layout, render only on change) showing the shipped Start screen, as process CPU
 // time over wall time. The baseline in the same run is the same window with one button pulsing, so
-// every frame draws. Without a display SDL's off-screen video driver stands in (the dummy driver if
+// every frame draws. The window is drawn as the client's --renderer auto draws it (VORLO_BENCH_RENDERER
+// names another). Without a display SDL's off-screen video driver stands in (the dummy driver if
 // that is missing too); the output line names the driver used.
 #include "BenchReport.h"
 #include "ShippedScreen.h"
@@ -100,17 +101,23 @@ int main() {
     Platform::Log::SetConsoleLevel(Platform::LogLevel::Error);
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!display && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    auto renderer = Platform::SdlRenderer::CreateWindowed("Vorlo bench", windowWidth, windowHeight, true);
+    // The window drawn as the client draws it by default; VORLO_BENCH_RENDERER=gpu|software for another.
+    const char* asked = std::getenv("VORLO_BENCH_RENDERER");
+    const auto drawing = Platform::ParseWindowDrawing(asked && *asked ? asked : "auto");
+    if (!drawing) {
+        std::fprintf(stderr, "idle_cpu: VORLO_BENCH_RENDERER takes auto, gpu or software\n");
+        return 1;
+    }
+    auto renderer =
+        Platform::SdlRenderer::CreateWindowed("Vorlo bench", windowWidth, windowHeight, true, *drawing);
     if (!renderer && !display) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        renderer = Platform::SdlRenderer::CreateWindowed("Vorlo bench", windowWidth, windowHeight, true);
+        renderer =
+            Platform::SdlRenderer::CreateWindowed("Vorlo bench", windowWidth, windowHeight, true, *drawing);
     }
     if (!renderer) return 1;
     Platform::FontMetrics::Install(renderer->Metrics());
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(SDL_GetRenderer(renderer->Window()), &info);
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 
     Platform::Canvas canvas;
     Platform::Node* start = Bench::LoadShippedScreen(canvas, "Start", renderer->Width(), renderer->Height());
@@ -125,8 +132,8 @@ int main() {
         .Link(button->Lifetime());
     const Run busy = Measure(*renderer, canvas);
 
-    std::printf("idle_cpu: video driver %s, renderer %s%s, %dx%d window, %d fps cap, %.0f s each\n",
-                SDL_GetCurrentVideoDriver(), info.name, vsync ? " with vsync" : "", renderer->Width(),
+    std::printf("idle_cpu: video driver %s, renderer %s, %dx%d window, %d fps cap, %.0f s each\n",
+                SDL_GetCurrentVideoDriver(), renderer->Describe().c_str(), renderer->Width(),
                 renderer->Height(), frameRate, measuredSeconds);
     std::printf("idle_cpu: still screen drew %ld of %ld frames, pulsing one drew %ld of %ld\n", idle.drawn,
                 idle.frames, busy.drawn, busy.frames);

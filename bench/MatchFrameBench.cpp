@@ -12,6 +12,7 @@
 #include "match/GameManager.h"
 #include "match/TriviaQuestion.h"
 #include "match/screens/VersusModeWindow.h"
+#include "util/QVRandom.h"
 
 #include <cstdio>
 #include <memory>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         return std::nullopt;
     };
     phone.SignIn();
+    Quarvel::QVRandom::Instance().Seed(1);  // the same answer order every run, so pictures compare
 
     auto& ui = Quarvel::UI::UIManager::Instance();
     auto& game = Trivia::GameManager::Instance();

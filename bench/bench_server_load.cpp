@@ -8,13 +8,21 @@
 // and the server's CPU time per 1,000 messages
 // (requests and the pushes they cause; every request also has its reply). The 1,000-connection
 // figures are also given as ratios to the 100-connection run beside them, under the same load.
-// BENCH_BUSY_THREADS sets the spinning threads (0 skips the busy runs).
+// Each load runs twice: with every match starting at once and staying in step (the targets' case),
+// and with the matches' starts spread ("_spread"). BENCH_BUSY_THREADS sets the spinning threads (0
+// skips the busy runs), BENCH_CLIENT_IO_THREADS the clients' I/O threads (4), BENCH_SERVER_ARGS adds
+// server flags. The server also times its own stages over the window (--stage-times), so a tail can
+// be traced to where it grows: an event waiting for the game thread, its handling, the rest of its
+// turn, the hand-over to the I/O thread, a batch waiting behind the one before, the TLS write, and
+// "in_server", from an event reaching the game thread's inbox to the TLS write of what it caused.
 #include "BenchReport.h"
+#include "BusyMachine.h"
 #include "TestClient.h"
 #include "support/ServerProcess.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +46,11 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kWindow = std::chrono::seconds(8);
 // The clients' connections share a few I/O threads, so the figures are the server's, not the
 // scheduling of a thousand client I/O threads on top of the players' own.
-constexpr int kClientIoThreads = 4;
+// BENCH_CLIENT_IO_THREADS overrides it.
+int ClientIoThreads() {
+    if (const char* set = std::getenv("BENCH_CLIENT_IO_THREADS")) return std::max(1, std::atoi(set));
+    return 4;
+}
 
 // Each connection costs the bench a socket and its I/O loop's descriptors, and the server (a child
 // process, which inherits the limit) one socket more.
@@ -79,8 +91,41 @@ struct Samples {
     }
 };
 
+// The server logs its stage times at each SIGUSR1 and starts them over.
+class StageReports {
+  public:
+    explicit StageReports(const Testing::ServerProcess& server) : server(server) {}
+
+    // The stages since the last call, as "name count p50 p99 max;" groups (microseconds); empty
+    // when the report did not come.
+    std::string Take() {
+        kill(server.Pid(), SIGUSR1);
+        ++asked;
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline) {
+            std::ifstream log(server.LogPath());
+            std::string line, last;
+            int seen = 0;
+            while (std::getline(log, line))
+                if (const auto at = line.find(kMarker); at != std::string::npos) {
+                    ++seen;
+                    last = line.substr(at + std::string(kMarker).size());
+                }
+            if (seen >= asked) return last;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return {};
+    }
+
+  private:
+    static constexpr const char* kMarker = "stage times (us, count p50 p99 max):";
+    const Testing::ServerProcess& server;
+    int asked = 0;
+};
+
 struct Level {
-    Samples latencies;  // every timed request
+    Samples latencies;   // every timed request
+    std::string stages;  // the server's stage times over the window
     std::size_t requests = 0;
     std::size_t pushes = 0;
     double cpuPer1000 = 0;  // ms of server CPU per 1,000 requests
@@ -88,8 +133,10 @@ struct Level {
 };
 
 // One player: plays matches until stop, timing every request made inside the window.
-void Play(TestClient& client, const std::string& handle, const std::atomic<bool>& measuring,
-          const std::atomic<bool>& stop, Samples& latencies, std::size_t& pushes, int& failures) {
+// firstQueue: how long it waits before it first queues.
+void Play(TestClient& client, const std::string& handle, std::chrono::milliseconds firstQueue,
+          const std::atomic<bool>& measuring, const std::atomic<bool>& stop, Samples& latencies,
+          std::size_t& pushes, int& failures) {
     const auto ask = [&](const std::string& type, const Json& data) {
         const auto start = Clock::now();
         Json reply = client.Request(type, data);
@@ -102,6 +149,7 @@ void Play(TestClient& client, const std::string& handle, const std::atomic<bool>
         return reply;
     };
     if (ask("account/create", {{"handle", handle}}).value("type", "") != "account/created") ++failures;
+    std::this_thread::sleep_for(firstQueue);
     std::int64_t game = -1;
     bool queued = false;
     while (!stop) {
@@ -135,10 +183,19 @@ void Play(TestClient& client, const std::string& handle, const std::atomic<bool>
     }
 }
 
+// How matches begin. In step: every player queues at once, so the matches start together and, on
+// the same timings, keep their rounds in step; the answers of all of them reach the server in the
+// same few milliseconds. Spread: each match's ten players queue together, the matches one after the
+// other over kSpread, as real matches start whenever their players come.
+enum class Start { InStep, Spread };
+constexpr auto kSpread = std::chrono::milliseconds(2000);
+constexpr int kSeats = 10;  // Battle
+
 // Every run makes new accounts: handles start with the load's name.
-Level Run(const Testing::ServerProcess& server, const std::string& load, int connections) {
+Level Run(const Testing::ServerProcess& server, StageReports& stages, const std::string& load,
+          int connections, Start start) {
     Level level;
-    ClientPool pool(kClientIoThreads);
+    ClientPool pool(ClientIoThreads());
     std::vector<std::unique_ptr<TestClient>> clients(static_cast<std::size_t>(connections));
     {
         std::vector<std::thread> openers;
@@ -161,16 +218,23 @@ Level Run(const Testing::ServerProcess& server, const std::string& load, int con
     std::vector<std::thread> players;
     for (std::size_t i = 0; i < clients.size(); ++i)
         players.emplace_back([&, i] {
-            Play(*clients[i], load + std::to_string(connections) + "_" + std::to_string(i), measuring, stop,
-                 latencies[i], pushes[i], failures[i]);
+            const auto match = static_cast<int>(i) / kSeats;
+            const auto firstQueue = start == Start::InStep
+                                        ? std::chrono::milliseconds(0)
+                                        : kSpread * match / std::max(1, connections / kSeats);
+            Play(*clients[i], load + std::to_string(connections) + "_" + std::to_string(i), firstQueue,
+                 measuring, stop, latencies[i], pushes[i], failures[i]);
         });
     // The first matches fill up after the queue wait; measure once play is under way.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(2) +
+                                (start == Start::Spread ? kSpread : std::chrono::milliseconds(0)));
     const double cpuBefore = CpuSeconds(server.Pid());
+    stages.Take();
     measuring = true;
     std::this_thread::sleep_for(kWindow);
     measuring = false;
     const double cpu = CpuSeconds(server.Pid()) - cpuBefore;
+    level.stages = stages.Take();
     stop = true;
     for (auto& player : players) player.join();
     clients.clear();
@@ -193,39 +257,12 @@ double Percentile(std::vector<double> values, double share) {
     return values[at];
 }
 
-// Spinning threads at the bench's own priority: they take the cores from the server and the
-// clients alike, as other work on a shared machine would.
-class BusyMachine {
-  public:
-    explicit BusyMachine(unsigned threads) {
-        for (unsigned i = 0; i < threads; ++i)
-            spinners.emplace_back([this] {
-                std::uint64_t spins = 0;
-                while (!stop.load(std::memory_order_relaxed)) ++spins;
-                sink += spins;
-            });
-    }
-    ~BusyMachine() {
-        stop = true;
-        for (auto& spinner : spinners) spinner.join();
-    }
-
-  private:
-    std::atomic<bool> stop{false};
-    std::atomic<std::uint64_t> sink{0};
-    std::vector<std::thread> spinners;
-};
-
-unsigned BusyThreads() {
-    if (const char* set = std::getenv("BENCH_BUSY_THREADS")) return static_cast<unsigned>(std::atoi(set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // Both levels under one load; false on a failed run.
-bool RunBoth(const Testing::ServerProcess& server, const std::string& load, const std::string& p99Target) {
+bool RunBoth(const Testing::ServerProcess& server, StageReports& stages, const std::string& load,
+             const std::string& p99Target, Start start) {
     double p99At100 = 0, cpuAt100 = 0;
     for (const int connections : {100, 1000}) {
-        const Level level = Run(server, load, connections);
+        const Level level = Run(server, stages, load, connections, start);
         if (level.failures || level.requests == 0) {
             std::fprintf(stderr, "%s, %d connections: %d failures, %zu requests\n", load.c_str(), connections,
                          level.failures, level.requests);
@@ -242,6 +279,16 @@ bool RunBoth(const Testing::ServerProcess& server, const std::string& load, cons
                       connections == 1000 ? "none; see ratio" : "baseline");
         Bench::Report(name + ".requests", static_cast<double>(level.requests), "in 8 s", "none");
         Bench::Report(name + ".pushes", static_cast<double>(level.pushes), "in 8 s", "none");
+        std::istringstream groups(level.stages);
+        std::string stage;
+        double count = 0, stageP50 = 0, stageP99 = 0, stageMax = 0;
+        char end = 0;
+        while (groups >> stage >> count >> stageP50 >> stageP99 >> stageMax >> end) {
+            Bench::Report(name + ".stage_" + stage + "_p50", stageP50 / 1000.0, "ms",
+                          "none; where the time goes");
+            Bench::Report(name + ".stage_" + stage + "_p99", stageP99 / 1000.0, "ms",
+                          "none; where the time goes");
+        }
         if (connections == 100) {
             p99At100 = p99;
             cpuAt100 = level.cpuPer1000;
@@ -262,15 +309,22 @@ int main() {
         std::fprintf(stderr, "cannot raise the open file limit to 8192\n");
         return 1;
     }
-    Testing::ServerProcess server;
+    // BENCH_SERVER_ARGS: more flags for the server ("--io-threads 8").
+    const char* serverArgs = std::getenv("BENCH_SERVER_ARGS");
+    Testing::ServerProcess server("", std::string("--stage-times ") + (serverArgs ? serverArgs : ""));
     if (!server.Start()) {
         std::fprintf(stderr, "the development server did not start\n");
         return 1;
     }
-    if (!RunBoth(server, "quiet", "< 20")) return 1;
-    if (const unsigned threads = BusyThreads(); threads > 0) {
-        const BusyMachine busy(threads);
-        if (!RunBoth(server, "busy", "none; see ratio")) return 1;
+    StageReports stages(server);
+    // The targets are the in-step figures'; the spread ones show what play that does not come in bursts
+    // costs.
+    if (!RunBoth(server, stages, "quiet", "< 20", Start::InStep)) return 1;
+    if (!RunBoth(server, stages, "quiet_spread", "none; see ratio", Start::Spread)) return 1;
+    if (const unsigned threads = Bench::BusyMachine::Threads(); threads > 0) {
+        const Bench::BusyMachine busy(threads);
+        if (!RunBoth(server, stages, "busy", "none; see ratio", Start::InStep)) return 1;
+        if (!RunBoth(server, stages, "busy_spread", "none; see ratio", Start::Spread)) return 1;
     }
     return 0;
 }

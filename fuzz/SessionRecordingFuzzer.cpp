@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             plan.Closed();
             plan.Opened(now);
         }
-        for (const auto& frame : plan.Due(now)) {
+        // A wall clock as a replay's: the recorded deadlines are moved to it.
+        for (const auto& frame : plan.Due(now, now + 1'800'000'000'000)) {
             if (frame.empty()) std::abort();
         }
     }

@@ -166,7 +166,43 @@ std::vector<std::uint32_t> MatchService::People(std::int64_t game) {
 }
 
 void MatchService::SignedIn(std::uint32_t userId, bool restarted) {
-    if (Match* match = MatchOf(userId)) match->Resend(userId, restarted);
+    if (Match* match = MatchOf(userId)) {
+        match->Resend(userId, restarted);
+        return;
+    }
+    // A client that started over knows nothing of the lobby it waits in or was invited to; one that
+    // only reconnected still holds its game and loads the lobby itself.
+    if (restarted) ResendLobby(userId);
+}
+
+Json MatchService::InviteData(const CustomGame& lobby, const std::string& sender) const {
+    Json data = {{"gameId", lobby.Id()}, {"sender", sender}, {"mode", static_cast<int>(lobby.Mode())}};
+    if (lobby.Mode() == GameMode::Category) data["category"] = lobby.Category();
+    return data;
+}
+
+void MatchService::ResendLobby(std::uint32_t userId) {
+    if (const auto joined = lobbyOf.find(userId); joined != lobbyOf.end()) {
+        const auto lobby = lobbies.find(joined->second);
+        if (lobby == lobbies.end()) return;
+        // The update names the game, so the client takes it as its current one again.
+        const CustomGame& game = lobby->second;
+        Json data = {{"type", "resume"},
+                     {"player", userId},
+                     {"game", game.Id()},
+                     {"mode", static_cast<int>(game.Mode())}};
+        if (game.Mode() == GameMode::Category) data["category"] = game.Category();
+        sessions.SendToUser(userId, PushFrame("game/update", data));
+        return;
+    }
+    // The newest open invitation again, in the host's name: the one who sent it is not kept.
+    const CustomGame* invited = nullptr;
+    for (const auto& [id, lobby] : lobbies)
+        if (lobby.Find(userId) && !lobby.Joined(userId)) invited = &lobby;
+    if (!invited) return;
+    const auto host = accounts.Find(invited->Host());
+    sessions.SendToUser(userId,
+                        PushFrame("game/invite", InviteData(*invited, host ? host->handle : std::string())));
 }
 
 bool MatchService::TakeTickets(const std::vector<std::uint32_t>& users, std::map<std::uint32_t, bool>& paid,
@@ -514,11 +550,8 @@ Reply MatchService::Invite(const Request& request, const Caller& caller) {
     const bool fresh = lobby->Invite(invitee, account->handle);
     lobby->lastChange = Now();
 
-    Json data = {{"gameId", lobby->Id()},
-                 {"sender", sender ? sender->handle : std::string()},
-                 {"mode", static_cast<int>(lobby->Mode())}};
-    if (lobby->Mode() == GameMode::Category) data["category"] = lobby->Category();
-    sessions.SendToUser(invitee, PushFrame("game/invite", data));
+    sessions.SendToUser(
+        invitee, PushFrame("game/invite", InviteData(*lobby, sender ? sender->handle : std::string())));
     if (fresh) TellLobby(*lobby, "invite", invitee, userId);
     return Reply::Ok("game/invite/sent", {{"game", lobby->Id()}, {"player", invitee}});
 }

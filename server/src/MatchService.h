@@ -113,6 +113,10 @@ class MatchService {
     void LeaveLobby(std::uint32_t userId);
     // Takes userId out of the lobby and tells the rest (type: "leave" or "kick").
     void RemoveFromLobby(CustomGame& lobby, std::uint32_t userId, const std::string& type);
+    // The "game/invite" data of an invitation into the lobby.
+    Json InviteData(const CustomGame& lobby, const std::string& sender) const;
+    // Tells a client that started over of the lobby it joined, or else of its newest invitation.
+    void ResendLobby(std::uint32_t userId);
     void TellLobby(const CustomGame& lobby, const std::string& type, std::uint32_t player,
                    std::uint32_t except = 0);
     void WatchIdle(std::int64_t lobbyId, std::int64_t at);

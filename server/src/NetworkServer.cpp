@@ -3,9 +3,9 @@
 // Threading: each I/O thread runs an I/O context of its own, and connections are dealt out to them in
 // turn, so the threads share no queue and wake no one but themselves for socket work; every socket
 // still has a strand. The game logic runs on a thread of its own (its own context), so it never
-// waits behind TLS work. Sessions
-// post frames and events to the game thread; the game thread posts sends back to a session's strand
-// through a Peer that holds the session only weakly.
+// waits behind TLS work. Sessions put frames and events in the game thread's inbox, which it takes
+// in turns of many; the game thread posts sends back to a session's strand through a Peer that holds
+// the session only weakly.
 //
 // Writes: what the game logic sends a connection during one of its turns reaches the session's strand
 // as one batch, and the session writes all of it (every frame it holds, up to a bound) as one TLS
@@ -14,6 +14,8 @@
 // TLS at once. Order is the queue's; a connection that stops reading is dropped once its queue is
 // full, so a slow reader holds a bounded amount of memory.
 #include "NetworkServer.h"
+
+#include "StageTimes.h"
 
 #include "platform/core/Log.h"
 
@@ -37,7 +39,9 @@
 #include <csignal>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -69,6 +73,15 @@ constexpr std::size_t kMaxQueuedFrames = 4096;
 constexpr std::size_t kBatchBytes = 64 * 1024;
 // How often the game logic's timed steps are run.
 constexpr auto kTickInterval = 5ms;
+// The most events from the I/O threads one turn of the game logic takes before it hands over what
+// it sent.
+constexpr std::size_t kTurnEvents = 64;
+
+std::int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool Routine(const beast::error_code& ec) {
     return ec == websocket::error::closed || ec == net::error::eof || ec == net::error::operation_aborted ||
@@ -273,6 +286,7 @@ struct ServerContext {
 
     ServerContext(NetworkServer::Options options, GameEvents& game)
         : options(std::move(options)), game(game) {
+        if (this->options.stageTimes) stages.emplace();
         for (int i = 0; i < std::max(1, this->options.threads); ++i) {
             ios.push_back(std::make_unique<net::io_context>(1));
             ioWork.push_back(net::make_work_guard(*ios.back()));
@@ -282,19 +296,69 @@ struct ServerContext {
     // The context of the next connection.
     net::io_context& NextIo() { return *ios[nextIo++ % ios.size()]; }
 
+    // Events wait in an inbox, and one drain on the game strand runs every event that came meanwhile
+    // as one turn: a burst of answers then costs the game thread one wake-up and each connection one
+    // batch (one TLS write) for all the pushes it caused, instead of one of each per answer. A long
+    // run is cut into turns of kTurnEvents, so the first replies of a burst do not wait for its last.
+    struct Event {
+        std::function<void()> task;
+        std::int64_t arrived = 0;  // steady ns, when stage times are kept
+    };
+    std::mutex inboxLock;                   // guards inbox and drainPosted
+    std::vector<Event> inbox;               // in arrival order
+    bool drainPosted = false;               // a drain is on its way and will see the inbox
+    std::vector<Event> draining;            // game thread only
+    std::optional<StageTimes> stages;       // when asked for
+    std::vector<std::int64_t> turnHandled;  // game thread: when this turn's events were handled
+    std::int64_t eventArrived = 0;          // game thread: the arrival of the event being handled
+
     // Runs task on the game strand; a failure is logged and dropped, never thrown into an I/O thread.
-    // What the task sent leaves when it ends.
+    // What the task sent leaves at the end of its turn.
     template <typename Task>
     void OnGame(Task&& task) {
-        net::post(gameStrand, [this, task = std::forward<Task>(task)]() mutable {
-            inTurn = true;
+        const std::int64_t arrived = stages ? SteadyNanos() : 0;
+        bool post = false;
+        {
+            std::lock_guard guard(inboxLock);
+            inbox.push_back({std::forward<Task>(task), arrived});
+            post = !std::exchange(drainPosted, true);
+        }
+        if (post) net::post(gameStrand, [this] { DrainInbox(); });
+    }
+
+    // Game strand: runs what the inbox holds, in order.
+    void DrainInbox() {
+        {
+            std::lock_guard guard(inboxLock);
+            draining.swap(inbox);
+            drainPosted = false;
+        }
+        inTurn = true;
+        std::size_t turnEvents = 0;
+        for (auto& event : draining) {
+            const std::int64_t started = stages ? SteadyNanos() : 0;
+            eventArrived = event.arrived;
             try {
-                task();
+                event.task();
             } catch (const std::exception& failure) {
                 Platform::Log::Error("Game event failed: {}", failure.what());
             }
-            DeliverStaged();
-        });
+            event.task = nullptr;  // what it holds (a session, a frame) goes now, not after the run
+            eventArrived = 0;
+            if (stages) {
+                const std::int64_t handled = SteadyNanos();
+                stages->Add(StageTimes::Stage::Queue, started - event.arrived);
+                stages->Add(StageTimes::Stage::Handle, handled - started);
+                turnHandled.push_back(handled);
+            }
+            if (++turnEvents == kTurnEvents) {
+                DeliverStaged();
+                inTurn = true;
+                turnEvents = 0;
+            }
+        }
+        draining.clear();
+        DeliverStaged();
     }
 
     // Game thread: session has frames of this turn to send.
@@ -327,12 +391,14 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
                 server.Stage(shared_from_this());
             }
             outbox.push_back(std::move(frame));
+            if (server.eventArrived && (!stagedCause || server.eventArrived < stagedCause))
+                stagedCause = server.eventArrived;
             return;
         }
         std::vector<std::string> one;
         one.push_back(std::move(frame));
         net::post(ws.get_executor(), [self = shared_from_this(), one = std::move(one)]() mutable {
-            self->Deliver(std::move(one), false);
+            self->Deliver(std::move(one), false, 0);
         });
     }
     void Close() {
@@ -344,15 +410,19 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
             closeStaged = true;
             return;
         }
-        net::post(ws.get_executor(), [self = shared_from_this()] { self->Deliver({}, true); });
+        net::post(ws.get_executor(), [self = shared_from_this()] { self->Deliver({}, true, 0); });
     }
 
     // Game thread: what this turn staged goes to the session's strand.
     void HandOver() {
         staging = false;
+        const std::int64_t handed = server.stages ? SteadyNanos() : 0;
         net::post(ws.get_executor(), [self = shared_from_this(), frames = std::exchange(outbox, {}),
-                                      close = std::exchange(closeStaged, false)]() mutable {
-            self->Deliver(std::move(frames), close);
+                                      close = std::exchange(closeStaged, false), handed,
+                                      cause = std::exchange(stagedCause, 0)]() mutable {
+            if (auto& stages = self->server.stages)
+                stages->Add(StageTimes::Stage::ToIo, SteadyNanos() - handed);
+            self->Deliver(std::move(frames), close, cause);
         });
     }
 
@@ -446,16 +516,17 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     }
 
     // On the strand: frames of one turn of the game logic, then perhaps the close it asked for.
-    void Deliver(std::vector<std::string> frames, bool close) {
+    // cause: when the oldest event that made them reached the game thread's inbox (stage times).
+    void Deliver(std::vector<std::string> frames, bool close, std::int64_t cause) {
         for (auto& frame : frames)
-            if (!Queue(std::move(frame))) return;
+            if (!Queue(std::move(frame), cause)) return;
         if (close) closeWhenDrained = true;
         if (writing || closing || finished) return;
         if (!queue.empty()) return WriteBatch();
         if (closeWhenDrained) StartClose();
     }
 
-    bool Queue(std::string frame) {
+    bool Queue(std::string frame, std::int64_t cause) {
         if (closing || finished || dropped) return false;
         if (queue.size() >= kMaxQueuedFrames) {
             Platform::Log::Warning("Connection {} stopped reading; dropping it", id);
@@ -464,6 +535,7 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
             return false;
         }
         queue.push_back(std::move(frame));
+        if (server.stages) queuedAt.push_back({SteadyNanos(), cause});
         return true;
     }
 
@@ -476,6 +548,10 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         for (std::size_t bytes = 0; batchFrames < queue.size() && (batchFrames == 0 || bytes < kBatchBytes);)
             bytes += queue[batchFrames++].size();
         written = 0;
+        if (auto& stages = server.stages; stages && !queuedAt.empty()) {
+            batchStarted = SteadyNanos();
+            stages->Add(StageTimes::Stage::WriteWait, batchStarted - queuedAt.front().first);
+        }
         ws.next_layer().Hold();
         WriteFrame();
     }
@@ -495,6 +571,17 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
 
     void OnBatchWritten(beast::error_code ec) {
         writing = false;
+        if (auto& stages = server.stages; stages && !queuedAt.empty()) {
+            const std::int64_t now = SteadyNanos();
+            stages->Add(StageTimes::Stage::TlsWrite, now - batchStarted);
+            const auto end =
+                queuedAt.begin() + static_cast<std::ptrdiff_t>(std::min(batchFrames, queuedAt.size()));
+            std::int64_t oldest = 0;
+            for (auto at = queuedAt.begin(); at != end; ++at)
+                if (at->second && (!oldest || at->second < oldest)) oldest = at->second;
+            if (oldest) stages->Add(StageTimes::Stage::InServer, now - oldest);
+            queuedAt.erase(queuedAt.begin(), end);
+        }
         if (!ec) ec = batchError;
         if (ec) return Finish(ec, "write");
         if (finished) return;
@@ -546,10 +633,15 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     std::vector<std::string> outbox;
     bool staging = false;
     bool closeStaged = false;
+    std::int64_t stagedCause = 0;  // stage times: the oldest event arrival among outbox's causes
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::empty_body>> upgrade;
     http::response<http::string_body> refusal;
     std::deque<std::string> queue;  // the batch being written first
+    // When each frame of queue came and when the event that made it reached the game thread's inbox
+    // (0: none), when stage times are kept.
+    std::deque<std::pair<std::int64_t, std::int64_t>> queuedAt;
+    std::int64_t batchStarted = 0;
     std::size_t batchFrames = 0;
     std::size_t written = 0;
     beast::error_code batchError;
@@ -563,6 +655,11 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
 
 void ServerContext::DeliverStaged() {
     inTurn = false;
+    if (stages) {
+        const std::int64_t now = SteadyNanos();
+        for (const std::int64_t handled : turnHandled) stages->Add(StageTimes::Stage::Turn, now - handled);
+        turnHandled.clear();
+    }
     for (auto& session : std::exchange(staged, {})) session->HandOver();
 }
 
@@ -699,6 +796,8 @@ struct NetworkServer::Impl : ServerContext {
     tcp::acceptor gameAcceptor{*ios.front()};
     tcp::acceptor imageAcceptor{*ios.front()};
     net::signal_set signals{*ios.front(), SIGINT, SIGTERM};
+    net::signal_set reportSignal{*ios.front()};
+    void AwaitReportSignal();
     net::steady_timer ticker{gameStrand};
     // Keeps the game thread running while it has nothing to do.
     net::executor_work_guard<net::io_context::executor_type> gameWork{gameIo.get_executor()};
@@ -723,6 +822,14 @@ void NetworkServer::Impl::Tick() {
         }
         DeliverStaged();
         Tick();
+    });
+}
+
+void NetworkServer::Impl::AwaitReportSignal() {
+    reportSignal.async_wait([this](beast::error_code ec, int) {
+        if (ec) return;
+        Platform::Log::Info("{}", stages->TakeReport());
+        AwaitReportSignal();
     });
 }
 
@@ -804,6 +911,10 @@ void NetworkServer::Run() {
         Platform::Log::Info("Signal {} received; stopping", signal);
         Stop();
     });
+    if (impl->stages) {
+        impl->reportSignal.add(SIGUSR1);
+        impl->AwaitReportSignal();
+    }
     auto serve = [](net::io_context& io) {
         for (;;) {
             try {

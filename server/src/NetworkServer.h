@@ -22,6 +22,8 @@ class NetworkServer {
         std::uint16_t imagePort = 8080;  // 0: any free port
         int threads = 2;
         std::size_t maxFrameBytes = 64 * 1024;  // a larger frame closes its connection
+        // Times the stages of the game connections' traffic; SIGUSR1 logs them and starts over.
+        bool stageTimes = false;
     };
 
     NetworkServer(Options options, GameEvents& game);

@@ -15,7 +15,9 @@ Timings Timings::Normal() {
             .bonusIntro = 1'200,
             .answerTime = 15'000,
             .trialAnswerTime = 10'000,
-            .grace = 1'000,
+            // The client's question screen declares the time-out a second after the deadline and
+            // only then sends its skip: the grace has to outlast that second and the way over.
+            .grace = 2'000,
             .betweenRounds = 8'000,
             .adWait = 40'000,
             .botMinDelay = 2'000,
@@ -31,7 +33,7 @@ Timings Timings::Fast() {
             .bonusIntro = 0,
             .answerTime = 2'500,
             .trialAnswerTime = 2'000,
-            .grace = 300,
+            .grace = 1'500,  // the client's time-out skip comes a second after the deadline
             .betweenRounds = 300,
             .adWait = 500,
             .botMinDelay = 50,

@@ -41,6 +41,8 @@ struct Flags {
     std::int64_t adWait = -1;
     std::int64_t grace = -1;
     int rounds = 0;
+    bool stageTimes = false;
+    int ioThreads = 0;  // 0: by the machine
     std::string contentDir = VORLO_SERVER_CONTENT_DIR;
     std::string storeCatalogue = VORLO_ASSET_DIR "/data/StoreDatabase.json";
 };
@@ -83,8 +85,11 @@ int Serve(const Flags& flags) {
     options.keyFile = certificates.serverKey;
     options.gamePort = static_cast<std::uint16_t>(flags.port);
     options.imagePort = static_cast<std::uint16_t>(flags.imagePort);
+    options.stageTimes = flags.stageTimes;
     // TLS and the socket work spread over the I/O threads; the game logic keeps its one strand.
-    options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+    options.threads = flags.ioThreads > 0
+                          ? flags.ioThreads
+                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
     NetworkServer network(options, game);
     network.Listen();
 
@@ -125,6 +130,11 @@ int main(int argc, char** argv) {
                    "Comma-separated DNS names and IP addresses of the certificate")
         ->capture_default_str();
     app.add_flag("--fast", flags.fast, "Short timings for tests");
+    app.add_option("--io-threads", flags.ioThreads,
+                   "I/O threads for sockets and TLS (0: 2 to 4, by the machine)")
+        ->check(CLI::Range(0, 64));
+    app.add_flag("--stage-times", flags.stageTimes,
+                 "Time the stages of the game traffic; SIGUSR1 logs them and starts over (benchmarks)");
     app.add_option("--round-intro", flags.roundIntro, "Milliseconds for the client's round introduction")
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{60'000}));
     app.add_option("--answer-time", flags.answerTime, "Milliseconds to answer one question")

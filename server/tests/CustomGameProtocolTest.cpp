@@ -198,5 +198,63 @@ TEST_F(CustomGameProtocolTest, StartNamesThePlayerShortOfTicketsAndChargesNobody
     EXPECT_EQ(host->Request("game/load", {{"game", game}})["data"]["players"].size(), 2u);
 }
 
+TEST_F(CustomGameProtocolTest, AClientThatStartedOverIsToldOfItsLobbyOrItsOpenInvitation) {
+    struct Account {
+        std::unique_ptr<TestClient> client;
+        Json auth;
+        std::int64_t id = 0;
+    };
+    const auto account = [&](const std::string& handle) {
+        Account made;
+        made.client = std::make_unique<TestClient>(server.GamePort(), server.CaFile());
+        const Json created = made.client->Request("account/create", {{"handle", handle}});
+        made.id = created["data"].value("userId", std::int64_t{0});
+        made.auth = {{"userId", made.id}, {"token", created["data"]["token"]}};
+        return made;
+    };
+    Account host = account("Lobbyist"), guest = account("Joiner"), invitee = account("Pending");
+    const Json created = host.client->Request("game/create", {{"mode", 4}, {"category", 1}});
+    const std::int64_t game = created["data"].value("gameId", std::int64_t{-1});
+    ASSERT_GT(game, 0) << created.dump();
+    for (const Account* other : {&guest, &invitee}) {
+        ASSERT_EQ(
+            host.client->Request("game/invite", {{"game", game}, {"player", other->id}}).value("type", ""),
+            "game/invite/sent");
+        ASSERT_TRUE(PushOf(*other->client, "game/invite").is_object());
+    }
+    ASSERT_EQ(guest.client->Request("game/join", {{"game", game}}).value("type", ""), "game/joined");
+
+    // Each starts over: a new client counting its requests from 1.
+    struct Case {
+        Account* who;
+        const char* push;
+    };
+    for (const Case& c :
+         {Case{&host, "game/update"}, Case{&guest, "game/update"}, Case{&invitee, "game/invite"}}) {
+        SCOPED_TRACE(c.who->auth.dump());
+        c.who->client = std::make_unique<TestClient>(server.GamePort(), server.CaFile());
+        ASSERT_EQ(c.who->client->Request("account/auth", c.who->auth).value("type", ""),
+                  "account/authorized");
+        const Json told = PushOf(*c.who->client, c.push);
+        ASSERT_TRUE(told.is_object()) << "nothing told";
+        EXPECT_EQ(told.value("mode", 0), 4);
+        EXPECT_EQ(told.value("category", 0), 1);
+        if (std::string(c.push) == "game/update") {
+            EXPECT_EQ(told.value("type", ""), "resume");
+            EXPECT_EQ(told.value("game", std::int64_t{-1}), game);
+        } else {
+            EXPECT_EQ(told.value("gameId", std::int64_t{-1}), game);
+            EXPECT_EQ(told.value("sender", ""), "Lobbyist");
+        }
+    }
+    // The lobby is the same for them as before; a reconnected client (its ids go on) is told nothing.
+    const Json players = host.client->Request("game/load", {{"game", game}})["data"]["players"];
+    ASSERT_EQ(players.size(), 3u) << players.dump();
+    TestClient reconnected(server.GamePort(), server.CaFile());
+    reconnected.SendText(Json({{"id", 1000}, {"type", "account/auth"}, {"data", guest.auth}}).dump());
+    ASSERT_EQ(reconnected.ReplyTo(1000).value("type", ""), "account/authorized");
+    EXPECT_TRUE(PushOf(reconnected, "game/update", 500ms).is_null());
+}
+
 }  // namespace
 }  // namespace ServerTesting

@@ -263,43 +263,51 @@ TEST_F(MatchProtocolTest, LeavingTheQueueGivesTheTicketBack) {
 namespace ServerTesting {
 namespace {
 
-// The options the client's end-to-end tests start the server with: a match of two rounds, and a
-// grace long enough to take a skip that comes a second after the deadline, when the client's
-// question screen declares the time-out.
-TEST(MatchTestOptions, ShortenTheMatchAndLengthenTheGrace) {
-    ServerLauncher server{{"--fast", "--rounds", "2", "--grace", "1500", "--answer-time", "200"}};
-    ASSERT_TRUE(server.Start()) << "vorlo-server did not start";
-    TestClient player(server.GamePort(), server.CaFile());
-    ASSERT_EQ(player.Request("account/create", {{"handle", "Brief"}}).value("type", ""), "account/created");
-    ASSERT_EQ(player.Request("matchmaking/queue", {{"mode", 2}}).value("type", ""), "matchmaking/queued");
-    std::int64_t game = -1;
-    std::set<int> rounds;
-    std::string endType;
-    while (auto frame = player.Next(10s)) {
-        const Json push = Json::parse(*frame, nullptr, false);
-        if (!push.is_object() || !push.contains("data")) continue;
-        const std::string type = push.value("type", "");
-        const Json& data = push["data"];
-        if (type == "game/started") {
-            game = data.value("id", std::int64_t{-1});
-            player.Request("game/join", {{"game", game}});
-        } else if (type == "game/pregame") {
-            player.Request("game/ready", {{"game", game}});
-        } else if (type == "game/question") {
-            rounds.insert(data.value("round", 0));
-            const auto deadline = std::chrono::system_clock::time_point(
-                std::chrono::milliseconds(data.value("timer", std::int64_t{0})));
-            std::this_thread::sleep_until(deadline + 1s);
-            const Json skipped = player.Request("game/skip", {{"game", game}});
-            EXPECT_EQ(skipped.value("type", ""), "game/skipped") << skipped.dump();
-            EXPECT_EQ(skipped["data"].value("score", 0), -250) << skipped.dump();
-        } else if (type == "game/victory" || type == "game/finished") {
-            endType = type;
-            break;
+// A match of two rounds, where the client's time-out skip, which its question screen sends a second
+// after the deadline, is taken for the round it belongs to: with the fast timings as they are and with
+// a grace given on the command line.
+TEST(MatchTestOptions, ATimeOutSkipASecondAfterTheDeadlineIsTaken) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--fast", "--rounds", "2", "--answer-time", "200"},
+          std::vector<std::string>{"--fast", "--rounds", "2", "--grace", "1600", "--answer-time", "200"}}) {
+        std::string named;
+        for (const auto& option : options) named += option + " ";
+        SCOPED_TRACE(named);
+        ServerLauncher server{options};
+        ASSERT_TRUE(server.Start()) << "vorlo-server did not start";
+        TestClient player(server.GamePort(), server.CaFile());
+        ASSERT_EQ(player.Request("account/create", {{"handle", "Brief"}}).value("type", ""),
+                  "account/created");
+        ASSERT_EQ(player.Request("matchmaking/queue", {{"mode", 2}}).value("type", ""), "matchmaking/queued");
+        std::int64_t game = -1;
+        std::set<int> rounds;
+        std::string endType;
+        while (auto frame = player.Next(10s)) {
+            const Json push = Json::parse(*frame, nullptr, false);
+            if (!push.is_object() || !push.contains("data")) continue;
+            const std::string type = push.value("type", "");
+            const Json& data = push["data"];
+            if (type == "game/started") {
+                game = data.value("id", std::int64_t{-1});
+                player.Request("game/join", {{"game", game}});
+            } else if (type == "game/pregame") {
+                player.Request("game/ready", {{"game", game}});
+            } else if (type == "game/question") {
+                rounds.insert(data.value("round", 0));
+                const auto deadline = std::chrono::system_clock::time_point(
+                    std::chrono::milliseconds(data.value("timer", std::int64_t{0})));
+                std::this_thread::sleep_until(deadline + 1s);
+                const Json skipped = player.Request("game/skip", {{"game", game}});
+                EXPECT_EQ(skipped.value("type", ""), "game/skipped") << skipped.dump();
+                EXPECT_EQ(skipped.value("data", Json::object()).value("score", 0), -250) << skipped.dump();
+            } else if (type == "game/victory" || type == "game/finished") {
+                endType = type;
+                break;
+            }
         }
+        EXPECT_EQ(rounds, (std::set<int>{1, 2}));
+        EXPECT_FALSE(endType.empty()) << "the match ended after its second round";
     }
-    EXPECT_EQ(rounds, (std::set<int>{1, 2}));
-    EXPECT_FALSE(endType.empty()) << "the match ended after its second round";
 }
 
 }  // namespace

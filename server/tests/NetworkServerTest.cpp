@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ using Server::ConnectionId;
 // "burst SIZE SIZE ...": one turn sends a frame of each size, each starting with its number; then
 // a frame "end". "close": one turn sends "bye" and closes. "flood": 4 KiB frames, 20 every tick,
 // until a flooded connection closes; then the others get "end COUNT" (the frames each was sent).
+// "listen": this connection hears every "relay". "relay TEXT": TEXT back, and "ID:TEXT" to the
+// listener (ID the sender's connection).
 class ScriptedGame final : public Server::GameEvents {
   public:
     void OnOpen(ConnectionId connection, std::shared_ptr<Server::Peer> peer) override {
@@ -62,6 +65,17 @@ class ScriptedGame final : public Server::GameEvents {
             peer->Close();
         } else if (command == "flood") {
             flooded[connection] = 0;
+        } else if (command == "listen") {
+            listener = connection;
+            peer->Send("listening");
+        } else if (command == "relay") {
+            std::string text;
+            words >> text;
+            peer->Send(text);
+            if (const auto heard = peers.find(listener); heard != peers.end())
+                heard->second->Send(std::to_string(connection) + ":" + text);
+        } else if (command == "who") {
+            peer->Send(std::to_string(connection));
         }
     }
     void OnClose(ConnectionId connection) override {
@@ -96,6 +110,7 @@ class ScriptedGame final : public Server::GameEvents {
     // Game thread:
     std::map<ConnectionId, std::shared_ptr<Server::Peer>> peers;
     std::map<ConnectionId, std::size_t> flooded;  // frames sent
+    ConnectionId listener = 0;
     bool floodOver = false;
     int ticks = 0;
     std::mutex mutex;
@@ -236,6 +251,47 @@ TEST_F(NetworkServerTest, ATurnsFramesArriveInOrderAsOneRecordAndACloseComesAfte
     EXPECT_EQ(client.Next(), "bye");
     EXPECT_TRUE(client.WaitClosed(10s));
     EXPECT_EQ(client.CloseCode(), 1000);
+}
+
+// Bursts from many connections at once reach the game logic as runs of events that it takes in
+// turns of many: every connection still gets its own replies in order, and the listener every push
+// each sender caused, in that sender's order.
+TEST_F(NetworkServerTest, BurstsFromManyConnectionsKeepEveryReplyAndPushInOrder) {
+    TestClient listener(network->GamePort(), files.caCertificate);
+    ASSERT_TRUE(listener.Connected()) << listener.Failure();
+    listener.SendText("listen");
+    ASSERT_EQ(listener.Next(), "listening");
+
+    constexpr int kSenders = 12;
+    constexpr int kFrames = 150;
+    std::vector<std::unique_ptr<TestClient>> senders;
+    std::vector<std::string> ids;
+    for (int i = 0; i < kSenders; ++i) {
+        senders.push_back(std::make_unique<TestClient>(network->GamePort(), files.caCertificate));
+        ASSERT_TRUE(senders.back()->Connected()) << senders.back()->Failure();
+        senders.back()->SendText("who");
+        const auto id = senders.back()->Next();
+        ASSERT_TRUE(id);
+        ids.push_back(*id);
+    }
+    // Every sender writes its whole run without waiting for a reply, all of them at once.
+    std::vector<std::thread> writers;
+    for (auto& sender : senders)
+        writers.emplace_back([&sender] {
+            for (int k = 0; k < kFrames; ++k) sender->SendText("relay " + std::to_string(k));
+        });
+    for (auto& writer : writers) writer.join();
+
+    for (std::size_t i = 0; i < senders.size(); ++i)
+        for (int k = 0; k < kFrames; ++k) ASSERT_EQ(senders[i]->Next(), std::to_string(k)) << "sender " << i;
+    std::map<std::string, int> nextFrom;
+    for (int heard = 0; heard < kSenders * kFrames; ++heard) {
+        const auto frame = listener.Next();
+        ASSERT_TRUE(frame) << heard;
+        const std::string from = frame->substr(0, frame->find(':'));
+        ASSERT_EQ(frame->substr(from.size() + 1), std::to_string(nextFrom[from]++)) << "from " << from;
+    }
+    for (const auto& id : ids) EXPECT_EQ(nextFrom[id], kFrames) << id;
 }
 
 TEST_F(NetworkServerTest, AClientThatStopsReadingIsDroppedWhileOneThatReadsGetsEverything) {

@@ -5,8 +5,11 @@
 #include "net/SessionRecorder.h"
 #include "persist/Player.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Time.h"
 #include "platform/net/BeastWebSocketFactory.h"
+#include "platform/net/HttpsClient.h"
 #include "platform/storage/MemorySecretStore.h"
 
 #include <cstdio>
@@ -17,6 +20,24 @@
 
 using Platform::Log;
 using Quarvel::API::SessionRecorder;
+
+namespace {
+
+// A replay stays on the machine: the recording holds no pictures, so every download or upload is
+// answered as failed (each screen keeps its placeholder), on the next frame as a real answer would be.
+class OfflineHttps : public Platform::HttpsClient {
+  protected:
+    void Start(Platform::HttpsRequest request, Completion onDone) override {
+        Log::Info("Replay: {} is not fetched; nothing leaves the machine", request.url);
+        Platform::MainThreadQueue::Instance().Post([onDone = std::move(onDone)] {
+            Platform::HttpsResponse response;
+            response.error = "offline during a replay";
+            onDone(response);
+        });
+    }
+};
+
+}  // namespace
 
 SessionCapture::~SessionCapture() {
     if (ownFolder.empty()) return;
@@ -35,6 +56,13 @@ bool SessionCapture::Prepare(Platform::Settings& settings) {
     }
     replay = Quarvel::API::ReplayPlan::Read(in, file);
     Platform::SecretStore::SetInstance(std::make_shared<Platform::MemorySecretStore>());
+    // Pictures and ads would go to the real services: pictures are answered offline, and without an
+    // ad service every ad is "no ad" and a match's break ends at once.
+    Platform::HttpsClient::Set(std::make_shared<OfflineHttps>());
+    if (!settings.GetString("adServiceUrl").empty()) {
+        Log::Info("Replay: no advertisements are asked for");
+        settings.Set("adServiceUrl", std::string());
+    }
     if (settings.GetString("dataDir").empty()) {
         std::error_code error;
         std::string pattern = (std::filesystem::temp_directory_path(error) / "vorlo-replay-XXXXXX").string();
@@ -92,8 +120,11 @@ void SessionCapture::Install(Platform::Settings& settings) {
         if (sockets) link.SetSocketFactory(std::move(sockets));
         return;
     }
-    recorder->Event("session",
-                    {{"signedIn", account.loggedIn()}, {"userId", account.userId}, {"name", account.name}});
+    // The wall clock lets a replay move the recorded deadlines to its own time.
+    recorder->Event("session", {{"signedIn", account.loggedIn()},
+                                {"userId", account.userId},
+                                {"name", account.name},
+                                {"unixMillis", Platform::Time::Instance().UnixMillis()}});
     if (!sockets) sockets = std::make_shared<Platform::BeastWebSocketFactory>();
     link.SetSocketFactory(
         std::make_shared<Quarvel::API::RecordingSocketFactory>(recorder, std::move(sockets)));

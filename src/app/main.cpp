@@ -119,9 +119,15 @@ int main(int argc, char** argv) {
     const std::string screenshotDir = settings.GetString("screenshot");
     std::unique_ptr<Platform::Renderer> renderer;
     Platform::SdlRenderer* sdl = nullptr;
+    const std::string drawingName = settings.GetString("renderer", "auto");
+    const auto drawing = Platform::ParseWindowDrawing(drawingName.empty() ? "auto" : drawingName);
+    if (!drawing) {
+        std::fprintf(stderr, "--renderer takes auto, gpu or software, not \"%s\"\n", drawingName.c_str());
+        return 2;
+    }
     if (!headless) {
         const auto [w, h] = WindowSize(device);
-        auto windowed = Platform::SdlRenderer::CreateWindowed("Vorlo Trivia", w, h, true);
+        auto windowed = Platform::SdlRenderer::CreateWindowed("Vorlo Trivia", w, h, true, *drawing);
         if (!windowed) Log::Warning("No window could be opened, running headless");
         sdl = windowed.get();
         renderer = std::move(windowed);

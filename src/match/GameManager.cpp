@@ -199,6 +199,9 @@ void GameManager::OnGameStarted(const APIResponse& push) {
         Log::Error("Match start without a match id; ignored");
         return;
     }
+    // The last match's break may still be open when its end push never came: it ends here, and the
+    // old match hears nothing late.
+    EndAdBreak();
     gameId = *id;
     running = true;
     ++starts;
@@ -419,7 +422,10 @@ void GameManager::SubmitAnswer(std::shared_ptr<TriviaQuestion> answered, const T
     }
     if (auto* screen = QuestionScreen()) screen->BlockLifelines();
     if (!answer) {
-        APIMessage(Messages::GameSkip, {{"game", gameId}}).Send();
+        if (answered && answered == closedQuestion)
+            Log::Info("Question {} timed out after its round ended; no skip sent", answered->id);
+        else
+            APIMessage(Messages::GameSkip, {{"game", gameId}}).Send();
         if (auto* result = UIManager::Instance().GetWindow<GameResultWindow>("GameResult"))
             result->Render(GameResultWindow::Result::Missed, answered);
         if (auto local = ProfileManager::Instance().LocalProfile()) local->totalScore -= MissPenalty;
@@ -500,6 +506,7 @@ void GameManager::AfterVerdict(bool correct, std::int32_t nextRound, std::int64_
 void GameManager::OnAdReceived(const APIResponse& push) {
     if (!ForThisGame(push, "ad break")) return;
     const std::int64_t game = gameId;
+    closedQuestion = question;
     const std::uint64_t mine = ++adBreaks;
     adBreakOpen = true;
     const auto current = [this, mine] { return adBreakOpen && adBreaks == mine; };
@@ -523,9 +530,34 @@ void GameManager::EndAdBreak() {
 
 // ---- Lobby and invitations
 
-void GameManager::OnGameUpdate(const APIResponse&) {
+void GameManager::OnGameUpdate(const APIResponse& push) {
+    const auto& data = DataReader::Data(push);
+    if (DataReader::String(data, "type", "") == "resume") {
+        ResumeLobby(data);
+        return;
+    }
     auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
     if (lobby && lobby->Active()) lobby->Render();
+}
+
+void GameManager::ResumeLobby(const nlohmann::ordered_json& data) {
+    const auto game = DataReader::Int32(data, "game");
+    if (!game) {
+        Log::Warning("A lobby to resume without its game; ignored");
+        return;
+    }
+    if (running || (HasGame() && gameId != *game)) {
+        Log::Warning("Lobby {} to resume while in match {}; ignored", *game, gameId);
+        return;
+    }
+    if (gameId == *game) return;  // a reconnected client kept it
+    Log::Info("Back in the lobby of game {}", *game);
+    SetGame(*game);
+    gameMode = static_cast<GameMode>(DataReader::Int32(data, "mode", 0));
+    if (gameMode == GameMode::Category) categoryId = DataReader::Int32(data, "category", 0);
+    gameScore = 0;
+    // The menu offers the way back to the game; a player already on it is taken there.
+    if (IsOpen("MainMenu") && !IsOpen("GameView")) Toggle("GameView", true, DisableMode::None, true, 0.5f);
 }
 
 void GameManager::OnInviteReceived(const APIResponse& push) {

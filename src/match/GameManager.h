@@ -67,6 +67,8 @@ class GameManager {
 
     // ---- Push handlers
     void OnGameUpdate(const Quarvel::API::APIResponse& push);
+    // A client that started over is told of the lobby it is in: it becomes the current game again.
+    void ResumeLobby(const nlohmann::ordered_json& data);
     void OnGameStarted(const Quarvel::API::APIResponse& push);
     void OnPreGame(const Quarvel::API::APIResponse& push);
     void OnQuestionReceived(const Quarvel::API::APIResponse& push);
@@ -122,6 +124,9 @@ class GameManager {
     std::uint64_t chain = 0;     // bumped when a pre-game introduction must stop
     std::uint64_t adBreaks = 0;  // "game/ad" pushes so far
     bool adBreakOpen = false;    // the latest break waits for its advertisement
+    // The question whose round the server has ended (its ad break came): a time-out the screen
+    // notices later is the server's miss already, and a skip would only be refused.
+    std::shared_ptr<TriviaQuestion> closedQuestion;
 };
 
 }  // namespace Trivia

@@ -43,6 +43,12 @@ std::string Text(const Json& object, const char* member) {
 // About 30 years: far beyond any session, and small enough that no delay overflows the clock.
 constexpr std::int64_t MaxTime = std::int64_t{1} << 40;
 
+// A Unix time in milliseconds a clock can show (up to some 30,000 years on): moving one never
+// overflows.
+bool PlausibleClock(std::int64_t millis) {
+    return millis > 0 && millis < (std::int64_t{1} << 50);
+}
+
 bool Blank(const std::string& line) {
     return std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c); });
 }
@@ -97,6 +103,10 @@ ReplayPlan ReplayPlan::Read(std::istream& in, const std::string& name) {
                 plan.entries.push_back(std::move(entry));
             } else if (event == "session" && plan.session.is_null()) {
                 plan.session = object;
+                if (const auto wall = object.find("unixMillis"); wall != object.end() &&
+                                                                 wall->is_number_integer() &&
+                                                                 PlausibleClock(wall->get<std::int64_t>()))
+                    plan.recordedStart = wall->get<std::int64_t>() - *t;
             }
             continue;
         }
@@ -296,7 +306,7 @@ void ReplayPlan::GiveBack(std::vector<std::string> frames) {
     for (auto& frame : frames) Queue(std::numeric_limits<std::int64_t>::min(), -1, std::move(frame));
 }
 
-std::vector<std::string> ReplayPlan::Due(std::int64_t now) {
+std::vector<std::string> ReplayPlan::Due(std::int64_t now, std::optional<std::int64_t> unixNow) {
     std::vector<std::string> frames;
     if (!open) return frames;
     while (true) {
@@ -324,6 +334,17 @@ std::vector<std::string> ReplayPlan::Due(std::int64_t now) {
             Json msg = entry.msg;
             // A reply carries the id of the live request it answers.
             if (entry.request >= 0) msg["id"] = entries[static_cast<std::size_t>(entry.request)].liveId;
+            // A deadline left as recorded would have passed long ago: it leaves the client the time
+            // it left the recorded one when that frame came.
+            if (recordedStart && unixNow) {
+                const auto data = msg.find("data");
+                if (data != msg.end() && data->is_object()) {
+                    const auto timer = data->find("timer");
+                    if (timer != data->end() && timer->is_number_integer() &&
+                        PlausibleClock(timer->get<std::int64_t>()))
+                        *timer = timer->get<std::int64_t>() - (*recordedStart + entry.t) + *unixNow;
+                }
+            }
             frames.push_back(msg.dump(-1, ' ', false, Json::error_handler_t::replace));
         }
         // Already passed by, its followers came before it; otherwise they are timed from now.
@@ -372,7 +393,7 @@ struct ReplaySocketFactory::Core {
                 plan.Opened(now);
                 opened = true;
             }
-            frames = plan.Due(now);
+            frames = plan.Due(now, Platform::Time::Instance().UnixMillis());
         }
         // Events run with no lock of ours held, as a real socket's I/O thread runs them.
         if (opened && connection->events.onOpen) connection->events.onOpen();

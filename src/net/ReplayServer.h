@@ -14,6 +14,9 @@
 //     pushes after it once the client sends a later one.
 //   - The heartbeat is answered live ("pong" for every "ping"); recorded heartbeats are ignored, and so
 //     are recorded connection failures: the replay's connection always opens.
+//   - A question's deadline ("timer" in the data, Unix milliseconds) keeps the time it left in the
+//     recording: it is moved by as much as the replay runs later than the recording did. A recording
+//     whose "session" event names no wall-clock time ("unixMillis") plays its deadlines as recorded.
 //   - A request with nothing left to match is logged and goes unanswered; once every recorded frame has
 //     been played the server is quiet (it still answers the heartbeat, so the client stays connected).
 // Bad lines (not JSON, missing or mistyped members, a time before the previous line's) are logged with
@@ -49,8 +52,9 @@ class ReplayPlan {
     void Closed();
     // A frame the client sent.
     void ClientSent(const std::string& text, std::int64_t now);
-    // The frames due by `now`, in order; each is handed out once.
-    std::vector<std::string> Due(std::int64_t now);
+    // The frames due by `now`, in order; each is handed out once. `unixNow`, the wall clock, moves the
+    // recorded deadlines.
+    std::vector<std::string> Due(std::int64_t now, std::optional<std::int64_t> unixNow = std::nullopt);
     // Frames handed out by Due that did not reach the client: they come first once one is open again.
     void GiveBack(std::vector<std::string> frames);
 
@@ -111,6 +115,7 @@ class ReplayPlan {
     std::size_t skipped = 0;
     std::string name;
     Json session;
+    std::optional<std::int64_t> recordedStart;  // the wall clock at the recording's time 0
 };
 
 // Sockets that talk to one ReplayPlan. Frames are played from a 10 ms timer on the Time source, like

@@ -44,14 +44,14 @@ Platform::Vec2 QueueWindow::BelowScreen() const {
 
 void QueueWindow::EntryAnimation(float time, std::function<void()> onDone) {
     Setup();
-    AnimateBox(animTarget, &Platform::Node::SetAnchoredPosition, BelowScreen(), defaultPosition, time,
-               easeType, animation, std::move(onDone));
+    AnimateBox(animTarget, &Platform::Node::AnchoredPosition, &Platform::Node::SetAnchoredPosition,
+               BelowScreen(), defaultPosition, time, easeType, animation, std::move(onDone));
 }
 
 void QueueWindow::ExitAnimation(float time, std::function<void()> onDone) {
     Setup();
-    AnimateBox(animTarget, &Platform::Node::SetAnchoredPosition, defaultPosition, BelowScreen(), time,
-               easeType, animation, std::move(onDone));
+    AnimateBox(animTarget, &Platform::Node::AnchoredPosition, &Platform::Node::SetAnchoredPosition,
+               defaultPosition, BelowScreen(), time, easeType, animation, std::move(onDone));
 }
 
 void QueueWindow::UIUpdate() {

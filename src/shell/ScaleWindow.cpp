@@ -25,7 +25,8 @@ void ScaleWindow::ExitAnimation(float fadeTime, std::function<void()> onDone) {
 void ScaleWindow::ScaleBetween(Platform::Vec2 from, Platform::Vec2 to, float time,
                                std::function<void()> onDone) {
     Setup();
-    AnimateBox(rt, &Platform::Node::SetScale, from, to, time, easeType, animation, std::move(onDone));
+    AnimateBox(rt, &Platform::Node::Scale, &Platform::Node::SetScale, from, to, time, easeType, animation,
+               std::move(onDone));
 }
 
 }  // namespace Quarvel::UI

@@ -43,7 +43,8 @@ void SlideWindow::ExitAnimation(float fadeTime, std::function<void()> onDone) {
 
 void SlideWindow::SlideBetween(Platform::Vec2 from, Platform::Vec2 to, float time,
                                std::function<void()> onDone) {
-    AnimateBox(rt, &Platform::Node::SetAnchoredPosition, from, to, time, easeType, animation, std::move(onDone));
+    AnimateBox(rt, &Platform::Node::AnchoredPosition, &Platform::Node::SetAnchoredPosition, from, to, time,
+               easeType, animation, std::move(onDone));
 }
 
 }  // namespace Quarvel::UI

@@ -114,8 +114,15 @@ void UIManager::ToggleWindow(std::string_view windowId, bool state, DisableMode 
     ToggleWindow(window, state, mode, fade, fadeTime, std::move(onDone));
 }
 
+// A close asked for again while the last one still fades (a second tap on its close button): its
+// exit goes on as it is, and the fade takes the new caller along.
+bool UIManager::StillClosing(Window& window) {
+    return window.Closing() && window.Fading();
+}
+
 void UIManager::Disable(Window& window, bool fade, float fadeTime) {
     if (fade) {
+        if (StillClosing(window)) return;  // the fade under way ends it
         window.ExitAnimation(fadeTime, nullptr);
         window.Fade(fadeTime, 1, 0, [target = Platform::WeakRef<Window>(window)] {
             if (Window* w = target.Get()) w->SetState(false);
@@ -178,12 +185,14 @@ void UIManager::ToggleWindow(Window* window, bool state, DisableMode mode, bool 
         return;
     }
     if (fade) {
-        window->ExitAnimation(fadeTime, nullptr);
+        // Asked again while it fades out: the close under way deactivates it, this one only waits.
+        const bool again = StillClosing(*window);
+        if (!again) window->ExitAnimation(fadeTime, nullptr);
         const bool closeParent = mode == DisableMode::Others && parent;
-        window->Fade(fadeTime, 1, 0, [target, closeParent, fadeTime, onDone = std::move(onDone)] {
+        window->Fade(fadeTime, 1, 0, [target, again, closeParent, fadeTime, onDone = std::move(onDone)] {
             Window* w = target.Get();
             if (!w) return;
-            w->SetState(false);
+            if (!again) w->SetState(false);
             if (closeParent)
                 Instance().ToggleWindow(w->parent.Get(), false, DisableMode::None, true, fadeTime);
             if (onDone) onDone();

@@ -58,6 +58,7 @@ class UIManager : public Platform::Component<UIManager> {
     void Begin();
     Window* SearchTree(Window& under, std::string_view id);
     void Disable(Window& window, bool fade, float fadeTime);
+    static bool StillClosing(Window& window);
     bool started = false;
 };
 

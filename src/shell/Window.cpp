@@ -7,6 +7,7 @@
 #include "platform/tween/TweenScheduler.h"
 #include "platform/ui/Node.h"
 
+#include <cmath>
 #include <exception>
 
 namespace Quarvel::UI {
@@ -37,7 +38,18 @@ void Window::SetState(bool state) {
 void Window::Fade(float time, float from, float to, std::function<void()> onDone) {
     Setup();
     PassTaps(to <= 0);
-    if (canvas->Alpha() == to) {
+    const bool running = fadeTweener.IsActive();
+    if (running && fadeTarget == to) {
+        // The same toggle again (a second tap on a close button): starting over would flash the
+        // window back and end it later; the fade under way ends for both.
+        if (onDone) fadeWaiters.push_back(std::move(onDone));
+        return;
+    }
+    // Whatever waited for a fade the other way waits no more: that fade is stopped.
+    fadeWaiters.clear();
+    fadeTarget = -1;
+    const float now = canvas->Alpha();
+    if (now == to) {
         // A fade the other way started this frame has not moved the opacity yet; left running, it
         // would end the window that is being shown again.
         fadeTweener.Kill();
@@ -51,16 +63,33 @@ void Window::Fade(float time, float from, float to, std::function<void()> onDone
         if (onDone) onDone();
         return;
     }
+    if (running && from != to) {
+        // Turned back halfway (closed while it opens, or opened while it closes): jumping to `from`
+        // would flash it; it goes the rest of the way in the time that part takes.
+        time *= std::abs(to - now) / std::abs(to - from);
+        from = now;
+    }
     canvas->SetAlpha(from);
+    fadeTarget = to;
+    if (onDone) fadeWaiters.push_back(std::move(onDone));
     auto tween = Platform::TweenScheduler::Instance()
                      .To(from, to, time,
                          [group = canvas](const float& alpha) {
                              if (auto* g = group.Get()) g->SetAlpha(alpha);
                          })
                      .SetTimeMode(Platform::TimeMode::Real)
-                     .Link(Lifetime());
-    if (onDone) tween.OnComplete(std::move(onDone));
+                     .Link(Lifetime())
+                     .OnComplete([self = Platform::WeakRef<Window>(this)] {
+                         if (Window* window = self.Get()) window->FadeEnded();
+                     });
     fadeTweener.Replace(tween);
+}
+
+void Window::FadeEnded() {
+    fadeTarget = -1;
+    auto waiters = std::move(fadeWaiters);
+    fadeWaiters.clear();
+    for (auto& waiter : waiters) waiter();
 }
 
 void Window::CloseWindow() {
@@ -133,6 +162,8 @@ bool Window::IsRelated(const Window* comparison) const {
 void Window::SetOpacity(float alpha) {
     Setup();
     fadeTweener.Kill();
+    fadeWaiters.clear();
+    fadeTarget = -1;
     PassTaps(alpha <= 0);
     canvas->SetAlpha(alpha);
 }
@@ -153,6 +184,7 @@ void Window::Update(double /*seconds*/) {
 }
 
 void Window::AnimateBox(const Platform::WeakRef<Platform::Node>& box,
+                        Platform::Vec2 (Platform::Node::*get)() const,
                         void (Platform::Node::*set)(Platform::Vec2), Platform::Vec2 from, Platform::Vec2 to,
                         float time, Platform::Ease ease, TweenSlot& slot, std::function<void()> onDone) {
     Platform::Node* node = box.Get();
@@ -165,6 +197,11 @@ void Window::AnimateBox(const Platform::WeakRef<Platform::Node>& box,
         (node->*set)(to);
         if (onDone) onDone();
         return;
+    }
+    if (slot.IsActive() && from != to) {
+        const Platform::Vec2 now = (node->*get)();
+        time *= (to - now).Length() / (to - from).Length();
+        from = now;
     }
     (node->*set)(from);
     auto tween = Platform::TweenScheduler::Instance()

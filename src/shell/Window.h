@@ -39,7 +39,9 @@ class Window : public Platform::Component<Window> {
     virtual void SetState(bool state);
     // Animates the opacity from `from` to `to` over time seconds on real time (a game time scale does
     // not slow it); a new fade stops the running one. Already at `to`: onDone at once. A fade out lets
-    // taps through to what lies beneath at once, as the window is on its way out.
+    // taps through to what lies beneath at once, as the window is on its way out. A fade to where the
+    // running one goes leaves it running (onDone joins it); one turned back goes on from where the
+    // opacity is, at the same pace.
     virtual void Fade(float time, float from, float to, std::function<void()> onDone = nullptr);
     // Closes (opens) the window the way it was last toggled; usable as a button action.
     virtual void CloseWindow();
@@ -51,6 +53,8 @@ class Window : public Platform::Component<Window> {
     // On its way out: a fade out under way (or shown no more). Such a window is still Active while
     // it fades, but no longer counts as open.
     bool Closing() const { return closing; }
+    // An opacity animation under way.
+    bool Fading() const { return fadeTweener.IsActive(); }
     // Once: takes the window's opacity group (adding one if missing) and runs OnInitialized.
     void Setup();
     // The window with that id among the children, depth first.
@@ -77,6 +81,8 @@ class Window : public Platform::Component<Window> {
     bool setup = false;
     bool blocksTaps = true;  // what the layout set on the opacity group, given back on every opening
     bool closing = false;
+    float fadeTarget = -1;                           // where the running fade goes
+    std::vector<std::function<void()>> fadeWaiters;  // run when it gets there
 
   protected:
     // Lets taps through (closing) or takes them as the layout says (opening, or shown at once).
@@ -84,10 +90,15 @@ class Window : public Platform::Component<Window> {
 
     // The opening and closing animations of the zooming and sliding windows: one property of the box
     // (scale or position) from `from` to `to` on real time, one run at a time in `slot`, ended with the
-    // window. onDone runs at the end, or at once when there is no box.
-    void AnimateBox(const Platform::WeakRef<Platform::Node>& box, void (Platform::Node::*set)(Platform::Vec2),
-                    Platform::Vec2 from, Platform::Vec2 to, float time, Platform::Ease ease, TweenSlot& slot,
-                    std::function<void()> onDone);
+    // window. onDone runs at the end, or at once when there is no box. A run that turns one under way
+    // back starts where the box is, at the same pace.
+    void AnimateBox(const Platform::WeakRef<Platform::Node>& box,
+                    Platform::Vec2 (Platform::Node::*get)() const,
+                    void (Platform::Node::*set)(Platform::Vec2), Platform::Vec2 from, Platform::Vec2 to,
+                    float time, Platform::Ease ease, TweenSlot& slot, std::function<void()> onDone);
+
+  private:
+    void FadeEnded();
 };
 
 }  // namespace Quarvel::UI

@@ -1,6 +1,7 @@
 // ChatManager: the chat pushes, their screens and the menu's badges.
 #include "social/ChatManager.h"
 
+#include "social/ChatPace.h"
 #include "social/ChatWindow.h"
 #include "social/MainMenuWindow.h"
 
@@ -52,8 +53,13 @@ ChatManager::ChatManager() {
             // A sender that is no user id opens no profile.
             line.sender =
                 sender && *sender > 0 && *sender <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(*sender) : 0;
-            line.name = DataReader::String(data, "name").value_or("");
-            line.message = *message;
+            // Shown as an own line would have gone out: what is not text is left out.
+            line.name = ChatPace::Clean(DataReader::String(data, "name").value_or(""));
+            line.message = ChatPace::Clean(*message);
+            if (line.message.find_first_not_of(' ') == std::string::npos) {
+                Log::Warning("A {} push with nothing to show was dropped", type);
+                return;
+            }
             line.bot = channel == Channel::Global && DataReader::Bool(data, "bot").value_or(false);
             Receive(channel, line);
         });

@@ -192,6 +192,29 @@ void FriendRequestButton::Render(const FriendEntry& value, bool fetchProfile) {
 
 // ---- Friends screen
 
+// What tells one tab's list from the other's: where its rows go, what they are made from, the entries
+// they show and the rows in view.
+template <class Row>
+struct FriendsWindow::Tab {
+    Platform::WeakRef<Platform::Node>& parent;
+    Platform::WeakRef<Platform::Node>& templ;
+    std::vector<FriendEntry>& entries;
+    std::vector<Platform::WeakRef<Row>>& rows;
+    bool& bound;
+    const char* prefix;  // of the rows' node names, before the player's id
+    Tab<Row> (FriendsWindow::*self)();
+};
+
+FriendsWindow::Tab<FriendButton> FriendsWindow::FriendTab() {
+    return {friendParent, friendTemplate,           friendEntries, friendRows, boundFriends,
+            "Friend",     &FriendsWindow::FriendTab};
+}
+
+FriendsWindow::Tab<FriendRequestButton> FriendsWindow::RequestTab() {
+    return {requestParent, requestTemplate,           requestEntries, requestRows, boundRequests,
+            "Request",     &FriendsWindow::RequestTab};
+}
+
 FriendsWindow::Links& FriendsWindow::Hooks() {
     static Links* links = new Links();  // never torn down, like the other single instances
     return *links;
@@ -234,6 +257,8 @@ void FriendsWindow::DisplayFriends() {
     Show(requestList, false);
     if (auto* i = friendsTabImage.Get()) i->SetColor(tabOnColor);
     if (auto* i = requestsTabImage.Get()) i->SetColor(tabOffColor);
+    // A list laid out while its tab was hidden has rows for no room yet: they follow the view now.
+    if (auto* list = List(FriendTab())) list->FollowView();
 }
 
 void FriendsWindow::DisplayRequests() {
@@ -241,6 +266,7 @@ void FriendsWindow::DisplayRequests() {
     Show(requestList, true);
     if (auto* i = friendsTabImage.Get()) i->SetColor(tabOffColor);
     if (auto* i = requestsTabImage.Get()) i->SetColor(tabOnColor);
+    if (auto* list = List(RequestTab())) list->FollowView();
 }
 
 void FriendsWindow::Refresh() {
@@ -250,34 +276,37 @@ void FriendsWindow::Refresh() {
     });
 }
 
-Platform::PooledList* FriendsWindow::FriendList() {
-    Platform::Node* parent = friendParent.Get();
+template <class Row>
+Platform::PooledList* FriendsWindow::List(Tab<Row> tab) {
+    Platform::Node* parent = tab.parent.Get();
     auto* list = parent ? parent->GetComponent<Platform::PooledList>() : nullptr;
-    if (list && !boundList) {
-        boundList = true;
+    if (list && !tab.bound) {
+        tab.bound = true;
         Platform::WeakRef<FriendsWindow> self(this);
-        list->onRowsBound = [self] {
-            if (auto* window = self.Get()) window->SyncFriendRows();
+        const auto which = tab.self;
+        list->onRowsBound = [self, which] {
+            if (auto* window = self.Get()) window->SyncRows((window->*which)());
         };
-        list->SetBinder([self](Platform::Node& row, std::size_t index) {
-            if (auto* window = self.Get()) window->BindFriend(row, index);
+        list->SetBinder([self, which](Platform::Node& row, std::size_t index) {
+            if (auto* window = self.Get()) window->Bind((window->*which)(), row, index);
         });
     }
     return list;
 }
 
-void FriendsWindow::BindFriend(Platform::Node& node, std::size_t index) {
-    if (index >= friendEntries.size()) return;
-    const FriendEntry& entry = friendEntries[index];
-    auto* row = node.GetComponent<FriendButton>();
+template <class Row>
+void FriendsWindow::Bind(Tab<Row> tab, Platform::Node& node, std::size_t index) {
+    if (index >= tab.entries.size()) return;
+    const FriendEntry& entry = tab.entries[index];
+    auto* row = node.GetComponent<Row>();
     if (!row) {
-        Log::Error("The friend row template has no FriendButton");
+        Log::Error("The {} row template has no row component", tab.prefix);
         return;
     }
-    node.SetName(fmt::format("Friend{}", entry.playerId));
-    // The avatar of the friend the row showed before goes; this one's follows with the profile.
-    const auto* templ = friendTemplate.Get();
-    const auto* blank = templ ? templ->GetComponent<FriendButton>() : nullptr;
+    node.SetName(fmt::format("{}{}", tab.prefix, entry.playerId));
+    // The avatar of the player the row showed before goes; this one's follows with the profile.
+    const auto* templ = tab.templ.Get();
+    const auto* blank = templ ? templ->template GetComponent<Row>() : nullptr;
     if (auto* image = row->avatar.Get(); image && blank && blank->avatar.Get()) {
         image->SetPicture(nullptr);
         image->SetColor(blank->avatar->color);
@@ -285,68 +314,55 @@ void FriendsWindow::BindFriend(Platform::Node& node, std::size_t index) {
     row->Render(entry, fetchProfiles);
 }
 
-void FriendsWindow::SyncFriendRows() {
-    friendRows.clear();
-    if (auto* list = FriendList()) {
+template <class Row>
+void FriendsWindow::SyncRows(Tab<Row> tab) {
+    tab.rows.clear();
+    if (auto* list = List(tab)) {
         for (const auto& [node, index] : list->ShownRows())
-            if (auto* row = node->GetComponent<FriendButton>()) friendRows.emplace_back(row);
+            if (auto* row = node->template GetComponent<Row>()) tab.rows.emplace_back(row);
+    }
+}
+
+template <class Row>
+void FriendsWindow::Fill(Tab<Row> tab, const std::vector<FriendEntry>& entries) {
+    auto* pooled = List(tab);
+    if (!pooled) {
+        for (auto& row : tab.rows)
+            if (auto* r = row.Get()) r->GetNode().Destroy();
+    }
+    tab.rows.clear();
+    tab.entries = entries;
+    if (pooled) {
+        pooled->SetCount(tab.entries.size());
+        SyncRows(tab);
+        return;
+    }
+    // A layout without a pooled list: a row per entry.
+    Platform::Node* templ = tab.templ.Get();
+    Platform::Node* parent = tab.parent.Get();
+    if (!templ || !parent) return;
+    for (std::size_t i = 0; i < tab.entries.size(); ++i) {
+        Platform::Node& node = templ->Instantiate(*parent);
+        if (!node.GetComponent<Row>()) {
+            Log::Error("The {} row template has no row component", tab.prefix);
+            node.Destroy();
+            break;
+        }
+        Bind(tab, node, i);
+        tab.rows.emplace_back(node.GetComponent<Row>());
     }
 }
 
 void FriendsWindow::Rebuild(bool fetch) {
     fetchProfiles = fetch;
-    auto* pooled = FriendList();
-    if (!pooled) {
-        for (auto& row : friendRows)
-            if (auto* r = row.Get()) r->GetNode().Destroy();
-    }
-    for (auto& row : requestRows)
-        if (auto* r = row.Get()) r->GetNode().Destroy();
-    friendRows.clear();
-    requestRows.clear();
     const auto& manager = FriendManager::Instance();
-    friendEntries = manager.friends;
     Show(friendsEmpty, manager.friends.empty());
     Show(requestsEmpty, manager.requests.empty());
     std::size_t received = 0;
     for (const auto& entry : manager.requests) received += entry.type == FriendEntry::Received ? 1 : 0;
     Write(requestCount, received ? fmt::format("Requests ({})", received) : "Requests");
-
-    Platform::Node* templ = friendTemplate.Get();
-    Platform::Node* parent = friendParent.Get();
-    if (pooled) {
-        pooled->SetCount(friendEntries.size());
-        SyncFriendRows();
-    } else if (templ && parent) {
-        for (const auto& entry : manager.friends) {
-            Platform::Node& node = templ->Instantiate(*parent);
-            node.SetName(fmt::format("Friend{}", entry.playerId));
-            auto* row = node.GetComponent<FriendButton>();
-            if (!row) {
-                Log::Error("The friend row template has no FriendButton");
-                node.Destroy();
-                break;
-            }
-            row->Render(entry, fetchProfiles);
-            friendRows.emplace_back(row);
-        }
-    }
-    templ = requestTemplate.Get();
-    parent = requestParent.Get();
-    if (templ && parent) {
-        for (const auto& entry : manager.requests) {
-            Platform::Node& node = templ->Instantiate(*parent);
-            node.SetName(fmt::format("Request{}", entry.playerId));
-            auto* row = node.GetComponent<FriendRequestButton>();
-            if (!row) {
-                Log::Error("The request row template has no FriendRequestButton");
-                node.Destroy();
-                break;
-            }
-            row->Render(entry, fetchProfiles);
-            requestRows.emplace_back(row);
-        }
-    }
+    Fill(FriendTab(), manager.friends);
+    Fill(RequestTab(), manager.requests);
 }
 
 FriendButton* FriendsWindow::GetFriendObject(std::int64_t player) {

@@ -1,8 +1,8 @@
 // FriendsWindow: the friends screen ("Friends") with its two tabs, friends and requests, rebuilt from a
 // fresh list each time it opens and after every change the server confirms; AddFriendWindow
-// ("AddFriend") sends a request by handle. Rows fill in as their profiles arrive, in any order. The
-// friends tab draws its list through a few pooled rows (a PooledList on `friendParent`; without one, a
-// row per friend), each bound afresh to the friend it shows as the list scrolls.
+// ("AddFriend") sends a request by handle. Rows fill in as their profiles arrive, in any order. Each
+// tab draws its list through a few pooled rows (a PooledList on `friendParent` or `requestParent`;
+// without one, a row per entry), each bound afresh to the entry it shows as the list scrolls.
 // Main thread only.
 #pragma once
 
@@ -122,22 +122,34 @@ class FriendsWindow : public Platform::Component<FriendsWindow, Quarvel::UI::Win
     Platform::Color tabOffColor = FriendViews::Rgb(0x3A3880);
     float noticeTime = 2.5f;
 
-    // The friend rows shown, top first (with a pooled list, only those in view).
+    // The rows shown, top first (with a pooled list, only those in view).
     std::vector<Platform::WeakRef<FriendButton>> friendRows;
     std::vector<Platform::WeakRef<FriendRequestButton>> requestRows;
     // The friends as last loaded, with presence since.
     const std::vector<FriendEntry>& Friends() const { return friendEntries; }
+    const std::vector<FriendEntry>& Requests() const { return requestEntries; }
 
   private:
-    Platform::PooledList* FriendList();
-    void BindFriend(Platform::Node& row, std::size_t index);
-    void SyncFriendRows();
+    template <class Row>
+    struct Tab;
+    Tab<FriendButton> FriendTab();
+    Tab<FriendRequestButton> RequestTab();
+    template <class Row>
+    void Fill(Tab<Row> tab, const std::vector<FriendEntry>& entries);
+    template <class Row>
+    Platform::PooledList* List(Tab<Row> tab);
+    template <class Row>
+    void Bind(Tab<Row> tab, Platform::Node& row, std::size_t index);
+    template <class Row>
+    void SyncRows(Tab<Row> tab);
 
     float noticeLeft = 0;
     int presenceListener = 0;
     std::vector<FriendEntry> friendEntries;
+    std::vector<FriendEntry> requestEntries;
     bool fetchProfiles = true;
-    bool boundList = false;
+    bool boundFriends = false;
+    bool boundRequests = false;
 };
 
 class AddFriendWindow : public Platform::Component<AddFriendWindow, Quarvel::UI::Window> {

@@ -10,13 +10,7 @@ void RegisterTeamComponents() {
     using Platform::Need;
     using Quarvel::UI::Window;
     auto& r = Platform::ComponentRegistry::Instance();
-    r.Register<TeamButton>("TeamButton")
-        .Field("nameLabel", &TeamButton::nameLabel, Need::Required)
-        .Field("avatar", &TeamButton::avatar)
-        .Field("crown", &TeamButton::crown, Need::Required)
-        .Field("pending", &TeamButton::pending, Need::Required)
-        .Field("kickButton", &TeamButton::kickButton, Need::Required)
-        .Field("profileButton", &TeamButton::profileButton);
+    MemberRow::BindFields(r.Register<TeamButton>("TeamButton"), "avatar", "crown");
     r.Register<TeamWindow>("TeamWindow")
         .Field("id", &Window::id)
         .Field("createTeam", &TeamWindow::createTeam, Need::Required)

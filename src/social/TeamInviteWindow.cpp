@@ -1,6 +1,7 @@
 // TeamInviteWindow: the invitation's two answers.
 #include "social/TeamInviteWindow.h"
 
+#include "social/Invitation.h"
 #include "social/TeamManager.h"
 
 #include "net/APIMessage.h"
@@ -15,20 +16,7 @@ namespace Messages = Quarvel::API::Messages;
 
 void TeamInviteWindow::Render(std::int32_t partyId, const std::string& inviter) {
     party = partyId;
-    if (auto* label = inviterLabel.Get()) label->SetText(inviter);
-    const Platform::WeakRef<TeamInviteWindow> self(this);
-    if (auto* button = acceptButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([self] {
-            if (auto* window = self.Get()) window->Accept();
-        });
-    }
-    if (auto* button = rejectButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([self] {
-            if (auto* window = self.Get()) window->Reject();
-        });
-    }
+    Invitation::Show(*this, inviterLabel, inviter);
 }
 
 void TeamInviteWindow::Accept() {
@@ -43,8 +31,6 @@ void TeamInviteWindow::Accept() {
 }
 
 void TeamInviteWindow::Reject() {
-    APIMessage(Messages::PartyReject, {{"party", party}}).Send([](const APIResponse& reply) {
-        if (reply.isError || reply.type != Quarvel::API::Replies::PartyRejected) return;
-        UIManager::Instance().ToggleWindow("TeamInvite", false, DisableMode::None, true, fadeTime);
-    });
+    Invitation::Decline(Messages::PartyReject, {{"party", party}}, Quarvel::API::Replies::PartyRejected,
+                        "TeamInvite");
 }

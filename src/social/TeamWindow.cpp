@@ -27,20 +27,9 @@ namespace Messages = Quarvel::API::Messages;
 
 namespace {
 
-void Wire(Platform::WeakRef<Platform::Button>& ref, std::function<void()> action) {
-    if (auto* button = ref.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add(std::move(action));
-    }
-}
-
-void Show(const Platform::WeakRef<Platform::Node>& node, bool shown) {
-    if (auto* n = node.Get()) n->SetActive(shown);
-}
-
-void ShowButton(const Platform::WeakRef<Platform::Button>& button, bool shown) {
-    if (auto* b = button.Get()) b->GetNode().SetActive(shown);
-}
+using FriendViews::Show;
+using FriendViews::ShowButton;
+using FriendViews::Wire;
 
 std::int64_t LocalId() {
     const auto local = ProfileManager::Instance().LocalProfile();
@@ -51,48 +40,18 @@ std::int64_t LocalId() {
 
 void TeamButton::Render(const TeamMember& shown, bool fetchProfile) {
     member = shown;
-    if (auto* label = nameLabel.Get()) label->SetText(member.name);
-    Show(crown, member.role == TeamRole::Leader);
-    Show(pending, !member.accepted);
     auto& team = TeamManager::Instance();
-    const bool mayKick = team.role == TeamRole::Leader && member.userId != LocalId();
-    ShowButton(kickButton, mayKick);
     const auto teamId = team.TeamId();
     const auto userId = member.userId;
-    Wire(kickButton, [teamId, userId] {
-        // The server's "kicked" notice redraws the list. A refusal (the member left meanwhile) asks
-        // for the list as the server has it now.
-        APIMessage(Messages::PartyKick, {{"party", teamId}, {"player", userId}})
-            .Send([userId](const APIResponse& reply) {
-                if (!reply.isError) return;
-                Log::Info("Removing {} from the team refused: {}", userId, reply.error);
-                auto* team = UIManager::Instance().GetWindow<TeamWindow>("Team");
-                if (team && team->Active()) team->Render();
-            });
-    });
-    Wire(profileButton, [userId] {
-        if (auto& load = MainMenuWindow::Hooks().loadProfile) {
-            load(userId);
-        } else {
-            Log::Warning("No profile screen in this build yet to load player {}", userId);
-        }
-        auto& ui = UIManager::Instance();
-        if (ui.GetWindow("Profile"))
-            ui.ToggleWindow("Profile", true, DisableMode::None, true, TeamWindow::fadeTime);
-    });
+    Show({userId, member.name, member.role == TeamRole::Leader, !member.accepted,
+          team.role == TeamRole::Leader && userId != LocalId(), fetchProfile},
+         [teamId, userId] {
+             SendKick(Messages::PartyKick, {{"party", teamId}, {"player", userId}}, userId, "team", [] {
+                 auto* window = UIManager::Instance().GetWindow<TeamWindow>("Team");
+                 if (window && window->Active()) window->Render();
+             });
+         });
     Log::Info("Rendered TeamButton");
-    if (!fetchProfile) return;
-    const Platform::WeakRef<TeamButton> self(this);
-    ProfileManager::Instance().GetProfile(
-        userId,
-        [self](std::shared_ptr<Profile> profile) {
-            auto* row = self.Get();
-            if (!row || !profile) return;
-            if (auto* label = row->nameLabel.Get(); label && !profile->name.empty())
-                label->SetText(profile->name);
-            FriendViews::ShowAvatar(row->avatar, profile);
-        },
-        false, true);
 }
 
 TeamWindow::Links& TeamWindow::Hooks() {
@@ -141,11 +100,7 @@ void TeamWindow::Render() {
 }
 
 std::size_t TeamWindow::MemberRows() const {
-    const Platform::Node* parent = memberParent.Get();
-    if (!parent) return 0;
-    std::size_t count = 0;
-    for (const auto& child : parent->Children()) count += child.get() != memberTemplate.Get() ? 1 : 0;
-    return count;
+    return MemberRow::Rows(memberParent.Get(), memberTemplate.Get());
 }
 
 void TeamWindow::RenderList() {
@@ -163,18 +118,12 @@ void TeamWindow::ShowMembers(std::vector<TeamMember> members, bool fetchProfiles
     Show(teamUi, true);
     Show(createTeam, false);
     TeamManager::SortByRole(members);
-    Platform::Node* parent = memberParent.Get();
-    Platform::Node* templ = memberTemplate.Get();
-    if (!parent || !templ) return;
-    for (const auto& child : parent->Children())
-        if (child.get() != templ) child->Destroy();
+    if (!memberParent.Get() || !memberTemplate.Get()) return;
+    MemberRow::Rebuild<TeamButton>(memberParent.Get(), memberTemplate.Get(), members, fetchProfiles);
     const auto localId = LocalId();
     bool leader = false;
-    for (const auto& member : members) {
-        Platform::Node& row = templ->Instantiate(*parent);
-        if (auto* button = row.GetComponent<TeamButton>()) button->Render(member, fetchProfiles);
+    for (const auto& member : members)
         if (member.userId == localId) leader = member.role == TeamRole::Leader;
-    }
     ShowButton(playButton, leader);
     Show(waitPrompt, !leader);
 }

@@ -8,12 +8,12 @@
 #pragma once
 
 #include "social/ChatPace.h"
+#include "social/MemberRow.h"
 #include "social/TeamManager.h"
 
 #include "shell/Window.h"
 
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/TextInput.h"
@@ -24,17 +24,10 @@
 #include <string>
 #include <vector>
 
-class TeamButton : public Platform::Component<TeamButton> {
+class TeamButton : public Platform::Component<TeamButton, MemberRow> {
   public:
     // `fetchProfile`: the avatar (and the profile's own name) follow once the profile is loaded.
     void Render(const TeamMember& member, bool fetchProfile = true);
-
-    Platform::WeakRef<Platform::Label> nameLabel;
-    Platform::WeakRef<Platform::Image> avatar;
-    Platform::WeakRef<Platform::Node> crown;
-    Platform::WeakRef<Platform::Node> pending;
-    Platform::WeakRef<Platform::Button> kickButton;
-    Platform::WeakRef<Platform::Button> profileButton;
 
     TeamMember member;
 };

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -81,6 +82,70 @@ TEST(SdlPlayback, PauseResumeAndManySourcesAtOnce) {
     voices[0]->Resume();
     EXPECT_TRUE(voices[0]->IsPlaying());
     voices.clear();  // destroying playing sources frees their channels
+}
+
+TEST(SdlPlayback, TheDeviceRestsWhileNothingCanBeHeard) {
+    auto opened = OpenDummyDevice();
+    auto* backend = dynamic_cast<Platform::SdlAudioBackend*>(opened.get());
+    ASSERT_NE(backend, nullptr);
+    auto ding = backend->LoadClip(Platform::Paths::Asset("audio/sfx/ding.ogg"));
+    ASSERT_NE(ding, nullptr);
+    auto music = backend->CreateSource(false);
+    music->SetClip(ding);
+    music->SetLoop(true);
+    music->SetVolume(0);
+    auto effect = backend->CreateSource(false);
+    effect->SetClip(ding);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool running;
+    };
+    const Step steps[] = {
+        {"nothing plays yet", [] {}, false},
+        {"a muted song loops", [&] { music->Play(); }, false},
+        {"it is turned up", [&] { music->SetVolume(0.4f); }, true},
+        {"and down again", [&] { music->SetVolume(0); }, false},
+        {"a muted one-off sound still has to end",
+         [&] {
+             effect->SetVolume(0);
+             effect->Play();
+         },
+         true},
+        {"it is paused", [&] { effect->Pause(); }, false},
+        {"and resumed", [&] { effect->Resume(); }, true},
+        {"and stopped", [&] { effect->Stop(); }, false},
+        {"the song loud again", [&] { music->SetVolume(1); }, true},
+        {"and stopped", [&] { music->Stop(); }, false},
+        {"a sound plays",
+         [&] {
+             effect->SetVolume(1);
+             effect->Play();
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(backend->DeviceRunning(), step.running);
+    }
+    // The sound plays to its end: the device rests once the main thread hears of it, and the end is
+    // reported as ever.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+    effect->SetEndedCallback([&] {
+        std::lock_guard guard(lock);
+        ended = true;
+        changed.notify_all();
+    });
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, 10s, [&] { return ended; }));
+    }
+    Platform::MainThreadQueue::Instance().Drain();
+    EXPECT_FALSE(backend->DeviceRunning());
 }
 
 // The sound manager on the real device, with a frame loop paced by a real periodic timer: the end

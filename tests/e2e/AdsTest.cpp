@@ -92,7 +92,8 @@ TEST_F(AdBreakRun, TheInterstitialShowsAndTheMatchGoesOnOnceItCloses) {
     std::filesystem::remove("battle-ad.png");
     EXPECT_NE(log.find("Load Success: interstitial"), std::string::npos) << log;
     EXPECT_EQ(log.find(R"("error":"game/phase")"), std::string::npos)
-        << "the break was over before the client said so";
+        << "the break was over before the client said so\n"
+        << log;
     EXPECT_NE(log.find(R"("type":"game/left","data":{"score")"), std::string::npos) << "the match went on\n"
                                                                                     << log;
 }

@@ -77,15 +77,15 @@ QuestionShown ReadQuestion(const std::string& file) {
     return shown;
 }
 
-// The fast server with two rounds a match, an answer time and grace long enough for a script to use
-// lifelines and for a time-out to be reported in time. Its round intro is a little shorter than the
-// client's (about 8.5 s with the loading cover), so the bots have answered when the question shows
-// and the rest of the answer time is still the player's. Its questions (tests/e2e/data) all have
-// four answers, so the 50 : 50 always has two to take away.
+// The fast server with two rounds a match and an answer time long enough for a script to use
+// lifelines; its own grace takes the client's time-out skip, a second after the deadline. Its round intro is
+// a little shorter than the client's (about 8.5 s with the loading cover), so the bots have answered when the
+// question shows and the rest of the answer time is still the player's. Its questions (tests/e2e/data) all
+// have four answers, so the 50 : 50 always has two to take away.
 class ShortMatch : public Testing::ClientRun {
   protected:
     void SetUp() override {
-        server.SetExtraArgs("--round-intro 8000 --answer-time 8000 --grace 1500 --rounds 2 --content-dir " +
+        server.SetExtraArgs("--round-intro 8000 --answer-time 8000 --rounds 2 --content-dir " +
                             std::string(VORLO_SOURCE_DIR) + "/tests/e2e/data");
         ClientRun::SetUp();
     }

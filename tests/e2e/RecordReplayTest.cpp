@@ -1,6 +1,7 @@
 // A session recorded against the real server and replayed with no server at all: the same script
 // reaches the same screen from the recording alone, and the recording holds no secret in the clear.
 #include "e2e/ClientRun.h"
+#include "e2e/GuestRun.h"
 #include "persist/Player.h"
 #include "platform/core/Settings.h"
 
@@ -9,7 +10,12 @@
 #include <functional>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,55 @@ void CollectSecrets(const nlohmann::json& value, std::vector<std::string>& found
 }
 
 class RecordReplay : public Testing::ClientRun {};
+
+// A port on 127.0.0.1 that takes connections and never answers: what connected is counted.
+class SilentPort {
+  public:
+    explicit SilentPort(int port = 0) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening =
+            ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 64) == 0;
+        socklen_t size = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        this->port = ntohs(address.sin_port);
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+    ~SilentPort() {
+        for (const int client : clients) ::close(client);
+        ::close(fd);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    // Connections so far, the ones waiting to be taken included.
+    std::size_t Connections() {
+        for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0;) clients.push_back(client);
+        return clients.size();
+    }
+
+    bool listening = false;
+    int port = 0;
+
+  private:
+    int fd = -1;
+    std::vector<int> clients;
+};
+
+// A match whose questions all have pictures, with an ad break after the first round.
+class PictureAdReplay : public Testing::GuestRun {
+  protected:
+    void SetUp() override {
+        server.SetExtraArgs("--round-intro 10000 --ad-after-round 1 --ad-wait 60000 --content-dir " +
+                            std::string(VORLO_SOURCE_DIR) + "/tests/e2e/data-pictures");
+        GuestRun::SetUp();
+    }
+};
 
 TEST_F(RecordReplay, ARecordedSessionReplaysToTheSameScreenWithoutAServer) {
     ASSERT_TRUE(Connect());
@@ -116,6 +171,28 @@ TEST_F(RecordReplay, ARecordingThatCannotBeWrittenLeavesTheGamePlaying) {
     EXPECT_NE(replayed.output.find("it is the recording being replayed"), std::string::npos)
         << replayed.output;
     EXPECT_EQ(Testing::ReadWholeFile(report), kept);
+}
+
+// The replay of a match with a picture question and an ad break asks neither the picture service
+// nor the ad service: both are ports that would take a connection, and none comes.
+TEST_F(PictureAdReplay, AReplayedMatchFetchesNoPictureAndAsksForNoAd) {
+    const std::string dataDir = StoredGuest("Plover");
+    const std::string recording = server.DataDir() + "/match.jsonl";
+    const std::string recorded = RunClient("PictureAdReplay.script", dataDir, {"--record", recording});
+    EXPECT_NE(recorded.find("/image/question/"), std::string::npos) << "the question's picture was asked for";
+
+    const int imagePort = server.ImagePort();
+    server.Stop();
+    SilentPort pictures(imagePort);
+    SilentPort ads;
+    ASSERT_TRUE(pictures.listening && ads.listening);
+    const std::string replayed = RunClient("PictureAdReplay.script", server.DataDir() + "/replayed",
+                                           {"--replay", recording, "--image-host", "127.0.0.1",
+                                            "--ad-service", "https://127.0.0.1:" + std::to_string(ads.port)});
+    EXPECT_NE(replayed.find("Replaying"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("/image/question/"), std::string::npos) << "the picture was wanted\n" << replayed;
+    EXPECT_EQ(pictures.Connections(), 0u) << replayed;
+    EXPECT_EQ(ads.Connections(), 0u) << replayed;
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ Lines Say(const std::string& chat, const std::string& text) {
     return {"click " + chat + "/InputRow/Input", "type-focused " + text, "click " + chat + "/InputRow/Send"};
 }
 
+// From the main menu into a Time Trial lobby of one's own with the friend invited.
+const Lines hostTimeTrialWithWren = {"wait-window MainMenu",     "click-text Time Trial",
+                                     "wait-window TimeTrial",    "click TimeTrial/Panel/Friend",
+                                     "wait-window FriendSelect", "click-text Wren",
+                                     "wait-window GameView",     "wait-text Time Trial"};
+
 TEST_F(TwoPlayers, BecomeFriendsSeeEachOtherOnlineTalkLookEachOtherUpAndReport) {
     const auto kestrel = MakeAccount("Kestrel");
     const auto wren = MakeAccount("Wren");
@@ -204,19 +210,9 @@ TEST_F(TwoPlayers, AnInvitationToAGameThatClosedMeanwhileEndsWithAMessage) {
     const auto kestrel = MakeAccount("Kestrel");
     const auto wren = MakeAccount("Wren");
     Befriend(kestrel, wren);
-    const Lines a = {"timeout 30",
-                     "wait-window MainMenu",
-                     "click-text Time Trial",
-                     "wait-window TimeTrial",
-                     "click TimeTrial/Panel/Friend",
-                     "wait-window FriendSelect",
-                     "click-text Wren",
-                     "wait-window GameView",
-                     "wait-text Time Trial",
-                     "click GameView/Panel/TeamUi/Actions/Leave",
-                     "wait-text Leave Game?",
-                     "click Message/Panel/Buttons/Yes",
-                     "wait-window MainMenu"};
+    const Lines a = Lines{"timeout 30"} + hostTimeTrialWithWren +
+                    Lines{"click GameView/Panel/TeamUi/Actions/Leave", "wait-text Leave Game?",
+                          "click Message/Panel/Buttons/Yes", "wait-window MainMenu"};
     const Lines b =
         Lines{"timeout 30", "wait-window MainMenu", "wait-window GameInvite", "wait-text Time Trial"} +
         Await("Game closed") +
@@ -236,6 +232,44 @@ TEST_F(TwoPlayers, AnInvitationToAGameThatClosedMeanwhileEndsWithAMessage) {
     EXPECT_NE(rb.log.find(R"("error":"game/invalid")"), std::string::npos) << rb.log;
     EXPECT_EQ(rb.log.find(R"("type":"game/load")"), std::string::npos)
         << "no lobby was loaded for a gone game";
+}
+
+// Both players' clients end while they wait in a lobby; started again, each is told of its lobby
+// and goes back to it from the main menu, the host's rights and the guest's wait as before.
+TEST_F(TwoPlayers, ClientsStartedAgainWhileInALobbyFindTheirWayBack) {
+    const auto kestrel = MakeAccount("Kestrel");
+    const auto wren = MakeAccount("Wren");
+    Befriend(kestrel, wren);
+    const Lines host = Lines{"timeout 30"} + hostTimeTrialWithWren + Lines{"wait-text Start Game"};
+    const Lines guest = {"timeout 30",
+                         "wait-window MainMenu",
+                         "wait-window GameInvite",
+                         "wait-text Time Trial",
+                         "click-text Join",
+                         "wait-window GameView",
+                         "wait-text Waiting for the host to start the game..."};
+    RunBoth({kestrel, "kestrel", host, {}}, {wren, "wren", guest, {}}, {}, std::chrono::seconds(40));
+    ASSERT_FALSE(HasFailure());
+    const auto back = [](const std::string& other, const std::string& own, const std::string& shot) {
+        return Lines{"timeout 30",
+                     "wait-window MainMenu",
+                     "wait-text Return to your game",
+                     "click-text Return to your game",
+                     "wait-window GameView",
+                     "wait-text Time Trial",
+                     "wait-text " + other,
+                     "wait-text " + own,
+                     "screenshot " + shot};
+    };
+    const auto [ra, rb] =
+        RunBoth({kestrel, "kestrel-again", back("Wren", "Start Game", "lobby-host-again"), {}},
+                {wren,
+                 "wren-again",
+                 back("Kestrel", "Waiting for the host to start the game...", "lobby-guest-again"),
+                 {}},
+                {}, std::chrono::seconds(40));
+    for (const auto* log : {&ra.log, &rb.log})
+        EXPECT_NE(log->find(R"("type":"resume")"), std::string::npos) << "told by the server\n" << *log;
 }
 
 }  // namespace

@@ -88,5 +88,41 @@ TEST_F(AdBreak, WhenTheServerGoesOnFirstTheAdIsTakenAwayAndNothingIsSentLate) {
     }
 }
 
+// The server may start the next match while the last one's break is still open on screen (a match
+// cut short, its end push lost): the new match's start closes the old break, which then tells the
+// server nothing, and the new match plays, its own break included.
+TEST_F(AdBreak, ANewMatchClosesTheOldMatchsBreak) {
+    constexpr std::int64_t NextGame = GameId + 1;
+    Push("game/ad", {{"game", GameId}});
+    ASSERT_TRUE(driver.IsVisible("Ad"));
+    Push("game/started",
+         {{"id", NextGame},
+          {"mode", 1},
+          {"players",
+           {{{"id", LocalId}, {"handle", "QuizWizard"}, {"bot", false}},
+            {{"id", 903}, {"handle", "Rue"}, {"bot", true}}}}},
+         1);
+    EXPECT_FALSE(driver.IsVisible("Ad")) << "the old break would cover the new match";
+    ASSERT_FALSE(Sent("game/join").empty());
+    EXPECT_EQ(Sent("game/join").back()["data"]["game"], NextGame);
+    Frames(6);
+    EXPECT_TRUE(Sent("game/ad/finished").empty()) << "the old match's break is not reported late";
+
+    auto question = Question(72, 0, 1);
+    question["timer"] = Now() + 20000;
+    Push("game/question", question, 1);
+    Frames(12);
+    EXPECT_TRUE(driver.IsVisible("BattleQuestion"));
+
+    Push("game/ad", {{"game", NextGame}}, 1);
+    ASSERT_TRUE(driver.IsVisible("Ad"));
+    Frames(5.5);
+    ASSERT_EQ(driver.Click("Ad/Panel/Close"), "");
+    Frames(1);
+    const auto finished = Sent("game/ad/finished");
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0]["data"]["game"], NextGame);
+}
+
 }  // namespace
 }  // namespace Testing

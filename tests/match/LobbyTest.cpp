@@ -7,6 +7,8 @@
 #include "match/screens/GameViewWindow.h"
 #include "social/MainMenuWindow.h"
 
+#include "platform/ui/ScrollView.h"
+
 namespace {
 
 using Quarvel::UI::DisableMode;
@@ -33,7 +35,7 @@ class Lobby : public Testing::MatchFixture {
         for (const auto& node : Window()->playerParent->Children()) {
             if (!node->ActiveSelf()) continue;
             auto* entry = node->GetComponent<PlayerButton>();
-            entries.push_back({entry->nameLabel->Text(), entry->leaderCrown->ActiveSelf(),
+            entries.push_back({entry->nameLabel->Text(), entry->crown->ActiveSelf(),
                                entry->pending->ActiveSelf(), entry->kickButton->GetNode().ActiveSelf()});
         }
         return entries;
@@ -162,6 +164,76 @@ TEST_F(Lobby, AKickOfSomeoneWhoLeftAlreadyReloadsTheList) {
     EXPECT_EQ(Sent("game/load").size(), loads + 1) << "the list as the server has it";
     Reply("game/load", {{"type", "game/loaded"}, {"data", {{"mode", 2}, {"players", {host["players"][0]}}}}});
     EXPECT_EQ(Entries(), (std::vector<Entry>{{"QuizWizard", true, false, false}}));
+}
+
+TEST_F(Lobby, ALobbyOfMorePlayersThanItsRoomScrollsToReachEveryone) {
+    Match().SetGame(GameId);
+    Open();
+    nlohmann::json players = {Human(LocalId, "QuizWizard", true, true)};
+    for (int i = 1; i < 8; ++i)
+        players.push_back(Human(70 + i, ("Guest" + std::to_string(i)).c_str(), false, i % 2));
+    Reply("game/load", {{"type", "game/loaded"}, {"data", {{"mode", 2}, {"players", players}}}});
+    Frames(0.2);
+    ASSERT_EQ(Entries().size(), 8u);
+    std::vector<PlayerButton*> rows;
+    for (const auto& node : Window()->playerParent->Children())
+        if (node->ActiveSelf()) rows.push_back(node->GetComponent<PlayerButton>());
+    // A finger on the kick button reaches it: it is not clipped away by the list's room.
+    const auto reachable = [&](PlayerButton* row) {
+        auto& canvas = scene.GetCanvas();
+        canvas.Layout();
+        const Platform::Node* kick = &row->kickButton->GetNode();
+        for (const auto* hit = canvas.Events().HitTest(kick->WorldCenter()); hit; hit = hit->Parent())
+            if (hit == kick) return true;
+        return false;
+    };
+    EXPECT_TRUE(reachable(rows[1])) << "the first guest is in view";
+    EXPECT_FALSE(reachable(rows.back())) << "the last is below the list's room";
+    auto* view = Window()->playerParent->Parent()->GetComponent<Platform::ScrollView>();
+    ASSERT_TRUE(view);
+    view->SetNormalizedPosition({0, 0});
+    Frames(0.2);
+    EXPECT_TRUE(reachable(rows.back()));
+    EXPECT_FALSE(reachable(rows[1]));
+    rows.back()->kickButton->onClick.Invoke();
+    EXPECT_EQ(Sent("game/kick").back()["data"], (nlohmann::json{{"game", GameId}, {"player", 77}}));
+}
+
+TEST_F(Lobby, AClientThatStartedOverTakesBackTheLobbyTheServerNames) {
+    auto& ui = UIManager::Instance();
+    const auto resume = [&](const nlohmann::json& data) {
+        nlohmann::json push = {{"type", "resume"}, {"player", LocalId}};
+        push.update(data);
+        Push("game/update", push, 0.6);
+    };
+    // On the way in, before the menu shows: the game is set, and the menu offers the way back.
+    Match().ClearGame();
+    ui.ToggleWindow("MainMenu", false, DisableMode::None, false, 0);
+    Frames(0.2);
+    resume({{"game", GameId}, {"mode", 4}, {"category", 3}});
+    ASSERT_TRUE(Match().HasGame());
+    EXPECT_EQ(Match().GameId(), GameId);
+    EXPECT_EQ(Match().gameMode, GameMode::Category);
+    EXPECT_EQ(Match().categoryId, 3);
+    EXPECT_FALSE(driver.IsVisible("GameView"));
+    ui.ToggleWindow("MainMenu", true, DisableMode::None, false, 0);
+    Frames(0.2);
+    EXPECT_TRUE(driver.IsVisible("MainMenu/Body/Stack/Modes/Return"));
+
+    // Told while on the menu: the lobby opens and loads.
+    Match().ClearGame();
+    resume({{"game", GameId}, {"mode", 2}});
+    EXPECT_TRUE(driver.IsVisible("GameView"));
+    EXPECT_EQ(Sent("game/load").back()["data"], (nlohmann::json{{"game", GameId}}));
+
+    // Ignored: a lobby that is not named, or one while the player is in another game.
+    for (const auto& data :
+         {nlohmann::json{{"mode", 2}}, nlohmann::json{{"game", GameId + 1}, {"mode", 2}}}) {
+        SCOPED_TRACE(data.dump());
+        resume(data);
+        EXPECT_EQ(Match().GameId(), GameId);
+        EXPECT_EQ(Match().gameMode, GameMode::Versus);
+    }
 }
 
 TEST_F(Lobby, LeavingAsksFirstKeepsTheGameOnARefusalAndEndsOnTheMainMenu) {

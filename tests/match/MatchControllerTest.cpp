@@ -164,21 +164,29 @@ TEST_F(MatchController, TheScoreNeverGoesBelowZeroWhileEveryEntryIsKept) {
     EXPECT_EQ(driver.Text("GameVictory/Gains/Logic/Amount"), "+30");
 }
 
+// The screen notices a time-out a second after the deadline. Once the server has ended the round (its
+// ad break came) it has scored the miss itself: the screen shows the same miss, and no skip goes out
+// to be refused.
 TEST_F(MatchController, ATimeOutCostsTheProfileAndTheScreenButNotTheMatchScore) {
-    auto local = SignIn({{"totalScore", 1000}});
-    ASSERT_TRUE(local);
-    StartBattle();
-    Push("game/question", Question(70, Now() + 60000), 12);
-    Match().gameScore = 400;
-    Match().SubmitAnswer(Match().question, nullptr, false);
-    Frames(1);
-    EXPECT_EQ(Sent("game/skip").size(), 1u);
-    EXPECT_EQ(local->totalScore, 750);
-    EXPECT_EQ(Match().gameScore, 400);
-    EXPECT_TRUE(Match().pointEntries.empty());
-    EXPECT_EQ(driver.Text("GameResult/Panel/Type"), "Time's Up!");
-    EXPECT_TRUE(driver.IsVisible("GameResult/Panel/Revive"));
-    EXPECT_EQ(driver.Text("GameResult/Panel/Fact/Text"), "It could hold 1,300 Earths.");
+    for (const bool roundEnded : {false, true}) {
+        SCOPED_TRACE(roundEnded ? "after the server ended the round" : "while the round runs");
+        auto local = SignIn({{"totalScore", 1000}});
+        ASSERT_TRUE(local);
+        StartBattle();
+        Push("game/question", Question(70, Now() + 60000), 12);
+        if (roundEnded) Push("game/ad", {{"game", GameId}});
+        Match().gameScore = 400;
+        const std::size_t skipsBefore = Sent("game/skip").size();
+        Match().SubmitAnswer(Match().question, nullptr, false);
+        Frames(1);
+        EXPECT_EQ(Sent("game/skip").size(), skipsBefore + (roundEnded ? 0 : 1));
+        EXPECT_EQ(local->totalScore, 750);
+        EXPECT_EQ(Match().gameScore, 400);
+        EXPECT_TRUE(Match().pointEntries.empty());
+        EXPECT_EQ(driver.Text("GameResult/Panel/Type"), "Time's Up!");
+        EXPECT_TRUE(driver.IsVisible("GameResult/Panel/Revive"));
+        EXPECT_EQ(driver.Text("GameResult/Panel/Fact/Text"), "It could hold 1,300 Earths.");
+    }
 }
 
 TEST_F(MatchController, AnAnswerReplyAfterTheMatchEndedShowsNothing) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 using Quarvel::API::APIMessage;
@@ -123,6 +124,37 @@ TEST(ReplayPlanTest, ARequestTheClientSkipsDoesNotHoldBackWhatCameAfterIt) {
         << "40 ms after the skipped poll's reply was passed by";
 }
 
+// A question's deadline leaves the replayed client the time the recorded one had left when the push
+// came (8 s here), however much later the replay runs; without the recording's wall clock, or with a
+// deadline that is no number or beyond any clock, the frame plays as recorded.
+TEST(ReplayPlanTest, ADeadlineKeepsTheTimeItLeftInTheRecording) {
+    struct Case {
+        const char* what;
+        const char* session;
+        const char* timer;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"with the wall clock", R"("unixMillis":1000000)", "1008500", 5008000},
+        {"a recording without it", R"("userId":0)", "1008500", 1008500},
+        {"a deadline that is no number", R"("unixMillis":1000000)", R"("soon")", "soon"},
+        {"a deadline no clock shows", R"("unixMillis":1000000)", "9223372036854775807",
+         std::numeric_limits<std::int64_t>::max()},
+        {"a wall clock no clock shows", R"("unixMillis":9223372036854775807)", "1008500", 1008500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plan = Plan(std::string(R"({"t":0,"dir":"event","event":"session","signedIn":false,)") +
+                         c.session + "}\n" + R"({"t":20,"dir":"event","event":"opened"})" + "\n" +
+                         R"({"t":500,"dir":"in","msg":{"type":"game/question","data":{"round":1,"timer":)" +
+                         c.timer + "}}}\n");
+        plan.Opened(100000);
+        const auto frames = plan.Due(100480, 5000000);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(Json::parse(frames[0])["data"]["timer"], c.expected);
+    }
+}
+
 TEST(ReplayPlanTest, BadLinesAreLoggedWithTheirNumberAndSkipped) {
     Testing::LogCapture log;
     auto plan = Plan(R"({"t":0,"dir":"event","event":"opened"}
@@ -158,14 +190,34 @@ not json at all
               std::vector<std::string>{R"({"type":"server/message","data":{"message":"kept"}})"});
 }
 
-class ReplaySocketTest : public Testing::ServerLinkFixture {};
+// The link keeps the first handler of a push type for the whole process: one handler, registered
+// once, writes into the list of the test that runs.
+class ReplaySocketTest : public Testing::ServerLinkFixture {
+  protected:
+    void WatchMessages(std::vector<std::string>& into) {
+        Shown() = &into;
+        static const bool registered = Api().RegisterHandler("server/message", [](const APIResponse& r) {
+            if (auto* list = Shown()) list->push_back(r.data.at("message"));
+        });
+        EXPECT_TRUE(registered);
+    }
+    void TearDown() override {
+        Shown() = nullptr;
+        ServerLinkFixture::TearDown();
+    }
+
+  private:
+    static std::vector<std::string>*& Shown() {
+        static std::vector<std::string>* list = nullptr;
+        return list;
+    }
+};
 
 TEST_F(ReplaySocketTest, TheLinkTalksToTheRecordingAsToAServer) {
     auto plan = Plan(Session);
     Api().SetSocketFactory(std::make_shared<ReplaySocketFactory>(std::move(plan)));
     std::vector<std::string> pushes;
-    Api().RegisterHandler("server/message",
-                          [&](const APIResponse& r) { pushes.push_back(r.data.at("message")); });
+    WatchMessages(pushes);
     bool connected = false;
     Api().SetOnConnected([&](bool ok) { connected = ok; });
 
@@ -200,8 +252,7 @@ TEST_F(ReplaySocketTest, AFarewellEndsTheConnectionAndWhatCameAfterItWaitsForThe
 {"t":500,"dir":"in","msg":{"type":"server/message","data":{"message":"After"}}}
 )")));
     std::vector<std::string> pushes;
-    Api().RegisterHandler("server/message",
-                          [&](const APIResponse& r) { pushes.push_back(r.data.at("message")); });
+    WatchMessages(pushes);
     Api().Connect(Uri, true);
     time->Advance(20ms);
     Drain();

@@ -217,6 +217,66 @@ TEST_F(Offscreen, ShapesAndTextBlendedInMemoryMatchTheirTriangles) {
     SDL_FreeSurface(spans);
 }
 
+TEST_F(Offscreen, PiesDrawnInMemoryMatchTheirTriangles) {
+    // A countdown's pie at every stage (less than a quarter turn, past a half, nearly whole), round
+    // and square, opaque and translucent, turned, with a shadow, over a gradient so every blend meets a
+    // different background; one cut by a mask.
+    Image& back = Box("Back", {100, 100}, {200, 200}, "#FFFFFF");
+    auto& gradient = back.GetNode().AddComponent<Gradient>();
+    gradient.gradient.colorKeys = {{*Color::FromHex("#E5484D"), 0}, {*Color::FromHex("#2F3FBF"), 1}};
+    struct Pie {
+        Vec2 center, size;
+        float fill, radius, turn;
+        const char* color;
+    };
+    const Pie pies[] = {{{40.3f, 40.6f}, {60, 60}, 0.07f, -1, 0, "#FFB23F"},
+                        {{110, 45.2f}, {70.4f, 70.4f}, 0.3f, -1, 0, "#5B57D9C0"},
+                        {{165.5f, 40}, {50, 50}, 0.5f, 0, 0, "#2FBF71"},
+                        {{45, 120.7f}, {64, 48}, 0.62f, 0, 0, "#FFB23F80"},
+                        {{120.2f, 115}, {66, 66}, 0.9f, -1, 25, "#3DD6F5"},
+                        {{170, 160}, {40.6f, 40.6f}, 0.999f, -1, 0, "#FFFFFF"},
+                        {{60, 175}, {36, 36}, 0.45f, 8, 0, "#E5484DE0"}};
+    for (const Pie& pie : pies) {
+        Image& image = Box("Pie", pie.center, pie.size, pie.color);
+        image.fillMethod = FillMethod::Radial;
+        image.fillAmount = pie.fill;
+        image.cornerRadius = pie.radius;
+        image.GetNode().SetRotation(pie.turn);
+    }
+    auto& shadow = canvas.Root().FindChild("Pie")->AddComponent<Outline>();
+    shadow.color = *Color::FromHex("#0A08224D");
+    shadow.distance = {0, -3};
+    Image& mask = Box("Mask", {150, 180}, {30, 20}, "#00000000");
+    mask.GetNode().AddComponent<RectMask>();
+    Node& cut = mask.GetNode().CreateChild("Cut");
+    cut.SetBox({0.5f, 0.5f}, {0.5f, 0.5f}, {8, 3}, {50, 50});
+    auto& cutImage = cut.AddComponent<Image>();
+    cutImage.color = *Color::FromHex("#2FBF71B0");
+    cutImage.fillMethod = FillMethod::Radial;
+    cutImage.fillAmount = 0.7f;
+    cutImage.cornerRadius = -1;
+
+    renderer->spanFills = false;
+    SDL_Surface* triangles = Shot();
+    renderer->spanFills = true;
+    SDL_Surface* spans = Shot();
+    ASSERT_NE(triangles, nullptr);
+    ASSERT_NE(spans, nullptr);
+    // The very same pixels.
+    int differing = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const Pixel a = At(triangles, x, y), b = At(spans, x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    // And the picture is the one meant: the opaque half pie filled on its right, empty on its left.
+    EXPECT_TRUE(Near(At(spans, 345, 320), 0x2F, 0xBF, 0x71));
+    EXPECT_FALSE(Near(At(spans, 315, 320), 0x2F, 0xBF, 0x71));
+    SDL_FreeSurface(triangles);
+    SDL_FreeSurface(spans);
+}
+
 TEST_F(Offscreen, WhatOpaqueShapesPaintOverIsLeftOutToTheSamePixels) {
     // Beneath a window's opaque backdrop: a translucent full-screen fade, an earlier window's own
     // backdrop of the same size, a panel, text across the backdrop's edge, a picture and a gradient;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -20,22 +22,28 @@ SDL_Point Snap(SDL_FPoint p) {
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
-// Leftmost and rightmost crossing of each row's centre line with a convex outline.
+// The pixels of row y whose centres lie inside a convex outline: right of the leftmost crossing of the
+// row's centre line (or on it), left of the rightmost. Exact: a centre against a crossing is compared
+// in whole numbers, (2 px + 1 − 2 a.x) |dy| against (2 (y − a.y) + 1) dx sign(dy).
 bool RowSpan(const std::vector<SDL_Point>& outline, int y, int& first, int& end) {
-    float left = 1e9f, right = -1e9f;
+    bool crossed = false;
+    first = INT_MAX, end = INT_MIN;
     for (std::size_t i = 0; i < outline.size(); ++i) {
         const SDL_Point a = outline[i], b = outline[(i + 1) % outline.size()];
         if (a.y == b.y || y < std::min(a.y, b.y) || y >= std::max(a.y, b.y)) continue;
-        const float slope = static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y);
-        const float x =
-            static_cast<float>(a.x) + (static_cast<float>(y) + 0.5f - static_cast<float>(a.y)) * slope;
-        left = std::min(left, x);
-        right = std::max(right, x);
+        const long long dx = b.x - a.x, dy = b.y - a.y, along = 2LL * (y - a.y) + 1;
+        const auto atOrRight = [&](long long px) {
+            return (2 * px + 1 - 2LL * a.x) * std::llabs(dy) >= along * dx * (dy > 0 ? 1 : -1);
+        };
+        auto px =
+            static_cast<long long>(std::floor(a.x + (y + 0.5 - a.y) * static_cast<double>(dx) / dy)) - 2;
+        while (!atOrRight(px)) ++px;
+        while (atOrRight(px - 1)) --px;
+        first = std::min(first, static_cast<int>(px));
+        end = std::max(end, static_cast<int>(px));
+        crossed = true;
     }
-    if (left > right) return false;
-    first = static_cast<int>(std::ceil(left - 0.5f));
-    end = static_cast<int>(std::ceil(right - 0.5f));
-    return first < end;
+    return crossed && first < end;
 }
 
 struct Triangle {
@@ -253,5 +261,77 @@ TEST(SpanFill, PicturesBlendAsThePixelByPixelFormExactly) {
         SDL_FreeSurface(fast);
         SDL_FreeSurface(plain);
         SDL_FreeSurface(picture);
+    }
+}
+
+TEST(SpanFill, AShapeDrawnPieceByPieceIsTheShapeDrawnWholeAndANonNumberDrawsNothing) {
+    // A row cut by the covers around it: pieces above, below and beside it that tile the surface,
+    // one past its edge and an empty one; pieces that miss the shape draw nothing.
+    constexpr int side = 160;
+    const auto inner = Rounded(20.4f, 50.7f, 110.2f, 40.5f, 12, -0.5f, 4, 0);
+    const auto outer = Rounded(20.4f, 50.7f, 110.2f, 40.5f, 12, 0.5f, 4, 0);
+    const SDL_Color color{90, 80, 200, 170};
+    const SDL_Rect pieces[] = {{0, 0, side, 49},  {0, 49, 60, 20},    {60, 49, 100, 20}, {0, 69, side, 30},
+                               {0, 99, side, 61}, {-40, -40, 20, 20}, {0, 0, 0, 0}};
+    SDL_Surface* whole = Backdrop(side);
+    SDL_Surface* cut = Backdrop(side);
+    FillSoftShape(whole, {0, 0, side, side}, inner, outer, color);
+    for (const SDL_Rect& piece : pieces) FillSoftShape(cut, piece, inner, outer, color);
+    const auto bytes = static_cast<std::size_t>(side * whole->pitch);
+    EXPECT_EQ(std::memcmp(whole->pixels, cut->pixels, bytes), 0);
+
+    // Either outline broken by a point that is not a number: the surface is left as it was.
+    SDL_Surface* untouched = Backdrop(side);
+    SDL_Surface* drawn = Backdrop(side);
+    for (const bool brokenInner : {false, true}) {
+        auto broken = brokenInner ? inner : outer;
+        broken[2].x = std::nanf("");
+        FillSoftShape(drawn, {0, 0, side, side}, brokenInner ? broken : inner, brokenInner ? outer : broken,
+                      color);
+        EXPECT_EQ(std::memcmp(drawn->pixels, untouched->pixels, bytes), 0) << brokenInner;
+    }
+    for (SDL_Surface* s : {whole, cut, untouched, drawn}) SDL_FreeSurface(s);
+}
+
+TEST(SpanFill, AShapeDrawnAgainMovedOrFadedMatchesThePixelByPixelForm) {
+    // Rows, buttons and avatars come back every frame, moved by whole pixels as a list scrolls, by
+    // fractions of one, faded or cut by a clip: each time the same pixels as drawing it afresh.
+    struct Shape {
+        float w, h, r, turn;
+        int segments;
+    };
+    const Shape shapes[] = {{120.4f, 40.2f, 10, 0, 4},     {37, 37, 18.5f, 0, 6},
+                            {90.6f, 22.3f, 0, 0, 0},       {60, 30, 6, 0.5f, 3},
+                            {150.7f, 55.1f, 27.5f, 0, 9},  {3.2f, 80, 1.6f, 0, 3},
+                            {48.3f, 48.3f, 24.1f, 2.2f, 8}};
+    const SDL_FPoint moves[] = {{0, 0}, {7, 0}, {0, -13}, {-31, 22}, {0.25f, 0.5f}, {7.75f, 3.4f}, {0, 0}};
+    const Uint8 strengths[] = {255, 128, 17};
+    constexpr int side = 200;
+    for (const Shape& shape : shapes) {
+        for (const SDL_FPoint move : moves) {
+            for (const Uint8 strength : strengths) {
+                for (const bool clipped : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << shape.w << "x" << shape.h << " r" << shape.r << " moved " << move.x << ","
+                                 << move.y << " alpha " << int{strength} << (clipped ? " clipped" : ""));
+                    const float x = 30.3f + move.x, y = 40.6f + move.y;
+                    const auto inner =
+                        Rounded(x, y, shape.w, shape.h, shape.r, -0.5f, shape.segments, shape.turn);
+                    const auto outer =
+                        Rounded(x, y, shape.w, shape.h, shape.r, 0.5f, shape.segments, shape.turn);
+                    const SDL_Color color{200, 90, 40, strength};
+                    const SDL_Rect clip = clipped ? SDL_Rect{45, 52, 70, 31} : SDL_Rect{0, 0, side, side};
+                    SDL_Surface* fast = Backdrop(side);
+                    SDL_Surface* plain = Backdrop(side);
+                    FillSoftShape(fast, clip, inner, outer, color);
+                    ReferenceFill(plain, clip, inner, outer, color);
+                    EXPECT_EQ(std::memcmp(fast->pixels, plain->pixels,
+                                          static_cast<std::size_t>(side * fast->pitch)),
+                              0);
+                    SDL_FreeSurface(fast);
+                    SDL_FreeSurface(plain);
+                }
+            }
+        }
     }
 }

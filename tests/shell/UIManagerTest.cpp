@@ -5,6 +5,7 @@
 
 #include "shell/UIManager.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace Quarvel::UI;
@@ -226,6 +227,64 @@ TEST(UIManager, ReopeningInTheFrameOfAFadeOutKeepsTheWindowOpen) {
         EXPECT_TRUE(s.store.GetNode().ActiveSelf());
         EXPECT_EQ(s.store.Opacity(), 1);
         EXPECT_FALSE(s.store.Closing());
+    }
+}
+
+// A toggle that comes while the window still fades: the fade goes on from where the opacity is, in
+// the direction of the last toggle, never jumping back (a flash), never starting over (a second tap
+// on close kept the window up for another whole fade), and every caller hears of its toggle's end
+// once, or not at all when a later toggle turned it back.
+TEST(UIManager, AToggleDuringAFadeGoesOnFromWhereTheWindowIs) {
+    struct Toggle {
+        double at;
+        bool open;
+    };
+    const struct {
+        const char* what;
+        bool startOpen;
+        std::vector<Toggle> toggles;
+        bool endsOpen;
+        double doneBy;           // seconds from the start by which the last toggle has ended
+        std::vector<int> dones;  // how often each toggle's onDone ran
+        int closingHooks;
+    } cases[] = {
+        {"open", false, {{0, true}}, true, 0.5, {1}, 0},
+        {"close", true, {{0, false}}, false, 0.5, {1}, 1},
+        {"close during the opening fade", false, {{0, true}, {0.25, false}}, false, 0.5, {1, 1}, 1},
+        {"close again during the closing fade", true, {{0, false}, {0.25, false}}, false, 0.5, {1, 1}, 1},
+        {"open during the closing fade", true, {{0, false}, {0.25, true}}, true, 0.5, {0, 1}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuTree s;
+        if (c.startOpen) s.OpenAll({"Store"});
+        std::vector<int> dones(c.toggles.size(), 0);
+        std::size_t next = 0;
+        float before = s.store.Opacity();
+        double doneAt = -1;
+        const double frame = 0.0625;
+        for (double t = 0; t < 1.5; t += frame) {
+            while (next < c.toggles.size() && c.toggles[next].at <= t + 1e-9) {
+                const std::size_t i = next++;
+                s.Manager().ToggleWindow("Store", c.toggles[i].open, DisableMode::None, true, 0.5f,
+                                         [&dones, i] { ++dones[i]; });
+                if (i == 0) before = s.store.Opacity();  // the first toggle starts the manager
+            }
+            s.Run(frame, frame);
+            const float now = s.store.Opacity();
+            const bool opening = c.toggles[next - 1].open;
+            EXPECT_TRUE(opening ? now >= before : now <= before)
+                << "at " << t + frame << " s the opacity went from " << before << " to " << now;
+            before = now;
+            if (doneAt < 0 && now == (c.endsOpen ? 1.0f : 0.0f) && next == c.toggles.size())
+                doneAt = t + frame;
+        }
+        EXPECT_EQ(s.store.Active(), c.endsOpen);
+        EXPECT_EQ(s.store.GetNode().ActiveSelf(), c.endsOpen);
+        EXPECT_GE(doneAt, 0);
+        EXPECT_LE(doneAt, c.doneBy + 1e-6);
+        EXPECT_EQ(dones, c.dones);
+        EXPECT_EQ(std::count(s.Journal().begin(), s.Journal().end(), "close Store"), c.closingHooks);
     }
 }
 

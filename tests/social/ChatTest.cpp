@@ -3,6 +3,7 @@
 
 #include "app/ChatRoutes.h"
 #include "locale/Localization.h"
+#include "match/screens/GamePreGameWindow.h"
 #include "match/screens/GameViewWindow.h"
 #include "platform/ui/TextInput.h"
 #include "social/ChatObject.h"
@@ -268,6 +269,7 @@ TEST_F(Chat, BadLinesAreCleanedOrRefusedOnEveryChannel) {
     };
     auto* team = UIManager::Instance().GetWindow<TeamWindow>("Team");
     auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
+    auto* waiting = UIManager::Instance().GetWindow<GamePreGameWindow>("GamePreGame");
     const Screen screens[] = {
         {"Chat", "chat/global", "Chat/Panel/InputRow/Input", "Chat/Panel/List/Lines",
          [] { Window()->SendChat(); }, &Window()->pace},
@@ -275,6 +277,8 @@ TEST_F(Chat, BadLinesAreCleanedOrRefusedOnEveryChannel) {
          [team] { team->SendChat(); }, &team->pace},
         {"GameView", "chat/game", "GameView/Panel/TeamUi/Chat/InputRow/Input",
          "GameView/Panel/TeamUi/Chat/Lines", [lobby] { lobby->SendChat(); }, nullptr},
+        {"GamePreGame", "chat/game", "GamePreGame/ChatPanel/InputRow/Input", "GamePreGame/ChatPanel/Lines",
+         [waiting] { waiting->SendChat(); }, &waiting->pace},
     };
     const std::string rlm = "\xE2\x80\x8F";
     struct Typed {
@@ -288,6 +292,11 @@ TEST_F(Chat, BadLinesAreCleanedOrRefusedOnEveryChannel) {
         {"ok\xFF\xC3", "ok"},
         {"\xC0\xAF\xED\xA0\x80", std::nullopt},
         {"\x01\x02\x1B", std::nullopt},
+        {"a shitty\x01 move", std::nullopt},
+        {"\xE2\x80\xAE"
+         "olleh\x1B",
+         "\xE2\x80\xAE"
+         "olleh"},
     };
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.window);
@@ -332,7 +341,36 @@ TEST_F(Chat, BadLinesAreCleanedOrRefusedOnEveryChannel) {
     sockets->Last()->Receive(
         "{\"type\":\"chat/global\",\"data\":{\"sender\":77,\"name\":\"Nova\",\"message\":\"\xFF\"}}");
     Frames(0.05);
-    EXPECT_EQ(Window()->LineCount(), listed + 4);
+    EXPECT_EQ(Window()->LineCount(), listed + 5);
+
+    // Other players' game lines reach the waiting screen and the lobby cleaned as an own line would
+    // go out; one with nothing left to show is dropped.
+    const std::pair<std::string, std::optional<std::string>> pushed[] = {
+        {"hi\x01 there\x7F", "hi there"},
+        {"\xE2\x80\xAE"
+         "olleh\x1B[0m",
+         "\xE2\x80\xAE"
+         "olleh[0m"},
+        {"\x01\x02\x1B", std::nullopt},
+    };
+    const std::pair<const char*, const char*> lists[] = {{"GamePreGame/ChatPanel/Lines", "Name"},
+                                                         {"GameView/Panel/TeamUi/Chat/Lines", "Name/Text"}};
+    for (const auto& [text, shown] : pushed) {
+        SCOPED_TRACE(nlohmann::json(text).dump());
+        std::vector<std::size_t> before;
+        for (const auto& [lines, name] : lists) before.push_back(driver.Find(lines)->Children().size());
+        Push("chat/game", {{"sender", 78}, {"name", "Pip\x07"}, {"message", text}}, 0.05);
+        for (std::size_t i = 0; i < std::size(lists); ++i) {
+            SCOPED_TRACE(lists[i].first);
+            const auto& rows = driver.Find(lists[i].first)->Children();
+            ASSERT_EQ(rows.size(), before[i] + (shown ? 1 : 0));
+            if (!shown) continue;
+            EXPECT_EQ(rows.back()->Find("Body")->GetComponent<Platform::Label>()->Text(), *shown);
+            EXPECT_EQ(
+                rows.back()->Find(lists[i].second)->GetComponent<Platform::Label>()->Text().find('\x07'),
+                std::string::npos);
+        }
+    }
 }
 
 }  // namespace

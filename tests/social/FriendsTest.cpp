@@ -11,12 +11,24 @@
 #include "platform/ui/ScrollView.h"
 #include "shell/UIManager.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 
 using Quarvel::UI::DisableMode;
 using Testing::FriendFixture;
 
-class Friends : public FriendFixture {};
+class Friends : public FriendFixture {
+  public:
+    // The shipped window of that id, loaded and shown alone.
+    template <class W>
+    W* Shown(const std::string& id) {
+        scene->LoadShipped(id + ".json");
+        scene->Manager().ToggleWindow(id, true, DisableMode::None, false, 0);
+        Run(0.125);
+        return scene->Manager().GetWindow<W>(id);
+    }
+};
 
 TEST_F(Friends, TheListReplyFillsFriendsThenSentThenReceivedRequestsInTheServersOrder) {
     auto& manager = FriendManager::Instance();
@@ -88,11 +100,7 @@ TEST_F(Friends, PresencePushesMoveTheMenusBadgeAndLeaveTheListAlone) {
 }
 
 TEST_F(Friends, ThePickerListsOnlyOnlineFriendsAndHandsTheChosenProfileOn) {
-    scene->LoadShipped("FriendSelect.json");
-    auto& ui = scene->Manager();
-    ui.ToggleWindow("FriendSelect", true, DisableMode::None, false, 0);
-    Run(0.125);
-    auto* picker = ui.GetWindow<FriendSelectWindow>("FriendSelect");
+    auto* picker = Shown<FriendSelectWindow>("FriendSelect");
     ASSERT_TRUE(picker);
 
     std::vector<std::int64_t> chosen;
@@ -119,11 +127,7 @@ TEST_F(Friends, ThePickerListsOnlyOnlineFriendsAndHandsTheChosenProfileOn) {
 }
 
 TEST_F(Friends, TheScreenRebuildsItsRowsAndReloadsOnlyOnConfirmedChanges) {
-    scene->LoadShipped("Friends.json");
-    auto& ui = scene->Manager();
-    ui.ToggleWindow("Friends", true, DisableMode::None, false, 0);
-    Run(0.125);
-    auto* window = ui.GetWindow<FriendsWindow>("Friends");
+    auto* window = Shown<FriendsWindow>("Friends");
     ASSERT_TRUE(window);
     ReplyList(
         nlohmann::json::array({Friend(4294967297, 20, "zed", true), Friend(4294967298, 21, "amy", false)}),
@@ -131,6 +135,7 @@ TEST_F(Friends, TheScreenRebuildsItsRowsAndReloadsOnlyOnConfirmedChanges) {
         nlohmann::json::array({Row(4294967301, 40, "asker")}));
     Run(0.125);
     ASSERT_EQ(window->friendRows.size(), 2u);
+    window->DisplayRequests();  // the requests' rows are drawn for their tab in view
     ASSERT_EQ(window->requestRows.size(), 2u);
     EXPECT_FALSE(window->friendsEmpty->ActiveSelf());
     auto* zed = window->GetFriendObject(20);
@@ -203,11 +208,8 @@ TEST_F(Friends, TheScreenRebuildsItsRowsAndReloadsOnlyOnConfirmedChanges) {
 }
 
 TEST_F(Friends, AddingByHandleShowsTheServersAnswerInItsColour) {
-    scene->LoadShipped("AddFriend.json");
+    auto* window = Shown<AddFriendWindow>("AddFriend");
     auto& ui = scene->Manager();
-    ui.ToggleWindow("AddFriend", true, DisableMode::None, false, 0);
-    Run(0.125);
-    auto* window = ui.GetWindow<AddFriendWindow>("AddFriend");
     ASSERT_TRUE(window);
     struct Case {
         nlohmann::json reply;
@@ -402,11 +404,8 @@ TEST_F(Friends, TheProfileOffersFriendActionsForOthersAndReloadsOnTheServersYes)
 }
 
 TEST_F(Friends, TheLeaderboardRanksInTheServersOrderAndWaitsWithoutResults) {
-    scene->LoadShipped("Leaderboards.json");
+    auto* board = Shown<LeaderboardWindow>("Leaderboards");
     auto& ui = scene->Manager();
-    ui.ToggleWindow("Leaderboards", true, DisableMode::None, false, 0);
-    Run(0.125);
-    auto* board = ui.GetWindow<LeaderboardWindow>("Leaderboards");
     ASSERT_TRUE(board);
     EXPECT_TRUE(board->busy->ActiveSelf());
     ReplyTo("leaderboard/load", {{"type", "leaderboard/loaded"},
@@ -437,11 +436,7 @@ TEST_F(Friends, TheLeaderboardRanksInTheServersOrderAndWaitsWithoutResults) {
 }
 
 TEST_F(Friends, FiveHundredFriendsScrollThroughAFewRowsThatNeverShowAnotherFriendsState) {
-    scene->LoadShipped("Friends.json");
-    auto& ui = scene->Manager();
-    ui.ToggleWindow("Friends", true, DisableMode::None, false, 0);
-    Run(0.125);
-    auto* window = ui.GetWindow<FriendsWindow>("Friends");
+    auto* window = Shown<FriendsWindow>("Friends");
     ASSERT_TRUE(window);
     // Every third friend online; the profiles come later, once the list has scrolled on.
     nlohmann::json friends = nlohmann::json::array();
@@ -533,4 +528,52 @@ TEST_F(Friends, FiveHundredFriendsScrollThroughAFewRowsThatNeverShowAnotherFrien
     expectOwn("after a removal", true);
     EXPECT_EQ(window->friendRows.back()->entry.playerId, 1499);
     EXPECT_EQ(window->Friends().size(), 499u);
+}
+
+TEST_F(Friends, ManyRequestsScrollThroughAFewRowsThatEachShowTheirOwnRequest) {
+    auto* window = Shown<FriendsWindow>("Friends");
+    ASSERT_TRUE(window);
+    window->DisplayRequests();
+    nlohmann::json sent = nlohmann::json::array(), received = nlohmann::json::array();
+    for (int i = 0; i < 150; ++i) {
+        sent.push_back(Row(4294967296 + i, 2000 + i, "sent" + std::to_string(i)));
+        received.push_back(Row(4294967596 + i, 3000 + i, "asker" + std::to_string(i)));
+    }
+    ReplyList(nlohmann::json::array(), sent, received);
+    Run(0.125);
+    auto* content = window->requestParent.Get();
+    auto* scroll = content->Parent()->GetComponent<Platform::ScrollView>();
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(content->ChildCount(), 16u) << "rows for the view, not for the list";
+    EXPECT_EQ(window->Requests().size(), 300u);
+    // Each row shown is its own request: its name, its words, accept only for one received; its
+    // buttons act on its own record.
+    const auto expectOwn = [&](const char* where) {
+        SCOPED_TRACE(where);
+        ASSERT_FALSE(window->requestRows.empty());
+        for (const auto& ref : window->requestRows) {
+            auto* row = ref.Get();
+            ASSERT_TRUE(row);
+            const bool asked = row->entry.playerId >= 3000;
+            EXPECT_EQ(row->GetNode().Name(), "Request" + std::to_string(row->entry.playerId));
+            // Its own handle until its own profile came, then the profile's name.
+            const auto id = row->entry.playerId;
+            const auto handle = (asked ? "asker" : "sent") + std::to_string(id - (asked ? 3000 : 2000));
+            EXPECT_THAT(row->nameLabel->Text(), ::testing::AnyOf(handle, "Name" + std::to_string(id)));
+            EXPECT_EQ(row->kindLabel->Text(), asked ? "Wants to be your friend" : "Request sent");
+            EXPECT_EQ(row->acceptButton->GetNode().ActiveSelf(), asked);
+            row->removeButton->onClick.Invoke();
+            EXPECT_EQ(SentOfType("friend/remove").back()["data"]["friendId"], row->entry.id);
+        }
+    };
+    expectOwn("top");
+    EXPECT_EQ(window->requestRows.front()->entry.playerId, 2000);
+    scroll->SetNormalizedPosition({0, 0.5f});
+    Run(0.125);
+    expectOwn("middle, where sent requests meet received ones");
+    scroll->SetNormalizedPosition({0, 0});
+    Run(0.125);
+    expectOwn("bottom");
+    EXPECT_EQ(window->requestRows.back()->entry.playerId, 3149);
+    EXPECT_LE(content->ChildCount(), 16u);
 }

@@ -125,6 +125,47 @@ TEST(UiDriver, ClicksGoThroughTheHitPathLikeATap) {
     EXPECT_EQ(f.driver.Text("MainMenu/Battle"), "Battle");
 }
 
+TEST(UiDriver, ATapPressesWhatAFingerThereWouldHit) {
+    // Row holds Inner; each case says which of the two is a button, which can be hit, and what a tap
+    // on the path does: pressed names the button that reacts, or a problem is reported and none does.
+    struct Case {
+        const char* name;
+        bool rowButton, rowHit, innerButton, innerHit;
+        const char* path;
+        std::string problem;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"a button that can be hit", true, true, true, true, "MainMenu/Row/Inner", "", "Inner"},
+        {"a button that cannot be hit, in a button", true, true, true, false, "MainMenu/Row/Inner",
+         "the tap lands on Canvas/Main/MainSafeArea/MainMenu/Row", ""},
+        {"a button that cannot be hit, in a panel", false, true, true, false, "MainMenu/Row/Inner",
+         "the tap lands on Canvas/Main/MainSafeArea/MainMenu/Row", ""},
+        {"a button's label", true, true, false, false, "MainMenu/Row/Inner", "", "Row"},
+        {"a button whose centre holds a button", true, true, true, true, "MainMenu/Row", "", "Inner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        std::string pressed;
+        Node& row = f.scene.Window("MainMenu")->CreateChild("Row");
+        row.Stretch();
+        Node& inner = row.CreateChild("Inner");
+        inner.Stretch();
+        const auto make = [&pressed](Node& node, bool button, bool hit) {
+            node.AddComponent<Image>().raycastTarget = hit;
+            if (button) {
+                node.AddComponent<Button>().onClick.Add(
+                    [&pressed, name = node.Name()] { pressed = std::string(name); });
+            }
+        };
+        make(row, c.rowButton, c.rowHit);
+        make(inner, c.innerButton, c.innerHit);
+        EXPECT_EQ(f.driver.Click(c.path), c.problem);
+        EXPECT_EQ(pressed, c.pressed);
+    }
+}
+
 TEST(ScriptRunner, TextLinesFindWhatAPersonSees) {
     Fixture f;
     const auto dump = std::filesystem::temp_directory_path() / ("vorlo-dump-" + std::to_string(::getpid()));
@@ -207,7 +248,8 @@ TEST(ScriptRunner, PickFileWaitsForAPickAndAnswersItOnce) {
     Fixture unanswered;
     unanswered.runner.SetPickFile([](const std::string&) { return false; });
     EXPECT_EQ(unanswered.Run("timeout 0.2\npick-file a.png"), ScriptRunner::State::Failed);
-    EXPECT_TRUE(unanswered.runner.Failure().starts_with("line 2: pick-file a.png: no picture is being picked"))
+    EXPECT_TRUE(
+        unanswered.runner.Failure().starts_with("line 2: pick-file a.png: no picture is being picked"))
         << unanswered.runner.Failure();
 
     Fixture noHook;

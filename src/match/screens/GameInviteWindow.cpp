@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "shell/MessageWindow.h"
 #include "shell/UIManager.h"
+#include "social/Invitation.h"
 
 using Quarvel::API::APIMessage;
 using Quarvel::API::APIResponse;
@@ -24,31 +25,17 @@ GameInviteWindow::Links& GameInviteWindow::Hooks() {
 void GameInviteWindow::Render(std::int32_t gameId, const std::string& inviter, GameMode mode,
                               std::shared_ptr<const TriviaCategory> category) {
     game = gameId;
-    if (auto* label = nameLabel.Get()) label->SetText(inviter);
-    std::string text = mode == GameMode::Category ? (category ? "Category - " + category->name : "Unknown!")
-                                                  : GameViewWindow::ModeText(mode, 0);
+    const std::string text = mode == GameMode::Category
+                                 ? (category ? "Category - " + category->name : "Unknown!")
+                                 : GameViewWindow::ModeText(mode, 0);
     if (auto* label = modeLabel.Get()) label->SetText(text);
-    const Platform::WeakRef<GameInviteWindow> self(this);
-    if (auto* button = acceptButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([self] {
-            if (auto* window = self.Get()) window->Accept();
-        });
-    }
-    if (auto* button = rejectButton.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add([self] {
-            if (auto* window = self.Get()) window->Reject();
-        });
-    }
+    Invitation::Show(*this, nameLabel, inviter);
 }
 
 void GameInviteWindow::Reject() {
-    APIMessage(Messages::GameLeave, {{"game", game}}).Send([gameId = game](const APIResponse& reply) {
-        if (reply.isError || reply.type != Quarvel::API::Replies::GameLeft) return;
-        ForgetGame(gameId);
-        UIManager::Instance().ToggleWindow("GameInvite", false, DisableMode::None, true, fadeTime);
-    });
+    const auto gameId = game;
+    Invitation::Decline(Messages::GameLeave, {{"game", gameId}}, Quarvel::API::Replies::GameLeft,
+                        "GameInvite", [gameId] { ForgetGame(gameId); });
 }
 
 void GameInviteWindow::ForgetGame(std::int64_t gameId) {

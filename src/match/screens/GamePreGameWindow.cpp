@@ -3,21 +3,21 @@
 
 #include "match/GameManager.h"
 
-#include "locale/Localization.h"
 #include "net/APIMessage.h"
 #include "net/MessageTypes.h"
 #include "persist/Player.h"
 #include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
 #include "platform/tween/TweenScheduler.h"
-#include "social/ProfileManager.h"
-#include "util/QVUtil.h"
+#include "social/ChatWindow.h"
 
 void GamePreGameWindow::OnInitialized() {
     if (!animTarget.Get())
         Platform::Log::Warning("GamePreGame has no chat panel to slide; the window slides");
     if (auto* panel = Panel().Get()) panel->SetAnchoredPosition(defaultPosition);
     opened = false;
+    pace.messageCap = messageCap;
+    pace.messageDuration = messageDuration;
     const Platform::WeakRef<GamePreGameWindow> self(this);
     if (auto* button = chatButton.Get()) {
         button->onClick.RemoveAll();
@@ -32,6 +32,7 @@ void GamePreGameWindow::OnInitialized() {
         });
     }
     if (auto* input = chatInput.Get()) {
+        input->characterLimit = static_cast<int>(ChatPace::MaxCharacters);
         input->onSubmit.Add([self](const std::string&) {
             if (auto* window = self.Get()) window->SendChat();
         });
@@ -59,10 +60,7 @@ Platform::WeakRef<Platform::Node> GamePreGameWindow::Panel() {
 }
 
 void GamePreGameWindow::UIUpdate() {
-    timer += static_cast<float>(Platform::FrameTime::Instance().Delta());
-    if (timer < static_cast<float>(messageDuration)) return;
-    timer = 0;
-    messagesSent = 0;
+    pace.Tick(Platform::FrameTime::Instance().Delta());
 }
 
 void GamePreGameWindow::Clear() {
@@ -91,24 +89,12 @@ void GamePreGameWindow::SendChat() {
     if (auto* input = chatInput.Get()) SendChat(input->Text());
 }
 
-void GamePreGameWindow::SendChat(const std::string& message) {
-    if (message.empty()) return;
-    auto error = [this](const char* key) {
-        if (auto* label = chatError.Get())
-            label->SetText(Quarvel::Language::Localization::Instance().GetText(key));
-    };
-    if (messagesSent > messageCap) {
-        error("chatslowdown");
-        return;
-    }
-    if (Quarvel::QVUtil::HasBadWords(message)) {
-        error("badwords");
-        return;
-    }
-    ++messagesSent;
-    const auto& account = Player::Instance().database.online;
-    const auto local = ProfileManager::Instance().LocalProfile();
-    AddMessage(account.userId, local ? local->name : account.name, message);
+void GamePreGameWindow::SendChat(const std::string& typed) {
+    const std::string message = ChatPace::Clean(typed);
+    const auto verdict = pace.Offer(message);
+    ShowChatRefusal(chatError, verdict);
+    if (verdict != ChatPace::Verdict::Accepted) return;
+    AddMessage(Player::Instance().database.online.userId, LocalChatName(), message);
     if (auto* input = chatInput.Get()) input->SetText("");
     Quarvel::API::APIMessage(Quarvel::API::Messages::ChatGame,
                              {{"game", Trivia::GameManager::Instance().GameId()}, {"message", message}})

@@ -1,7 +1,9 @@
 // GamePreGameWindow: the waiting screen before the first question ("GamePreGame"), with the match's
-// chat strip: the players' lines, and a sliding panel to write one. Six lines fit in a 30-second
-// period; a line with a blocked word is refused and not counted.
+// chat strip: the players' lines, and a sliding panel to write one. A line goes out by the rules of
+// every chat screen (ChatPace): cleaned, six to a 30-second period, none with a blocked word.
 #pragma once
+
+#include "social/ChatPace.h"
 
 #include "shell/Window.h"
 
@@ -50,11 +52,12 @@ class GamePreGameWindow : public Platform::Component<GamePreGameWindow, Quarvel:
     Platform::WeakRef<Platform::Node> playerTemplate;
     Platform::WeakRef<Platform::Node> playerParent;
 
-    bool opened = false;
-    float timer = 0;
-    std::int32_t messagesSent = 0;
+    // The layout's tunables of the pace, taken on at start.
     std::int32_t messageCap = 5;
     std::int32_t messageDuration = 30;
+
+    bool opened = false;
+    ChatPace pace;
 
   private:
     Platform::WeakRef<Platform::Node> Panel();

@@ -32,20 +32,9 @@ namespace Messages = Quarvel::API::Messages;
 
 namespace {
 
-void Wire(const Platform::WeakRef<Platform::Button>& ref, std::function<void()> action) {
-    if (auto* button = ref.Get()) {
-        button->onClick.RemoveAll();
-        button->onClick.Add(std::move(action));
-    }
-}
-
-void Show(const Platform::WeakRef<Platform::Node>& node, bool shown) {
-    if (auto* n = node.Get()) n->SetActive(shown);
-}
-
-void ShowButton(const Platform::WeakRef<Platform::Button>& button, bool shown) {
-    if (auto* b = button.Get()) b->GetNode().SetActive(shown);
-}
+using FriendViews::Show;
+using FriendViews::ShowButton;
+using FriendViews::Wire;
 
 std::int64_t LocalId() {
     return static_cast<std::int64_t>(Player::Instance().database.online.userId);
@@ -58,43 +47,17 @@ Quarvel::UI::MessageWindow* MessageBox() {
 }  // namespace
 
 void PlayerButton::Render(const GameMember& member, bool fetchProfile) {
-    playerId = member.userId;
     const auto& match = Trivia::GameManager::Instance();
-    if (auto* label = nameLabel.Get()) label->SetText(member.bot ? member.name + " (bot)" : member.name);
-    Show(leaderCrown, member.role == Role::Host);
-    Show(pending, !member.joined);
-    const bool mayKick = match.role == Role::Host && member.userId != LocalId();
-    ShowButton(kickButton, mayKick);
     const auto game = match.GameId();
     const auto id = member.userId;
-    Wire(kickButton, [game, id] {
-        // The server's "game/update" redraws the list. A refusal (the player left meanwhile) asks
-        // for the list as the server has it now.
-        APIMessage(Messages::GameKick, {{"game", game}, {"player", id}}).Send([id](const APIResponse& reply) {
-            if (!reply.isError) return;
-            Log::Info("Removing {} from the game refused: {}", id, reply.error);
-            auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
-            if (lobby && lobby->Active()) lobby->Render();
-        });
-    });
-    Wire(profileButton, [id] {
-        if (auto& load = MainMenuWindow::Hooks().loadProfile) load(id);
-        auto& ui = UIManager::Instance();
-        if (ui.GetWindow("Profile"))
-            ui.ToggleWindow("Profile", true, DisableMode::None, true, GameViewWindow::fadeTime);
-    });
-    if (!fetchProfile || member.bot) return;
-    const Platform::WeakRef<PlayerButton> self(this);
-    ProfileManager::Instance().GetProfile(
-        id,
-        [self](std::shared_ptr<Profile> profile) {
-            auto* entry = self.Get();
-            if (!entry || !profile) return;
-            if (auto* label = entry->nameLabel.Get(); label && !profile->name.empty())
-                label->SetText(profile->name);
-            FriendViews::ShowAvatar(entry->profilePicture, profile);
-        },
-        false, true);
+    Show({id, member.bot ? member.name + " (bot)" : member.name, member.role == Role::Host, !member.joined,
+          match.role == Role::Host && id != LocalId(), fetchProfile && !member.bot},
+         [game, id] {
+             SendKick(Messages::GameKick, {{"game", game}, {"player", id}}, id, "game", [] {
+                 auto* lobby = UIManager::Instance().GetWindow<GameViewWindow>("GameView");
+                 if (lobby && lobby->Active()) lobby->Render();
+             });
+         });
 }
 
 GameViewWindow::Links& GameViewWindow::Hooks() {
@@ -155,18 +118,11 @@ void GameViewWindow::Render() {
 }
 
 std::size_t GameViewWindow::PlayerRows() const {
-    const Platform::Node* parent = playerParent.Get();
-    if (!parent) return 0;
-    std::size_t count = 0;
-    for (const auto& child : parent->Children()) count += child.get() != playerTemplate.Get() ? 1 : 0;
-    return count;
+    return MemberRow::Rows(playerParent.Get(), playerTemplate.Get());
 }
 
 void GameViewWindow::RenderList() {
-    if (Platform::Node* parent = playerParent.Get()) {
-        for (const auto& child : parent->Children())
-            if (child.get() != playerTemplate.Get()) child->Destroy();
-    }
+    MemberRow::Clear(playerParent.Get(), playerTemplate.Get());
     const int load = ++generation;
     const Platform::WeakRef<GameViewWindow> self(this);
     Trivia::GameManager::Instance().Load([self, load] {
@@ -182,15 +138,8 @@ void GameViewWindow::ShowPlayers(bool fetchProfiles) {
         return static_cast<int>(a.role) < static_cast<int>(b.role);
     });
     if (auto* label = gameType.Get()) label->SetText(ModeText(match.gameMode, match.categoryId));
-    Platform::Node* parent = playerParent.Get();
-    Platform::Node* templ = playerTemplate.Get();
-    if (!parent || !templ) return;
-    for (const auto& child : parent->Children())
-        if (child.get() != templ) child->Destroy();
-    for (const auto& member : members) {
-        Platform::Node& entry = templ->Instantiate(*parent);
-        if (auto* button = entry.GetComponent<PlayerButton>()) button->Render(member, fetchProfiles);
-    }
+    if (!playerParent.Get() || !playerTemplate.Get()) return;
+    MemberRow::Rebuild<PlayerButton>(playerParent.Get(), playerTemplate.Get(), members, fetchProfiles);
     const bool host = match.role == Role::Host;
     ShowButton(playButton, host);
     Show(waitPrompt, !host);

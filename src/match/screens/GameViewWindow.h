@@ -6,10 +6,11 @@
 
 #include "match/GameMember.h"
 
+#include "social/MemberRow.h"
+
 #include "shell/SlideWindow.h"
 
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/TextInput.h"
@@ -19,18 +20,10 @@
 #include <functional>
 #include <string>
 
-class PlayerButton : public Platform::Component<PlayerButton> {
+class PlayerButton : public Platform::Component<PlayerButton, MemberRow> {
   public:
     // `fetchProfile`: the profile's name and picture follow once it is loaded.
     void Render(const GameMember& member, bool fetchProfile = true);
-
-    std::int64_t playerId = -1;
-    Platform::WeakRef<Platform::Image> profilePicture;
-    Platform::WeakRef<Platform::Label> nameLabel;
-    Platform::WeakRef<Platform::Node> pending;
-    Platform::WeakRef<Platform::Node> leaderCrown;
-    Platform::WeakRef<Platform::Button> kickButton;
-    Platform::WeakRef<Platform::Button> profileButton;
 };
 
 class GameViewWindow : public Platform::Component<GameViewWindow, Quarvel::UI::SlideWindow> {

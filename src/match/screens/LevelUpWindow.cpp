@@ -74,19 +74,9 @@ void LevelUpWindow::OnInitialized() {
         Platform::WeakRef<LevelUpWindow> self(this);
         button->onClick.RemoveAll();
         button->onClick.Add([self] {
-            if (auto* window = self.Get()) window->Close();
+            if (auto* window = self.Get()) window->CloseWindow();
         });
     }
-}
-
-void LevelUpWindow::OnWindowOpened() {
-    ScaleWindow::OnWindowOpened();
-    if (auto* button = closeButton.Get()) button->SetInteractable(true);
-}
-
-void LevelUpWindow::Close() {
-    if (auto* button = closeButton.Get()) button->SetInteractable(false);
-    CloseWindow();
 }
 
 void LevelUpWindow::Render(std::int32_t level, const std::vector<LevelReward>& rewards) {

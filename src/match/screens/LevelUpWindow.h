@@ -32,10 +32,7 @@ class RewardComponent : public Platform::Component<RewardComponent> {
 class LevelUpWindow : public Platform::Component<LevelUpWindow, Quarvel::UI::ScaleWindow> {
   public:
     void OnInitialized() override;
-    void OnWindowOpened() override;
     void Render(std::int32_t level, const std::vector<LevelReward>& rewards);
-    // The close button: once, so a second tap while it fades out does not start its fade again.
-    void Close();
 
     Platform::WeakRef<Platform::Label> levelLabel;
     Platform::WeakRef<RewardComponent> rewardTemplate;

@@ -16,13 +16,7 @@ void RegisterLobbyComponents() {
                                                                     {"bottom", Direction::Bottom},
                                                                     {"left", Direction::Left},
                                                                     {"right", Direction::Right}};
-    r.Register<PlayerButton>("PlayerButton")
-        .Field("profilePicture", &PlayerButton::profilePicture)
-        .Field("nameLabel", &PlayerButton::nameLabel, Need::Required)
-        .Field("pending", &PlayerButton::pending, Need::Required)
-        .Field("leaderCrown", &PlayerButton::leaderCrown, Need::Required)
-        .Field("kickButton", &PlayerButton::kickButton, Need::Required)
-        .Field("profileButton", &PlayerButton::profileButton);
+    MemberRow::BindFields(r.Register<PlayerButton>("PlayerButton"), "profilePicture", "leaderCrown");
     r.Register<GameViewWindow>("GameViewWindow")
         .Field("id", &Window::id)
         .Enum("originatingDirection", &SlideWindow::originatingDirection, directions)

@@ -9,6 +9,7 @@
 
 #include "platform/audio/SilentAudioBackend.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -28,9 +29,15 @@ constexpr int kFirstChannelCount = 16;
 class SdlAudioSource;
 
 struct ChannelTable {
-    std::mutex lock;  // guards owners
+    std::mutex lock;  // guards owners and device
     std::vector<SdlAudioSource*> owners;
+    SDL_AudioDeviceID device = 0;  // the mixer's, while open; 0: unknown, never paused
 };
+
+// Main thread only: whether the device was last paused here.
+bool devicePaused = false;
+
+void SettleDevice();
 
 ChannelTable& Channels() {
     static auto* table = new ChannelTable();
@@ -60,16 +67,19 @@ class SdlAudioSource final : public AudioSource {
         const int free = TakeChannel();
         if (free < 0) return;
         Mix_Volume(free, MixerVolume());
+        looping = loop;
         if (Mix_PlayChannel(free, sdlClip->Chunk(), loop ? -1 : 0) < 0) {
             Log::Warning("Audio clip {} could not start: {}", clip->Name(), Mix_GetError());
             ReleaseChannel();
         }
+        SettleDevice();
     }
 
     void Stop() override {
         const int owned = ReleaseChannel();
         paused = false;
         if (owned >= 0) Mix_HaltChannel(owned);  // our entry is gone: the finish report is ignored
+        if (owned >= 0) SettleDevice();
     }
 
     void Pause() override {
@@ -77,18 +87,24 @@ class SdlAudioSource final : public AudioSource {
         if (paused || owned < 0 || Mix_Playing(owned) == 0) return;
         Mix_Pause(owned);
         paused = true;
+        SettleDevice();
     }
 
     void Resume() override {
         if (!paused) return;
         paused = false;
         if (const int owned = OwnedChannel(); owned >= 0) Mix_Resume(owned);
+        SettleDevice();
     }
 
     bool IsPlaying() const override {
         const int owned = OwnedChannel();
         return !paused && owned >= 0 && Mix_Playing(owned) != 0;
     }
+
+    // With the table locked, on the main thread: whether this source's channel makes a sound or
+    // owes an end report. A loop at no volume does neither; a muted clip still has to end.
+    bool Audible() const { return !paused && (!looping || MixerVolume() > 0); }
 
     // From the audio thread, with the table locked: the channel played to its end.
     void FinishedOnChannel() {
@@ -98,7 +114,10 @@ class SdlAudioSource final : public AudioSource {
 
   protected:
     void ApplyVolume() override {
-        if (const int owned = OwnedChannel(); owned >= 0) Mix_Volume(owned, MixerVolume());
+        if (const int owned = OwnedChannel(); owned >= 0) {
+            Mix_Volume(owned, MixerVolume());
+            SettleDevice();
+        }
     }
 
   private:
@@ -146,7 +165,24 @@ class SdlAudioSource final : public AudioSource {
 
     int channel = -1;  // guarded by the table lock
     bool paused = false;
+    bool looping = false;  // what the channel was started with
 };
+
+// Pauses the device when no channel is audible, resumes it when one is. The table lock is let go
+// before the device's own is taken, as everywhere here.
+void SettleDevice() {
+    auto& table = Channels();
+    SDL_AudioDeviceID device = 0;
+    bool audible = false;
+    {
+        std::lock_guard guard(table.lock);
+        device = table.device;
+        for (const SdlAudioSource* owner : table.owners) audible = audible || (owner && owner->Audible());
+    }
+    if (device == 0 || devicePaused == !audible) return;
+    SDL_PauseAudioDevice(device, audible ? 0 : 1);
+    devicePaused = !audible;
+}
 
 // The ended callback runs here, under the table lock, so that a source being destroyed on the main
 // thread (which takes the table lock to let go of its channel) waits until the callback is done.
@@ -157,6 +193,9 @@ void ChannelFinished(int finished) {
     SdlAudioSource* owner = table.owners[finished];
     if (!owner) return;
     table.owners[finished] = nullptr;
+    // Perhaps the last sound: the main thread sees whether the device may rest. Posted before the end
+    // is reported, so whoever hears of the end finds the settling already queued behind it.
+    MainThreadQueue::Instance().Post([] { SettleDevice(); });
     owner->FinishedOnChannel();
 }
 
@@ -189,6 +228,20 @@ std::shared_ptr<AudioBackend> SdlAudioBackend::Open() {
         Log::Warning("Ogg Vorbis decoding unavailable: {}", Mix_GetError());
     Mix_AllocateChannels(kFirstChannelCount);
     Mix_ChannelFinished(ChannelFinished);
+    // SDL_mixer keeps its device's id to itself; it is the one device this process has open.
+    SDL_AudioDeviceID device = 0;
+    for (SDL_AudioDeviceID id = 1; id < 64 && device == 0; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) device = id;
+    if (device == 0) Log::Warning("The audio device is not paused while silent: it could not be found");
+    {
+        auto& table = Channels();
+        std::lock_guard guard(table.lock);
+        table.device = device;
+    }
+    // Nothing plays yet: the device rests until the first sound. No source of this backend exists
+    // before it is handed over, so this is the main thread's state still.
+    if (device != 0) SDL_PauseAudioDevice(device, 1);
+    devicePaused = device != 0;
     std::shared_ptr<AudioBackend> backend(new SdlAudioBackend());
     Log::Info("Audio opened on {}", backend->Name());
     return backend;
@@ -202,6 +255,12 @@ std::shared_ptr<AudioBackend> SdlAudioBackend::OpenOnWorker() {
 
 SdlAudioBackend::~SdlAudioBackend() {
     Mix_ChannelFinished(nullptr);
+    {
+        auto& table = Channels();
+        std::lock_guard guard(table.lock);
+        table.device = 0;
+    }
+    devicePaused = false;
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -222,6 +281,16 @@ std::shared_ptr<AudioClip> SdlAudioBackend::LoadClip(const std::string& path) {
 
 std::unique_ptr<AudioSource> SdlAudioBackend::CreateSource(bool positional) {
     return std::make_unique<SdlAudioSource>(positional);
+}
+
+bool SdlAudioBackend::DeviceRunning() const {
+    auto& table = Channels();
+    SDL_AudioDeviceID device = 0;
+    {
+        std::lock_guard guard(table.lock);
+        device = table.device;
+    }
+    return device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING;
 }
 
 std::string SdlAudioBackend::Name() const {

@@ -1,5 +1,7 @@
 // SdlAudioBackend: clips as SDL_mixer chunks, each playing source on a mixer channel of its own, so
-// any number of sounds (and two songs in a cross-fade) overlap.
+// any number of sounds (and two songs in a cross-fade) overlap. The device is paused while nothing
+// can be heard (nothing plays, or only loops at no volume, such as a muted song), so its thread
+// mixes nothing on a quiet screen; the next sound or volume resumes it.
 #pragma once
 
 #include "platform/audio/AudioBackend.h"
@@ -20,6 +22,8 @@ class SdlAudioBackend final : public AudioBackend {
     std::shared_ptr<AudioClip> LoadClip(const std::string& path) override;
     std::unique_ptr<AudioSource> CreateSource(bool positional) override;
     std::string Name() const override;
+    // Whether the device is mixing now (false: paused while nothing can be heard).
+    bool DeviceRunning() const;
 
   private:
     SdlAudioBackend() = default;

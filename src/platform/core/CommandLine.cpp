@@ -28,6 +28,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Setting
         {"--screen", "screen", "simulated screen size WxH in pixels"},
         {"--device", "device", "simulated device: android, iphone or desktop"},
         {"--screenshot", "screenshot", "write a PNG of each window into DIR"},
+        {"--renderer", "renderer",
+         "how the window is drawn: auto (default; software where the only GL is software), gpu or software"},
         {"--script", "script", "run a UI driver script and exit with its result"},
         {"--image-host", "imageHost", "host of the picture service"},
         {"--ad-service", "adServiceUrl", "the advertisement service, https://host:port"},

@@ -59,12 +59,12 @@ void FrameLoop::Run(int framesPerSecond) {
         const auto after = Clock::now();
         if (next < after) next = after;  // late: start the next frame now, never several at once
         const double idle = IdleSeconds(drew);
-        // The frame period first, so a stream of input still runs at most one frame a period.
-        std::this_thread::sleep_until(next);
+        // A still screen sleeps once, for all of its idle time (woken by input or a post); the
+        // frame period then still holds, so a stream of input runs at most one frame a period.
         const double left = idle - std::chrono::duration<double>(Clock::now() - now).count();
-        if (left <= 0) continue;
-        MainThreadQueue::Instance().WaitForWake(left, waitForInput);
-        next = Clock::now();
+        if (left > 0) MainThreadQueue::Instance().WaitForWake(left, waitForInput);
+        std::this_thread::sleep_until(next);
+        if (left > 0) next = std::max(next, Clock::now());
     }
 }
 

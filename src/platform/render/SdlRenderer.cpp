@@ -21,6 +21,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <type_traits>
+#include <unordered_map>
+
+#include <unistd.h>
 
 namespace Platform {
 
@@ -61,19 +67,93 @@ std::vector<Vec2> Edge(Vec2 o, float w, float h, float r, float g, int segments)
 
 }  // namespace
 
+std::optional<WindowDrawing> ParseWindowDrawing(const std::string& name) {
+    if (name == "auto") return WindowDrawing::Auto;
+    if (name == "gpu") return WindowDrawing::Gpu;
+    if (name == "software") return WindowDrawing::Software;
+    return std::nullopt;
+}
+
+WindowDrawingChoice ChooseWindowDrawing(WindowDrawing asked, const std::string& videoDriver,
+                                        bool softwareGlForced, bool renderNode) {
+    if (asked == WindowDrawing::Gpu) return {WindowDrawing::Gpu, "asked for"};
+    if (asked == WindowDrawing::Software) return {WindowDrawing::Software, "asked for"};
+    if (videoDriver == "offscreen" || videoDriver == "dummy")
+        return {WindowDrawing::Software, "the " + videoDriver + " video driver has no GPU"};
+    if (softwareGlForced) return {WindowDrawing::Software, "LIBGL_ALWAYS_SOFTWARE is set"};
+    if (!renderNode) return {WindowDrawing::Software, "no GPU render node can be opened"};
+    return {WindowDrawing::Gpu, "a GPU render node is there"};
+}
+
+namespace {
+
+// A render node the user may open, as GL would for a GPU; elsewhere than Linux, assumed there.
+bool RenderNodeOpens() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0 &&
+            access(entry.path().c_str(), R_OK | W_OK) == 0)
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool SoftwareGlForced() {
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    return forced && *forced && std::string(forced) != "0" && std::string(forced) != "false";
+}
+
+}  // namespace
+
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(const std::string& title, int width, int height,
                                                          bool vsync) {
+    return CreateWindowed(title, width, height, vsync, WindowDrawing::Gpu);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(const std::string& title, int width, int height,
+                                                         bool vsync, WindowDrawing drawing) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error("Video failed to start: {}", SDL_GetError());
         return nullptr;
     }
-    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
-    r->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                 SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
-    if (!r->window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const WindowDrawingChoice choice =
+        drawing == WindowDrawing::Auto
+            ? ChooseWindowDrawing(drawing, driver ? driver : "", SoftwareGlForced(), RenderNodeOpens())
+            : ChooseWindowDrawing(drawing, "", false, true);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    if (!window) {
         Log::Error("Window failed to open: {}", SDL_GetError());
         return nullptr;
     }
+    if (choice.drawing == WindowDrawing::Software) {
+        // The window's surface straight from the video driver: without this SDL may back it with a
+        // GL texture, which is what drawing in memory is meant to spare.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window)) {
+            std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+            r->window = window;
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(window, &w, &h);
+            if (!r->MakeMemorySurface(w, h)) return nullptr;
+            SDL_AddEventWatch(WatchExposure, r.get());
+            Log::Info("Window drawn in memory ({})", choice.reason);
+            return r;
+        }
+        Log::Warning("The window has no surface to draw into ({}); drawing through the GPU renderer",
+                     SDL_GetError());
+    }
+    return CreateGpuWindow(window, vsync);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateGpuWindow(SDL_Window* window, bool vsync) {
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    r->window = window;
     r->renderer =
         SDL_CreateRenderer(r->window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!r->renderer) {
@@ -86,6 +166,59 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateWindowed(const std::string& titl
     }
     SDL_SetRenderDrawBlendMode(r->renderer, SDL_BLENDMODE_BLEND);
     return r;
+}
+
+bool SdlRenderer::MakeMemorySurface(int width, int height) {
+    DropTextures();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    renderer = nullptr;
+    // The window surface's own layout where it is 32-bit, so presenting is a copy, not a conversion.
+    const SDL_Surface* target = SDL_GetWindowSurface(window);
+    const Uint32 format = target && (target->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                     target->format->format == SDL_PIXELFORMAT_ARGB8888)
+                              ? SDL_PIXELFORMAT_ARGB8888
+                              : SDL_PIXELFORMAT_RGBA32;
+    surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, format);
+    if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        Log::Error("The window's drawing surface could not be made: {}", SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    drawnValid = false;
+    return true;
+}
+
+void SdlRenderer::DropTextures() {
+    while (!texts.empty()) Forget(texts.begin());
+    for (auto& [name, texture] : namedPictures) {
+        if (texture) SDL_DestroyTexture(texture);
+    }
+    namedPictures.clear();
+    for (auto& [key, entry] : pictures) SDL_DestroyTexture(entry.second);
+    pictures.clear();
+}
+
+void SdlRenderer::PresentMemory(const SDL_Rect& area) {
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    SDL_Rect part = area;
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    if (!target || !SDL_IntersectRect(&part, &all, &part)) return;
+    SDL_Rect to = part;
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    if (SDL_BlitSurface(surface, &part, target, &to) != 0 ||
+        SDL_UpdateWindowSurfaceRects(window, &part, 1) != 0) {
+        if (!toldRefusedMesh) Log::Error("The window could not be shown: {}", SDL_GetError());
+        toldRefusedMesh = true;
+    }
+}
+
+std::string SdlRenderer::Describe() const {
+    if (DrawsInMemory()) return "software in memory, copied to the window surface";
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "none";
+    return std::string(info.name) + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height) {
@@ -102,6 +235,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height)
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (DrawsInMemory()) SDL_DelEventWatch(WatchExposure, this);
     for (auto& [key, entry] : texts) {
         SDL_DestroyTexture(entry.text.texture);
         if (entry.text.pixels) SDL_FreeSurface(entry.text.pixels);
@@ -117,13 +251,21 @@ SdlRenderer::~SdlRenderer() {
 
 int SdlRenderer::Width() const {
     int w = 0, h = 0;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (DrawsInMemory()) {
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+    } else if (renderer) {
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+    }
     return w;
 }
 
 int SdlRenderer::Height() const {
     int w = 0, h = 0;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (DrawsInMemory()) {
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+    } else if (renderer) {
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+    }
     return h;
 }
 
@@ -149,8 +291,12 @@ void SdlRenderer::Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* tex
 }
 
 void SdlRenderer::Render(Canvas& canvas) {
-    Draw(canvas);
-    SDL_RenderPresent(renderer);
+    if (DrawsInMemory()) {
+        RenderInMemory(canvas);
+    } else {
+        Draw(canvas);
+        SDL_RenderPresent(renderer);
+    }
     ForgetUnusedTexts();
 }
 
@@ -175,26 +321,26 @@ void SdlRenderer::Forget(std::unordered_map<TextKey, TextEntry>::iterator entry)
     texts.erase(entry);
 }
 
-void SdlRenderer::Draw(Canvas& canvas) {
+void SdlRenderer::Draw(Canvas& canvas, const SDL_Rect* area) {
     const int w = Width(), h = Height();
     if (canvas.ScreenSize() != Vec2{static_cast<float>(w), static_cast<float>(h)}) canvas.SetScreenSize(w, h);
     canvas.Layout();
     scale = canvas.ScaleFactor();
     height = static_cast<float>(h);
     const SDL_Color bg = ToSdl(background);
-    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, area);
     covers.clear();
     if (surface && spanFills && skipCovered && CanSpanFill(surface)) {
         visited = 0;
-        FindCovers(canvas.Root(), 1.0f, nullptr);
+        FindCovers(canvas.Root(), 1.0f, area);
     }
-    if (!covers.empty()) {
+    if (!covers.empty() || (area && surface)) {
         // Only what no cover paints shows the clear.
         SDL_RenderFlush(renderer);
         SDL_SetClipRect(surface, nullptr);  // the rasteriser leaves its last clip on the surface
         visited = 0;
         std::vector<SDL_Rect> parts;
-        Uncovered({0, 0, surface->w, surface->h}, parts);
+        Uncovered(area ? *area : SDL_Rect{0, 0, surface->w, surface->h}, parts);
         const Uint32 fill = SDL_MapRGBA(surface->format, bg.r, bg.g, bg.b, 255);
         for (const SDL_Rect& part : parts) SDL_FillRect(surface, &part, fill);
     } else {
@@ -202,7 +348,7 @@ void SdlRenderer::Draw(Canvas& canvas) {
         SDL_RenderClear(renderer);
     }
     visited = 0;
-    DrawNode(canvas.Root(), 1.0f, nullptr);
+    DrawNode(canvas.Root(), 1.0f, area);
 }
 
 void SdlRenderer::FindCovers(const Node& node, float alpha, const SDL_Rect* clip) {
@@ -316,7 +462,7 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
     }
     if (alpha <= 0.001f) return;  // a faded-out subtree costs nothing
     for (const auto& c : node.Components()) {
-        if (!c->Enabled()) continue;
+        if (!c->Enabled() || OutsidePart(c.get())) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get())) {
             if (outline) {
                 // Copies that land on the same spot (a distance along one axis, or none) go once
@@ -399,8 +545,12 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     if (size.x <= 0 || size.y <= 0 || color.a <= 0.001f) return;
     if (SoftOutlines shape; MemoryOutlines(node, image, shift, shape)) {
         // A flat shape drawn in memory: blended row by row into the surface, after what is queued.
+        // Only the shape's own box is cut around what covers it: fewer pieces, none it misses.
+        SDL_Rect clip = FlushForMemory();
+        const SDL_Rect bounds = OutlineBounds(shape.outer);
+        if (!SDL_IntersectRect(&clip, &bounds, &clip)) return;
         std::vector<SDL_Rect> parts;
-        Uncovered(FlushForMemory(), parts);
+        Uncovered(clip, parts);
         for (const SDL_Rect& part : parts)
             FillSoftShape(surface, part, shape.inner, shape.outer, ToSdl(color), hidden);
         return;
@@ -454,6 +604,24 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
                                 : std::min(std::fabs(cs) > 1e-6f ? 1.0f / std::fabs(cs) : 1e9f,
                                            std::fabs(sn) > 1e-6f ? 1.0f / std::fabs(sn) : 1e9f);
             rim.push_back({centre.x + cs * reach * size.x / 2, centre.y + sn * reach * size.y / 2});
+        }
+        if (surface && spanFills && CanSpanFill(surface) && !gradient && !texture) {
+            // In memory: the fan's pixels, in pieces of at most a quarter turn so that each is convex;
+            // pieces share their edges from the centre, and each pixel along one goes to one side.
+            const SDL_Rect clip = FlushForMemory();
+            const int perPiece = std::max(1, static_cast<int>(static_cast<float>(steps) / (4 * fill)));
+            std::vector<SDL_FPoint> piece;
+            std::vector<SDL_Rect> parts;
+            for (int first = 0; first < steps; first += perPiece) {
+                piece.assign(1, ToPixels(world, centre));
+                for (int i = first; i <= std::min(steps, first + perPiece); ++i)
+                    piece.push_back(ToPixels(world, rim[static_cast<std::size_t>(i)]));
+                SDL_Rect area = OutlineBounds(piece);
+                if (!SDL_IntersectRect(&area, &clip, &area)) continue;
+                Uncovered(area, parts);
+                for (const SDL_Rect& part : parts) FillSoftShape(surface, part, piece, piece, ToSdl(color));
+            }
+            return;
         }
         for (std::size_t i = 0; i + 1 < rim.size(); ++i) {
             mesh.push_back(vertex(centre, 1));
@@ -535,8 +703,11 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                 const SDL_FPoint corners[4] = {a.position, b.position, d.position, e.position};
                 bool blended = false;
                 if (surface && spanFills && text.pixels) {
+                    SDL_Rect clip = FlushForMemory();
+                    const SDL_Rect bounds = OutlineBounds(corners, 4);
+                    if (!SDL_IntersectRect(&clip, &bounds, &clip)) clip = {};
                     std::vector<SDL_Rect> parts;
-                    Uncovered(FlushForMemory(), parts);
+                    if (clip.w > 0) Uncovered(clip, parts);
                     blended = parts.empty() || BlendPicture(surface, parts[0], text.pixels, corners, sc);
                     for (std::size_t i = 1; blended && i < parts.size(); ++i)
                         BlendPicture(surface, parts[i], text.pixels, corners, sc);
@@ -648,6 +819,7 @@ SDL_Texture* SdlRenderer::PictureTexture(const Image& image) {
 }
 
 bool SdlRenderer::Screenshot(Canvas& canvas, const Node* node, const std::string& path) {
+    if (DrawsInMemory() && !FitMemorySurface()) return false;
     Draw(canvas);
     SDL_Rect area{0, 0, Width(), Height()};
     if (node) {
@@ -669,8 +841,252 @@ bool SdlRenderer::Screenshot(Canvas& canvas, const Node* node, const std::string
         IMG_SavePNG(shot, path.c_str()) == 0;
     if (!written) Log::Error("Screenshot not written: {} {}", path, SDL_GetError());
     if (shot) SDL_FreeSurface(shot);
-    if (window) SDL_RenderPresent(renderer);
+    if (DrawsInMemory()) {
+        // What the next frame compares with is no longer what the surface shows.
+        drawnValid = false;
+        PresentMemory({0, 0, surface->w, surface->h});
+    } else if (window) {
+        SDL_RenderPresent(renderer);
+    }
     return written;
+}
+
+}  // namespace Platform
+
+namespace Platform {
+
+namespace {
+
+// FNV-1a over the bytes of what is fed in: the look of a drawn item.
+class LookHash {
+  public:
+    template <typename T>
+    LookHash& Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        return *this;
+    }
+    LookHash& Add(const std::string& text) {
+        Add(text.size());
+        for (const char c : text) Add(c);
+        return *this;
+    }
+    LookHash& Add(const Color& c) { return Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
+    LookHash& Add(const Affine& w) { return Add(w.a).Add(w.b).Add(w.c).Add(w.d).Add(w.tx).Add(w.ty); }
+    LookHash& Add(const SDL_Rect& r) { return Add(r.x).Add(r.y).Add(r.w).Add(r.h); }
+    std::uint64_t Value() const { return hash; }
+
+  private:
+    std::uint64_t hash = 14695981039346656037ull;
+};
+
+SDL_Rect United(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    SDL_Rect both{};
+    SDL_UnionRect(&a, &b, &both);
+    return both;
+}
+
+}  // namespace
+
+bool SdlRenderer::FitMemorySurface() {
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    w = std::max(1, w), h = std::max(1, h);
+    if (surface && surface->w == w && surface->h == h) return true;
+    return MakeMemorySurface(w, h);
+}
+
+void SdlRenderer::RenderInMemory(Canvas& canvas) {
+    lastRedrawn = {};
+    if (!FitMemorySurface()) return;
+    const int w = surface->w, h = surface->h;
+    if (canvas.ScreenSize() != Vec2{static_cast<float>(w), static_cast<float>(h)}) canvas.SetScreenSize(w, h);
+    canvas.Layout();
+    scale = canvas.ScaleFactor();
+    height = static_cast<float>(h);
+    drawnNow.clear();
+    CollectDrawn(canvas.Root(), 1.0f, nullptr, drawnNow);
+    const SDL_Rect all{0, 0, w, h};
+    SDL_Rect area = all;
+    const bool comparable = partialRedraw && drawnValid && drawnBackground == background &&
+                            drawnScreen == Vec2{static_cast<float>(w), static_cast<float>(h)};
+    if (!comparable || !ChangedArea(drawnBefore, drawnNow, area)) {
+        area = all;
+    } else if (!SDL_IntersectRect(&area, &all, &area)) {
+        area = {};  // nothing on screen changed
+    }
+    if (area.w > 0 && area.h > 0) {
+        const bool whole = SDL_RectEquals(&area, &all);
+        if (!whole) {
+            partBounds.clear();
+            for (const Drawn& item : drawnNow) partBounds.emplace(item.key, item.bounds);
+            part = area;
+            drawingPart = true;
+        }
+        Draw(canvas, whole ? nullptr : &area);
+        drawingPart = false;
+        SDL_RenderFlush(renderer);
+        lastRedrawn = area;
+    }
+    if (exposed) area = all;
+    exposed = false;
+    if (area.w > 0 && area.h > 0) PresentMemory(area);
+    drawnBefore.swap(drawnNow);
+    drawnValid = true;
+    drawnScreen = {static_cast<float>(w), static_cast<float>(h)};
+    drawnBackground = background;
+}
+
+void SdlRenderer::CollectDrawn(const Node& node, float alpha, const SDL_Rect* clip, std::vector<Drawn>& out) {
+    // The same walk as DrawNode: what it skips, this skips; opacity and clips as it builds them.
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    const Outline* outline = nullptr;
+    bool clips = false;
+    for (const auto& c : node.Components()) {
+        if (!c->Enabled()) continue;
+        if (auto* group = dynamic_cast<const OpacityGroup*>(c.get())) alpha *= group->alpha;
+        if (auto* o = dynamic_cast<const Outline*>(c.get())) outline = o;
+        clips = clips || c->ClipsChildren();
+    }
+    if (alpha <= 0.001f) return;
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    // Pixel bounds of a local box under the node's transform, two pixels to spare for soft edges.
+    const auto bounds = [&](const Node& at, float x0, float y0, float x1, float y1) {
+        const Affine& world = at.World();
+        float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
+        for (const Vec2 corner : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}}) {
+            const SDL_FPoint p = ToPixels(world, corner);
+            lx = std::min(lx, p.x), ly = std::min(ly, p.y), hx = std::max(hx, p.x), hy = std::max(hy, p.y);
+        }
+        lx = std::clamp(lx, -1e6f, 1e6f), ly = std::clamp(ly, -1e6f, 1e6f);
+        hx = std::clamp(hx, -1e6f, 1e6f), hy = std::clamp(hy, -1e6f, 1e6f);
+        SDL_Rect r{static_cast<int>(std::floor(lx)) - 2, static_cast<int>(std::floor(ly)) - 2, 0, 0};
+        r.w = static_cast<int>(std::ceil(hx)) + 2 - r.x;
+        r.h = static_cast<int>(std::ceil(hy)) + 2 - r.y;
+        SDL_Rect seen{};
+        if (!SDL_IntersectRect(&r, clip ? clip : &all, &seen)) seen = {};
+        return seen;
+    };
+    const auto common = [&](LookHash& look) {
+        look.Add(node.World()).Add(node.RectSize().x).Add(node.RectSize().y).Add(alpha).Add(scale);
+        look.Add(clip ? *clip : SDL_Rect{-1, -1, -1, -1});
+        look.Add(outline != nullptr);
+        if (outline) look.Add(outline->color).Add(outline->distance.x).Add(outline->distance.y);
+    };
+    const Vec2 size = node.RectSize();
+    const Vec2 shift =
+        outline ? Vec2{std::fabs(outline->distance.x), std::fabs(outline->distance.y)} : Vec2{};
+    for (const auto& c : node.Components()) {
+        if (!c->Enabled()) continue;
+        if (auto* image = dynamic_cast<const Image*>(c.get())) {
+            LookHash look;
+            common(look);
+            look.Add(image->color).Add(image->tint).Add(image->cornerRadius).Add(image->fillMethod);
+            look.Add(image->fillOrigin).Add(image->fillAmount).Add(image->preserveAspect);
+            look.Add(image->picture.get()).Add(image->pictureName);
+            if (image->picture) look.Add(image->picture->width).Add(image->picture->height);
+            if (const Gradient* gradient = node.GetComponent<Gradient>()) {
+                look.Add(gradient->direction);
+                for (const ColorKey& key : gradient->gradient.colorKeys) look.Add(key.color).Add(key.time);
+                look.Add(-1.0f);
+                for (const AlphaKey& key : gradient->gradient.alphaKeys) look.Add(key.alpha).Add(key.time);
+            }
+            out.push_back(
+                {image, bounds(node, -shift.x, -shift.y, size.x + shift.x, size.y + shift.y), look.Value()});
+        } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
+            LookHash look;
+            common(look);
+            look.Add(label->text).Add(label->color).Add(label->tint).Add(label->fontSize);
+            look.Add(label->minFontSize)
+                .Add(label->bold)
+                .Add(label->horizontalAlign)
+                .Add(label->verticalAlign);
+            look.Add(label->wrap).Add(label->shrinkToFit).Add(label->richText);
+            // Text may stand out of its box when it does not fit, and glyphs over their line.
+            float wide = size.x, tall = size.y, margin = label->fontSize / 4;
+            if (!label->text.empty() && size.x > 0) {
+                const TextBlock& block = label->Arrange(size.x, size.y, *metrics);
+                for (const TextLine& line : block.lines) wide = std::max(wide, line.width);
+                tall = std::max(tall, block.lineHeight * static_cast<float>(block.lines.size()));
+                margin = std::max(margin, block.fontSize / 4);
+            }
+            out.push_back({label,
+                           bounds(node, size.x - wide - shift.x - margin, size.y - tall - shift.y - margin,
+                                  wide + shift.x + margin, tall + shift.y + margin),
+                           look.Value()});
+        }
+    }
+    SDL_Rect own{};
+    const SDL_Rect* childClip = clip;
+    if (clips) {
+        const Rect b = node.WorldBounds();
+        own = {static_cast<int>(std::floor(b.x * scale)),
+               static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
+               static_cast<int>(std::ceil(b.width * scale)), static_cast<int>(std::ceil(b.height * scale))};
+        if (clip) SDL_IntersectRect(&own, clip, &own);
+        childClip = &own;
+    }
+    for (const auto& child : node.Children()) CollectDrawn(*child, alpha, childClip, out);
+    if (auto* input = node.GetComponent<TextInput>(); input && input->CaretVisible()) {
+        if (const Label* label = input->textLabel.Get()) {
+            const Node& at = label->GetNode();
+            LookHash look;
+            look.Add(at.World()).Add(at.RectSize().x).Add(at.RectSize().y).Add(alpha).Add(scale);
+            look.Add(clip ? *clip : SDL_Rect{-1, -1, -1, -1});
+            look.Add(input->Text()).Add(input->DisplayText()).Add(input->Caret()).Add(label->color);
+            look.Add(label->fontSize).Add(label->bold).Add(label->horizontalAlign);
+            const Vec2 box = at.RectSize();
+            const float margin = label->fontSize;
+            out.push_back(
+                {input, bounds(at, -margin, -margin, box.x + margin, box.y + margin), look.Value()});
+        }
+    }
+}
+
+int SdlRenderer::WatchExposure(void* self, SDL_Event* event) {
+    auto* r = static_cast<SdlRenderer*>(self);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED &&
+        event->window.windowID == SDL_GetWindowID(r->window))
+        r->exposed = true;
+    return 1;
+}
+
+bool SdlRenderer::OutsidePart(const void* component) const {
+    if (!drawingPart) return false;
+    const auto found = partBounds.find(component);
+    return found != partBounds.end() && !SDL_HasIntersection(&found->second, &part);
+}
+
+bool SdlRenderer::ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& after,
+                              SDL_Rect& area) {
+    area = {};
+    std::unordered_map<const void*, std::size_t> earlier;
+    earlier.reserve(before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) earlier.emplace(before[i].key, i);
+    std::vector<bool> kept(before.size(), false);
+    std::size_t lastRank = 0;
+    bool any = false;
+    for (const Drawn& item : after) {
+        const auto found = earlier.find(item.key);
+        if (found == earlier.end()) {
+            area = United(area, item.bounds);
+            continue;
+        }
+        // Items that stay must keep their order, or what overlaps is stacked anew: drawn whole.
+        if (any && found->second < lastRank) return false;
+        any = true;
+        lastRank = found->second;
+        kept[found->second] = true;
+        const Drawn& old = before[found->second];
+        if (old.look != item.look || !SDL_RectEquals(&old.bounds, &item.bounds))
+            area = United(United(area, old.bounds), item.bounds);
+    }
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!kept[i]) area = United(area, before[i].bounds);
+    return true;
 }
 
 }  // namespace Platform

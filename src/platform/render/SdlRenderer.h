@@ -1,5 +1,7 @@
 // SdlRenderer: draws the UI tree with SDL2: in a window on the hardware renderer with vsync, or with
-// the software renderer on an off-screen surface (--screenshot, tests; no display needed).
+// the software renderer on a surface in memory: off-screen (--screenshot, tests; no display needed),
+// or copied into a window's own surface where the only GL would itself be software. A window drawn
+// in memory redraws and presents only the parts of the picture that changed.
 //
 // Shapes are triangle meshes (rounded rectangles and circles with a soft one-pixel edge, fills,
 // gradients as vertex colours, pictures as textured meshes), so rotation and scale come for free.
@@ -17,10 +19,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,11 +36,31 @@ class Label;
 class Node;
 class TextInput;
 
+// How a window is drawn: through SDL's accelerated renderer, or in memory by the software path and
+// copied into the window's surface (no GL context at all). Auto takes software where a GPU renderer
+// would only be a software rasteriser behind GL.
+enum class WindowDrawing { Auto, Gpu, Software };
+// "auto", "gpu" or "software"; none for anything else.
+std::optional<WindowDrawing> ParseWindowDrawing(const std::string& name);
+// What a window gets, with the reason for the log. Decided before any GL context is made, from the
+// video driver's name, whether software GL is forced (LIBGL_ALWAYS_SOFTWARE) and whether a GPU render
+// node can be opened.
+struct WindowDrawingChoice {
+    WindowDrawing drawing = WindowDrawing::Gpu;  // never Auto
+    std::string reason;
+};
+WindowDrawingChoice ChooseWindowDrawing(WindowDrawing asked, const std::string& videoDriver,
+                                        bool softwareGlForced, bool renderNode);
+
 class SdlRenderer : public Renderer {
   public:
     // A window of that size in screen pixels, hardware accelerated, presenting with vsync.
     static std::unique_ptr<SdlRenderer> CreateWindowed(const std::string& title, int width, int height,
                                                        bool vsync);
+    // The same, drawn as `drawing` says (Auto: as ChooseWindowDrawing decides for this machine). A
+    // window whose surface cannot be had is drawn on the GPU renderer instead.
+    static std::unique_ptr<SdlRenderer> CreateWindowed(const std::string& title, int width, int height,
+                                                       bool vsync, WindowDrawing drawing);
     // A software renderer drawing into memory.
     static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height);
     ~SdlRenderer() override;
@@ -47,6 +71,16 @@ class SdlRenderer : public Renderer {
     int Height() const override;
 
     SDL_Window* Window() const { return window; }
+    // A window drawn in memory and copied into its surface.
+    bool DrawsInMemory() const { return window && surface; }
+    // How frames reach the screen, for logs and benchmarks: SDL's renderer name, and its vsync.
+    std::string Describe() const;
+    // A window drawn in memory redraws only what changed since the last frame (off: every frame
+    // is drawn whole). The picture is the same.
+    bool partialRedraw = true;
+    // The part of the window the last Render() drew and presented, in pixels (all of it when it
+    // drew the whole picture; empty when nothing changed).
+    SDL_Rect LastRedrawn() const { return lastRedrawn; }
     const std::shared_ptr<SdlFontMetrics>& Metrics() const { return metrics; }
     Color background = *Color::FromHex("#14123A");
     std::size_t textCacheLimit = 512;
@@ -65,7 +99,45 @@ class SdlRenderer : public Renderer {
 
   private:
     SdlRenderer() = default;
-    void Draw(Canvas& canvas);
+    static std::unique_ptr<SdlRenderer> CreateGpuWindow(SDL_Window* window, bool vsync);
+    // The surface and software renderer a window drawn in memory draws into, at the window's pixel
+    // size; made again (textures with it) when the window's size changes.
+    bool MakeMemorySurface(int width, int height);
+    void DropTextures();
+    // Makes the surface again when the window's size changed.
+    bool FitMemorySurface();
+    // Draws what changed since the last frame (or all) and shows that part.
+    void RenderInMemory(Canvas& canvas);
+    // Copies that part of the surface into the window and shows it.
+    void PresentMemory(const SDL_Rect& area);
+    // `area`: only this part of the picture is cleared and drawn (none: all of it).
+    void Draw(Canvas& canvas, const SDL_Rect* area = nullptr);
+    // What the walk draws, item by item, to find the part of the picture that changed since the
+    // last frame: each drawn component's pixel bounds (a little generous) and what decides its look.
+    struct Drawn {
+        const void* key = nullptr;  // the component
+        SDL_Rect bounds{};
+        std::uint64_t look = 0;
+    };
+    void CollectDrawn(const Node& node, float alpha, const SDL_Rect* clip, std::vector<Drawn>& out);
+    // The rectangle that holds every change between the two lists; false when the picture must be
+    // drawn whole (drawing order changed).
+    static bool ChangedArea(const std::vector<Drawn>& before, const std::vector<Drawn>& after,
+                            SDL_Rect& area);
+    std::vector<Drawn> drawnBefore, drawnNow;
+    // While a part is redrawn: each drawn component's bounds, so what lies wholly outside the part
+    // is not drawn at all.
+    std::unordered_map<const void*, SDL_Rect> partBounds;
+    SDL_Rect part{};
+    bool drawingPart = false;
+    // The window lost what it showed (uncovered, mapped again): the next frame shows all of it.
+    static int WatchExposure(void* self, SDL_Event* event);
+    std::atomic<bool> exposed{false};
+    bool OutsidePart(const void* component) const;
+    bool drawnValid = false;  // drawnBefore is what the surface shows
+    Vec2 drawnScreen{};
+    Color drawnBackground{};
+    SDL_Rect lastRedrawn{};
     void DrawNode(const Node& node, float alpha, const SDL_Rect* clip);
     // `hidden`: the outlines of an opaque shape drawn next in the same clip (a shadow's own shape);
     // what it paints at full strength is not blended now.

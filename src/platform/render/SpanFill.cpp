@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -19,42 +23,55 @@ namespace Platform {
 
 namespace {
 
-// A vertex where the rasteriser puts it: the fraction dropped.
+// A vertex where the rasteriser puts it: the fraction dropped. Kept to a range far beyond any surface,
+// so that the sums below cannot overflow.
 SDL_Point Snap(SDL_FPoint p) {
-    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    constexpr float limit = 1 << 24;
+    return {static_cast<int>(std::clamp(p.x, -limit, limit)),
+            static_cast<int>(std::clamp(p.y, -limit, limit))};
 }
 
-// Where the centre line of each row from `top` crosses a convex outline, leftmost and rightmost.
+long long FloorDiv(long long n, long long d) {  // d > 0
+    return n / d - (n % d != 0 && n < 0 ? 1 : 0);
+}
+long long CeilDiv(long long n, long long d) {
+    return -FloorDiv(-n, d);
+}
+
+// The pixels [first, end) of each row from `top` whose centres lie inside a convex outline: a centre a
+// left edge passes through is inside, one a right edge passes through is not. Exact, in whole numbers,
+// so that a shape moved by whole pixels covers the same pixels moved.
 struct Crossings {
     int top = 0;
-    std::vector<float> left, right;
+    std::vector<int> first, end;
 
     // Reuses the rows of the last outline: shapes are drawn by the hundred every frame.
     void Reset(const std::vector<SDL_Point>& outline, int top, int bottom) {
         this->top = top;
-        left.assign(static_cast<std::size_t>(std::max(0, bottom - top)), 1e9f);
-        right.assign(left.size(), -1e9f);
+        first.assign(static_cast<std::size_t>(std::max(0, bottom - top)), INT_MAX);
+        end.assign(first.size(), INT_MIN);
         for (std::size_t i = 0; i < outline.size(); ++i) {
             const SDL_Point a = outline[i], b = outline[(i + 1) % outline.size()];
             if (a.y == b.y) continue;
-            const float slope = static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y);
+            // The crossing less half a pixel on row y is ((2 a.x − 1) dy + (2 (y − a.y) + 1) dx) / 2 dy,
+            // its ceiling the first centre right of it.
+            long long dx = b.x - a.x, dy = b.y - a.y;
+            if (dy < 0) dx = -dx, dy = -dy;
             for (int y = std::max(std::min(a.y, b.y), top); y < std::min(std::max(a.y, b.y), bottom); ++y) {
-                const float x = static_cast<float>(a.x) +
-                                (static_cast<float>(y) + 0.5f - static_cast<float>(a.y)) * slope;
+                const long long n = (2LL * a.x - 1) * dy + (2LL * (y - a.y) + 1) * dx;
+                const int x = static_cast<int>(CeilDiv(n, 2 * dy));
                 const auto row = static_cast<std::size_t>(y - top);
-                left[row] = std::min(left[row], x);
-                right[row] = std::max(right[row], x);
+                first[row] = std::min(first[row], x);
+                end[row] = std::max(end[row], x);
             }
         }
     }
-    // The pixels [first, end) of row y whose centres lie inside; left edges take a centre they pass
-    // through, right edges leave it.
-    bool Span(int y, int& first, int& end) const {
+    bool Span(int y, int& from, int& to) const {
         const auto row = static_cast<std::size_t>(y - top);
-        if (y < top || row >= left.size() || left[row] > right[row]) return false;
-        first = static_cast<int>(std::ceil(left[row] - 0.5f));
-        end = static_cast<int>(std::ceil(right[row] - 0.5f));
-        return first < end;
+        if (y < top || row >= first.size() || first[row] == INT_MAX) return false;
+        from = first[row];
+        to = end[row];
+        return from < to;
     }
 };
 
@@ -109,10 +126,6 @@ struct RimTriangle {
         last = static_cast<int>(std::min(high, 1LL << 30));
         return true;
     }
-    static long long FloorDiv(long long n, long long d) {  // d > 0
-        return n / d - (n % d != 0 && n < 0 ? 1 : 0);
-    }
-    static long long CeilDiv(long long n, long long d) { return -FloorDiv(-n, d); }
 };
 
 // The integer blend of the software renderer's blitter, one pixel at a time: each channel becomes
@@ -185,85 +198,84 @@ void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
     for (; i < count; ++i) pixels[i] = Blend(pixels[i], keep, add);
 }
 
-}  // namespace
+// Which pixels of a shape its soft rim fades, and by how much, worked out once for a shape's pixel
+// outlines: rows, buttons and avatars repeat frame after frame, and a list's rows scroll through the
+// same few sub-pixel phases. Held in whole pixels from the outer outline's top-left vertex, so that a
+// shape moved by whole pixels finds the same one.
+struct Coverage {
+    // Columns [outFirst, outEnd) of a row are the shape's, [inFirst, inEnd) of them at full strength;
+    // the rest fade, their weights from `fade` on (left of the solid run, then right of it).
+    struct Row {
+        int outFirst = 0, inFirst = 0, inEnd = 0, outEnd = 0;
+        std::uint32_t fade = 0;
+        bool drawn = false;
+    };
+    // A rim pixel's share of the inner outline's strength: weight / area, the rasteriser's
+    // barycentric weights of the rim triangle that holds its centre (zero where none does).
+    struct Weight {
+        long long weight = 0, area = 1;
+    };
+    int top = 0;  // the first row held
+    std::vector<Row> rows;
+    std::vector<Weight> weights;
 
-bool CanSpanFill(const SDL_Surface* surface) {
-    if (!surface || !surface->format || surface->format->BytesPerPixel != 4 || !surface->format->Amask)
-        return false;
-    const SDL_PixelFormat& f = *surface->format;
-    return f.Rshift % 8 == 0 && f.Gshift % 8 == 0 && f.Bshift % 8 == 0 && f.Ashift % 8 == 0;
-}
+    // Each rim pixel's alpha for a shape of strength `alpha`, the fraction dropped; the last two
+    // strengths asked are kept (a shape and its shadow's copies share a shape).
+    const Uint8* Alphas(Uint8 alpha) const {
+        for (const Made& made : alphas)
+            if (made.alpha == alpha && made.bytes.size() == weights.size()) return made.bytes.data();
+        Made& made = alphas[next];
+        next = 1 - next;
+        made.alpha = alpha;
+        made.bytes.resize(weights.size());
+        for (std::size_t i = 0; i < weights.size(); ++i)
+            made.bytes[i] =
+                static_cast<Uint8>(std::min<long long>(255, alpha * weights[i].weight / weights[i].area));
+        return made.bytes.data();
+    }
+    std::size_t Bytes() const {
+        return sizeof(*this) + rows.size() * sizeof(Row) + weights.size() * (sizeof(Weight) + 2);
+    }
 
-void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
-                   const std::vector<SDL_FPoint>& outer, SDL_Color color, const SoftOutlines* hidden) {
-    if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
-    SDL_Rect area{0, 0, surface->w, surface->h};
-    if (!SDL_IntersectRect(&area, &clip, &area)) return;
-    // Scratch kept from one shape to the next, so that drawing allocates nothing once warm.
-    thread_local std::vector<SDL_Point> in, out, hiddenIn, hiddenOut;
+    // The rows [first, end) of the shape with these outlines: the rim as the mesh cuts it, a quad
+    // between each pair of neighbouring points; each rim pixel takes the first triangle in rim order
+    // whose run holds its centre.
+    void Measure(const std::vector<SDL_Point>& in, const std::vector<SDL_Point>& out, int first, int end);
+
+  private:
+    struct Made {
+        int alpha = -1;
+        std::vector<Uint8> bytes;
+    };
+    mutable Made alphas[2];
+    mutable int next = 0;
+};
+
+void Coverage::Measure(const std::vector<SDL_Point>& in, const std::vector<SDL_Point>& out, int first,
+                       int end) {
     thread_local std::vector<RimTriangle> rim;
     thread_local std::vector<std::size_t> byTop, reach;
-    thread_local Crossings outRows, inRows, hiddenOutRows, hiddenInRows;
-    in.clear();
-    out.clear();
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        in.push_back(Snap(inner[i]));
-        out.push_back(Snap(outer[i]));
-    }
-    // The rim: a quad between each pair of neighbouring points, cut as the mesh cuts it.
+    thread_local Crossings outRows, inRows;
+    top = first;
+    rows.assign(static_cast<std::size_t>(std::max(0, end - first)), Row{});
+    weights.clear();
+    for (Made& made : alphas) made.alpha = -1;
     rim.clear();
-    int top = out[0].y, bottom = out[0].y;
     for (std::size_t i = 0; i < in.size(); ++i) {
         const std::size_t j = (i + 1) % in.size();
-        rim.emplace_back(in[i], color.a, out[i], 0, out[j], 0);
-        rim.emplace_back(in[i], color.a, out[j], 0, in[j], color.a);
-        top = std::min(top, out[i].y);
-        bottom = std::max(bottom, out[i].y);
+        rim.emplace_back(in[i], 1, out[i], 0, out[j], 0);
+        rim.emplace_back(in[i], 1, out[j], 0, in[j], 1);
     }
-    const Source source{surface->format, color};
-    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-
-    const int left = area.x, right = area.x + area.w;
-    const int first = std::max(area.y, top), end = std::min(area.y + area.h, bottom);
+    // A shape without a rim (a pie's pieces) has only flat triangles there, which hold no centre.
+    std::erase_if(rim, [](const RimTriangle& t) { return t.area == 0; });
     outRows.Reset(out, first, end);
     inRows.Reset(in, first, end);
-    // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
-    hiddenIn.clear();
-    hiddenOut.clear();
-    if (hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3) {
-        for (std::size_t i = 0; i < hidden->inner.size(); ++i) {
-            hiddenIn.push_back(Snap(hidden->inner[i]));
-            hiddenOut.push_back(Snap(hidden->outer[i]));
-        }
-    }
-    hiddenOutRows.Reset(hiddenOut, first, end);
-    hiddenInRows.Reset(hiddenIn, first, end);
-    const auto solidRun = [](const Crossings& outer, const Crossings& inner, int y, int& from, int& to) {
-        int outFirst = 0, outEnd = 0;
-        if (!outer.Span(y, outFirst, outEnd)) return false;
-        if (!inner.Span(y, from, to)) return false;
-        from = std::clamp(from, outFirst, outEnd);
-        to = std::clamp(to, from, outEnd);
-        return from < to;
-    };
-    // The rim triangles that reach a row, in rim order (the first that holds a pixel's centre draws
-    // it), with the run of centres each holds there. The set only changes at a triangle's top or bottom.
     struct Near {
         int first, last;
         long long sum, step, area;
-        double inverse;
-        // The alpha at pixel x of the run: the weighted sum over the area, rounded down. The
-        // floating quotient is at most one off either way; the integer check settles it.
-        Uint32 Alpha(int x) const {
-            const long long weighted = sum + step * x;
-            auto q = static_cast<long long>(static_cast<double>(weighted) * inverse);
-            if (q * area > weighted) --q;
-            if ((q + 1) * area <= weighted) ++q;
-            return static_cast<Uint32>(q);
-        }
     };
-    // Triangles join the set at their top row and leave it at their bottom one.
-    // Ties keep rim order, as a stable sort would, without its buffer.
+    // Triangles join the set at their top row and leave it at their bottom one; the set keeps rim
+    // order. Ties keep rim order, as a stable sort would, without its buffer.
     byTop.resize(rim.size());
     for (std::size_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
     std::sort(byTop.begin(), byTop.end(), [&](std::size_t a, std::size_t b) {
@@ -271,7 +283,7 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     });
     std::size_t joined = 0;
     int leaving = INT_MAX;  // the first bottom row among those in the set
-    reach.clear();          // rim order
+    reach.clear();
     thread_local std::vector<Near> near;
     for (int y = first; y < end; ++y) {
         for (; joined < byTop.size() && rim[byTop[joined]].top <= y; ++joined) {
@@ -285,17 +297,198 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
             leaving = INT_MAX;
             for (const std::size_t index : reach) leaving = std::min(leaving, rim[index].bottom);
         }
+        Row& row = rows[static_cast<std::size_t>(y - first)];
         int outFirst = 0, outEnd = 0, inFirst = 0, inEnd = 0;
         if (!outRows.Span(y, outFirst, outEnd)) continue;
         if (!inRows.Span(y, inFirst, inEnd)) inFirst = inEnd = outEnd;
         inFirst = std::clamp(inFirst, outFirst, outEnd);
         inEnd = std::clamp(inEnd, inFirst, outEnd);
+        row = {outFirst, inFirst, inEnd, outEnd, static_cast<std::uint32_t>(weights.size()), true};
+
+        near.clear();
+        for (const std::size_t index : reach) {
+            const RimTriangle* t = &rim[index];
+            // Only the pixels between the outlines fade; a triangle over none of them draws nothing.
+            const bool leftSide =
+                t->leftmost <= std::min(inFirst - 1, outEnd - 1) && t->rightmost >= outFirst;
+            const bool rightSide = t->rightmost >= std::max(inEnd, outFirst) && t->leftmost <= outEnd - 1;
+            if (!leftSide && !rightSide) continue;
+            Near n{};
+            if (!t->Run(y, n.first, n.last, n.sum, n.step)) continue;
+            n.area = t->area > 0 ? t->area : -t->area;
+            near.push_back(n);
+        }
+        const auto fade = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                Weight w{};
+                for (const Near& n : near) {
+                    if (x < n.first || x > n.last) continue;
+                    w = {n.sum + n.step * x, n.area};
+                    break;
+                }
+                weights.push_back(w);
+            }
+        };
+        fade(outFirst, inFirst);
+        fade(inEnd, outEnd);
+    }
+}
+
+// A shape's outlines snapped to whole pixels, with the coverage that draws them where it is.
+struct Placed {
+    std::vector<SDL_Point> in, out;
+    int x = 0, y = 0;  // the outer outline's top-left vertex: where the coverage's pixel (0, 0) is
+    std::shared_ptr<const Coverage> coverage;
+
+    const Coverage::Row* RowAt(int surfaceRow) const {
+        const long long row = static_cast<long long>(surfaceRow) - y - coverage->top;
+        if (row < 0 || row >= static_cast<long long>(coverage->rows.size())) return nullptr;
+        const Coverage::Row& r = coverage->rows[static_cast<std::size_t>(row)];
+        return r.drawn ? &r : nullptr;
+    }
+};
+
+// Coverages of the shapes drawn lately, by their outlines moved to the origin, the least recently
+// used given back past a budget. Shapes larger than a screen are measured afresh, only in the rows
+// drawn.
+class CoverageCache {
+  public:
+    std::shared_ptr<const Coverage> Find(const Placed& shape, int first, int end) {
+        const int width = Width(shape.out), height = Height(shape.out);
+        if (width > largest || height > largest) {
+            auto made = std::make_shared<Coverage>();
+            made->Measure(shape.in, shape.out, first - shape.y, end - shape.y);
+            return made;
+        }
+        key.clear();
+        for (const SDL_Point& p : shape.in) key.push_back(p.x), key.push_back(p.y);
+        for (const SDL_Point& p : shape.out) key.push_back(p.x), key.push_back(p.y);
+        if (auto it = entries.find(key); it != entries.end()) {
+            order.splice(order.begin(), order, it->second.order);
+            return it->second.coverage;
+        }
+        auto made = std::make_shared<Coverage>();
+        made->Measure(shape.in, shape.out, 0, height);
+        bytes += made->Bytes() + key.size() * sizeof(int) * 2;
+        order.push_front(key);
+        entries.emplace(key, Entry{made, order.begin()});
+        while (bytes > budget && order.size() > 1) {
+            auto last = entries.find(order.back());
+            bytes -= last->second.coverage->Bytes() + last->first.size() * sizeof(int) * 2;
+            entries.erase(last);
+            order.pop_back();
+        }
+        return made;
+    }
+
+  private:
+    static constexpr int largest = 4096;
+    static constexpr std::size_t budget = 3u << 20;
+    static int Width(const std::vector<SDL_Point>& points) {
+        int most = 0;
+        for (const SDL_Point& p : points) most = std::max(most, p.x);
+        return most;
+    }
+    static int Height(const std::vector<SDL_Point>& points) {
+        int most = 0;
+        for (const SDL_Point& p : points) most = std::max(most, p.y);
+        return most;
+    }
+    struct Hash {
+        std::size_t operator()(const std::vector<int>& values) const {
+            std::uint64_t h = 1469598103934665603ull;
+            for (const int v : values) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
+            return static_cast<std::size_t>(h);
+        }
+    };
+    struct Entry {
+        std::shared_ptr<const Coverage> coverage;
+        std::list<std::vector<int>>::iterator order;
+    };
+    std::vector<int> key;
+    std::list<std::vector<int>> order;  // most recent first
+    std::unordered_map<std::vector<int>, Entry, Hash> entries;
+    std::size_t bytes = 0;
+};
+
+// Snaps the outlines, moves them to the outer outline's top-left vertex and finds their coverage for
+// the rows of `area`.
+void Place(const std::vector<SDL_FPoint>& inner, const std::vector<SDL_FPoint>& outer, const SDL_Rect& area,
+           Placed& placed) {
+    thread_local CoverageCache cache;
+    placed.in.clear();
+    placed.out.clear();
+    placed.x = INT_MAX, placed.y = INT_MAX;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        placed.in.push_back(Snap(inner[i]));
+        placed.out.push_back(Snap(outer[i]));
+        placed.x = std::min(placed.x, placed.out.back().x);
+        placed.y = std::min(placed.y, placed.out.back().y);
+    }
+    for (SDL_Point& p : placed.in) p.x -= placed.x, p.y -= placed.y;
+    for (SDL_Point& p : placed.out) p.x -= placed.x, p.y -= placed.y;
+    placed.coverage = cache.Find(placed, area.y, area.y + area.h);
+}
+
+}  // namespace
+
+bool CanSpanFill(const SDL_Surface* surface) {
+    if (!surface || !surface->format || surface->format->BytesPerPixel != 4 || !surface->format->Amask)
+        return false;
+    const SDL_PixelFormat& f = *surface->format;
+    return f.Rshift % 8 == 0 && f.Gshift % 8 == 0 && f.Bshift % 8 == 0 && f.Ashift % 8 == 0;
+}
+
+SDL_Rect OutlineBounds(const SDL_FPoint* points, std::size_t count) {
+    if (count == 0) return {};
+    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return {};
+        x0 = std::min(x0, points[i].x), x1 = std::max(x1, points[i].x);
+        y0 = std::min(y0, points[i].y), y1 = std::max(y1, points[i].y);
+    }
+    // Far beyond any surface: kept in range of an int either way.
+    static constexpr float limit = 1 << 28;
+    const auto low = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -limit, limit))) - 1; };
+    const auto high = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -limit, limit))) + 2; };
+    return {low(x0), low(y0), high(x1) - low(x0), high(y1) - low(y0)};
+}
+
+void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color, const SoftOutlines* hidden) {
+    if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    // A shape outside the clip costs nothing: clips come in pieces around what covers them.
+    const SDL_Rect bounds = OutlineBounds(outer);
+    if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
+    if (OutlineBounds(inner).w == 0) return;
+    thread_local Placed shape, under;
+    Place(inner, outer, area, shape);
+    // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
+    const bool hiding = hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3 &&
+                        OutlineBounds(hidden->outer).w > 0 && OutlineBounds(hidden->inner).w > 0;
+    if (hiding) Place(hidden->inner, hidden->outer, area, under);
+
+    const Source source{surface->format, color};
+    const Uint32 opaque = source.Opaque();
+    const Uint8* alphas = shape.coverage->Alphas(color.a);
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    const int left = area.x, right = area.x + area.w;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const Coverage::Row* at = shape.RowAt(y);
+        if (!at) continue;
+        const int outFirst = at->outFirst + shape.x, inFirst = at->inFirst + shape.x,
+                  inEnd = at->inEnd + shape.x, outEnd = at->outEnd + shape.x;
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
 
         // Pixels [hiddenFirst, hiddenEnd) of the row are painted over next.
-        int hiddenFirst = 0, hiddenEnd = 0;
-        if (hiddenOut.empty() || !solidRun(hiddenOutRows, hiddenInRows, y, hiddenFirst, hiddenEnd))
-            hiddenFirst = hiddenEnd = INT_MIN;
+        int hiddenFirst = INT_MIN, hiddenEnd = INT_MIN;
+        if (hiding) {
+            if (const Coverage::Row* over = under.RowAt(y); over && over->inFirst < over->inEnd) {
+                hiddenFirst = over->inFirst + under.x;
+                hiddenEnd = over->inEnd + under.x;
+            }
+        }
         const int solidFirst = std::max(inFirst, left), solidEnd = std::min(inEnd, right);
         if (hiddenFirst < hiddenEnd) {
             BlendRun(row + solidFirst, std::min(solidEnd, hiddenFirst) - solidFirst, source, color.a);
@@ -304,41 +497,18 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
         } else {
             BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
         }
-
-        near.clear();
-        const int fadeLeft = std::max(outFirst, left), fadeRight = std::min(outEnd, right) - 1;
-        const int innerLeft = std::max(inFirst, left), innerRight = std::min(inEnd, right) - 1;
-        for (const std::size_t index : reach) {
-            const RimTriangle* t = &rim[index];
-            // Only the pixels between the outlines fade; a triangle over none of them draws nothing.
-            const bool leftSide =
-                t->leftmost <= std::min(innerLeft - 1, fadeRight) && t->rightmost >= fadeLeft;
-            const bool rightSide =
-                t->rightmost >= std::max(innerRight + 1, fadeLeft) && t->leftmost <= fadeRight;
-            if (!leftSide && !rightSide) continue;
-            Near n{};
-            if (!t->Run(y, n.first, n.last, n.sum, n.step)) continue;
-            n.area = t->area > 0 ? t->area : -t->area;
-            n.inverse = 1.0 / static_cast<double>(n.area);
-            near.push_back(n);
-        }
-        const auto fade = [&, opaque = source.Opaque()](int first, int end) {
+        // The rim: one alpha a pixel, left of the solid run and right of it.
+        const Uint8* fade = alphas + at->fade;
+        const auto blend = [&](int first, int end, const Uint8* alpha) {
             for (int x = std::max(first, left); x < std::min(end, right); ++x) {
-                if (x >= hiddenFirst && x < hiddenEnd) continue;
-                for (const Near& n : near) {
-                    if (x < n.first || x > n.last) continue;
-                    // One pixel as BlendRun blends it, without the call.
-                    const Uint32 alpha = n.Alpha(x);
-                    if (alpha >= 255)
-                        row[x] = opaque;
-                    else if (alpha > 0)
-                        row[x] = Blend(row[x], 255 - alpha, source.Add(alpha));
-                    break;
-                }
+                const Uint32 a = alpha[x - first];
+                if (a == 0 || (x >= hiddenFirst && x < hiddenEnd)) continue;
+                // One pixel as BlendRun blends it, without the call.
+                row[x] = a >= 255 ? opaque : Blend(row[x], 255 - a, source.Add(a));
             }
         };
-        fade(outFirst, inFirst);
-        fade(inEnd, outEnd);
+        blend(outFirst, inFirst, fade);
+        blend(inEnd, outEnd, fade + (inFirst - outFirst));
     }
     if (locked) SDL_UnlockSurface(surface);
 }

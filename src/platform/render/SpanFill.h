@@ -4,6 +4,8 @@
 // nothing): vertices land on whole pixels the way that rasteriser puts them, the inside uses the same integer
 // blend, and the rim fades with the distance between the two outlines. It skips the rasteriser's per-triangle
 // scratch surface and bounding-box walk, which cost several times the blending itself on large shapes.
+// Which pixels a shape's rim fades, and by how much, is kept for the shapes drawn lately (by their pixel
+// outlines, wherever they lie), so a shape drawn again only blends.
 #pragma once
 
 #include <SDL.h>
@@ -19,6 +21,13 @@ bool CanSpanFill(const SDL_Surface* surface);
 struct SoftOutlines {
     std::vector<SDL_FPoint> inner, outer;
 };
+
+// The pixels a shape with this outer outline (or a picture with these corners) may touch, with one to
+// spare on each side; empty when a point is not a finite number.
+SDL_Rect OutlineBounds(const SDL_FPoint* points, std::size_t count);
+inline SDL_Rect OutlineBounds(const std::vector<SDL_FPoint>& points) {
+    return OutlineBounds(points.data(), points.size());
+}
 
 // Blends `color` over `surface` inside `clip`: full strength inside `inner`, fading to nothing at
 // `outer`. Both are convex outlines in pixels, with `outer` around `inner`. `hidden` is an opaque shape

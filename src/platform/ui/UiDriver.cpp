@@ -48,24 +48,41 @@ std::string UiDriver::Click(std::string_view path) {
     return TapNode(*node);
 }
 
+namespace {
+
+bool Within(const Node* node, const Node* ancestor) {
+    for (const Node* n = node; n; n = n->Parent()) {
+        if (n == ancestor) return true;
+    }
+    return false;
+}
+
+// The button a tap on node would press: the nearest click handler at or above it.
+const Behaviour* ButtonOf(const Node& node) {
+    for (const Node* n = &node; n; n = n->Parent()) {
+        for (const auto& c : n->Components()) {
+            if (c->Enabled() && c->HandlesClick()) return c.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::string UiDriver::TapNode(Node& tapped) {
     Node* node = &tapped;
     canvas.Layout();
     const Vec2 point = node->WorldCenter();
     const Node* hit = canvas.Events().HitTest(point);
     if (!hit) return "nothing to tap there";
-    // The tap must land on the node itself, something inside it, or the button it sits in.
-    const auto related = [node](const Node* other) {
-        for (const Node* n = other; n; n = n->Parent()) {
-            if (n == node) return true;
-        }
-        for (const Node* n = node; n; n = n->Parent()) {
-            if (n == other) return true;
-        }
-        return false;
-    };
-    if (!related(hit)) return "covered by " + hit->Path();
     Behaviour* target = canvas.Events().ClickTargetAt(point);
+    if (!Within(hit, node)) {
+        if (!Within(node, hit)) return "covered by " + hit->Path();
+        // The node takes no taps of its own, so the finger lands on what holds it. That is the tap
+        // asked for only when the node is part of the button that gets it (a button's label); a button
+        // of its own, or one inside something that is no button, cannot be pressed from here.
+        if (ButtonOf(*node) != target) return "the tap lands on " + hit->Path();
+    }
     if (target && (!target->IsInteractable() || !OpacityGroup::InteractableInHierarchy(target->GetNode()))) {
         return "not interactable";
     }

@@ -58,7 +58,8 @@ class UiDriver {
     static constexpr int tapPointer = 9;  // a finger of its own, so the mouse's hover stays put
 
   private:
-    // Taps a node's centre if the tap reaches it (or the button it sits in).
+    // Taps a node's centre if a finger there would reach it: the topmost hit-testable element under the
+    // point is the node or inside it, or the node is part of the button that element belongs to.
     std::string TapNode(Node& tapped);
 
     Canvas& canvas;
