@@ -43,10 +43,9 @@ using namespace std::chrono_literals;
 
 constexpr int startRounds = 5;
 constexpr auto settle = 2500ms;  // fades, the avatar, the first clock tick
-// The client keeps unused font sizes and text pictures 10 s; the menu runs are told to keep them this
-// long instead, and memory is read again once it has passed (and the sweep after a frame has run).
-constexpr double cacheKeepSeconds = 2;
-constexpr auto cacheSwept = 3500ms;
+// The client keeps unused font sizes and text pictures 10 s: memory is read again this long after the
+// menu's last sign-in request, once that time and the sweep after the next frame have passed.
+constexpr auto cacheSwept = 11500ms;
 // Idle CPU is measured over this long; VORLO_BENCH_IDLE_SECONDS sets another.
 std::chrono::milliseconds CpuWindow() {
     const char* seconds = std::getenv("VORLO_BENCH_IDLE_SECONDS");
@@ -242,15 +241,18 @@ std::vector<std::pair<double, std::string>> LargestMappings(pid_t pid, std::size
 struct Idle {
     double pssMb = 0, anonMb = 0, mainPercent = 0, processPercent = 0;
     double beforeSweepPssMb = 0;  // the PSS read first, before the caches' keep time had passed
+    Clock::time_point seenAt;     // when the marker came
     std::vector<std::pair<double, std::string>> mappings;        // MB, name
     std::vector<std::pair<double, std::string>> threadPercents;  // % of a core, name
 };
 
 // Waits for the marker, lets the screen settle, then reads memory and the CPU over `CpuWindow()`.
 std::optional<Idle> MeasureIdle(Child& child, const std::string& marker, bool cpu) {
-    if (!child.WaitFor(marker, startTimeout)) return std::nullopt;
+    const auto seen = child.WaitFor(marker, startTimeout);
+    if (!seen) return std::nullopt;
     child.Drain(settle);
     Idle idle;
+    idle.seenAt = *seen;
     std::tie(idle.pssMb, idle.anonMb) = Pss(child.Pid());
     idle.mappings = LargestMappings(child.Pid(), 8);
     if (!cpu) return idle;
@@ -281,7 +283,8 @@ struct Display {
 // Reads the memory again once what the client keeps unused has been let go.
 void ReadSettled(Child& child, Idle& idle) {
     idle.beforeSweepPssMb = idle.pssMb;
-    child.Drain(cacheSwept);
+    const auto left = idle.seenAt + cacheSwept - Clock::now();
+    if (left > 0ms) child.Drain(std::chrono::duration_cast<std::chrono::milliseconds>(left));
     std::tie(idle.pssMb, idle.anonMb) = Pss(child.Pid());
 }
 
@@ -390,6 +393,9 @@ int main() {
             return std::vector<std::string>{BareBinary(), "--headless"};
         },
         "ready");
+    // Mostly the dynamic loader's work: the libraries the program is linked with.
+    const auto firstLine = StartTime(
+        "exec to the client's first log line", [&] { return startScreen(true); }, "[info]");
     const auto start = StartTime(
         "start screen, no account, reduced motion", [&] { return startScreen(true); }, "Script passed");
     const auto startFull = StartTime(
@@ -398,7 +404,7 @@ int main() {
         "main menu, signed in, reduced motion", [&] { return mainMenu(true); }, "Script passed");
     const auto menuFull = StartTime(
         "main menu, signed in, full motion", [&] { return mainMenu(false); }, "Script passed");
-    if (!bare || !start || !startFull || !menu || !menuFull) return 1;
+    if (!bare || !firstLine || !start || !startFull || !menu || !menuFull) return 1;
 
     // Memory and CPU at a still main menu, music muted, beside a bare window.
     {
@@ -421,12 +427,12 @@ int main() {
     }
     {
         // Signed in: the last request of the sign-in is the daily question's.
-        Child child(clientArgs(account, {"--cache-keep", std::to_string(cacheKeepSeconds)}));
+        Child child(clientArgs(account, {}));
         menuWindow = MeasureIdle(child, "\"type\":\"question/daily\"", true);
         if (menuWindow) ReadSettled(child, *menuWindow);
     }
     {
-        Child child(clientArgs(account, {"--headless", "--cache-keep", std::to_string(cacheKeepSeconds)}));
+        Child child(clientArgs(account, {"--headless"}));
         menuHeadless = MeasureIdle(child, "\"type\":\"question/daily\"", false);
         if (menuHeadless) ReadSettled(child, *menuHeadless);
     }
@@ -438,6 +444,7 @@ int main() {
     std::printf("client_cost: %s; starts headless with --splash-wait 0, median of %d\n", client.c_str(),
                 startRounds);
     Bench::Report("client_cost.bare_sdl_start", *bare, "ms", "baseline");
+    Bench::Report("client_cost.first_log_line", *firstLine, "ms", "none; see the bare start");
     Bench::Report("client_cost.start_screen_reduced_motion", *start, "ms", "<= 250");
     Bench::Report("client_cost.start_screen_reduced_motion_vs_bare", *start / *bare, "x bare start",
                   "none; see ms");
@@ -448,10 +455,9 @@ int main() {
     Bench::Report("client_cost.main_menu_full_motion", *menuFull, "ms", "none");
 
     std::printf(
-        "client_cost: window on %s; menu PSS once the client's caches have let go of what it left "
-        "unused for %.0f s (--cache-keep %.0f; 10 s when not told), the bare window's %.1f s after it "
-        "is up\n",
-        display.description.c_str(), cacheKeepSeconds, cacheKeepSeconds,
+        "client_cost: window on %s; menu PSS %.1f s after the last sign-in request, once the client's "
+        "caches have let go of what it left unused for 10 s; the bare window's %.1f s after it is up\n",
+        display.description.c_str(), std::chrono::duration<double>(cacheSwept).count(),
         std::chrono::duration<double>(settle).count());
     Bench::Report("client_cost.main_menu_window_pss_before_sweep", menuWindow->beforeSweepPssMb, "MB",
                   "none; read 2.5 s after sign-in");

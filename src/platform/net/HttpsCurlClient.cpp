@@ -24,12 +24,13 @@ namespace Platform {
 namespace {
 
 // The libcurl calls the client makes, looked up once in the library loaded at run time.
-#define VORLO_CURL_CALLS(X)                                                                                \
-    X(global_init)                                                                                         \
-    X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror) X(mime_init) X(mime_free) \
-        X(mime_addpart) X(mime_name) X(mime_data) X(mime_filename) X(mime_type) X(multi_init)              \
-            X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_poll)     \
-                X(multi_wakeup) X(multi_info_read)
+// clang-format off
+#define VORLO_CURL_CALLS(X)                                                                            \
+    X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror)        \
+    X(mime_init) X(mime_free) X(mime_addpart) X(mime_name) X(mime_data) X(mime_filename) X(mime_type)  \
+    X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform)         \
+    X(multi_poll) X(multi_wakeup) X(multi_info_read)
+// clang-format on
 
 struct Curl {
 #define VORLO_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;

@@ -237,7 +237,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height)
 SdlRenderer::~SdlRenderer() {
     if (DrawsInMemory()) SDL_DelEventWatch(WatchExposure, this);
     for (auto& [key, entry] : texts) {
-        SDL_DestroyTexture(entry.text.texture);
+        if (entry.text.texture) SDL_DestroyTexture(entry.text.texture);
         if (entry.text.pixels) SDL_FreeSurface(entry.text.pixels);
     }
     for (auto& [name, texture] : namedPictures) {
@@ -314,7 +314,8 @@ void SdlRenderer::ForgetUnusedTexts() {
 
 void SdlRenderer::Forget(std::unordered_map<TextKey, TextEntry>::iterator entry) {
     const Text& text = entry->second.text;
-    FreedMemory::Note(static_cast<std::size_t>(text.width) * text.height * 4 * (text.pixels ? 2 : 1));
+    FreedMemory::Note(static_cast<std::size_t>(text.width) * text.height * 4 *
+                      ((text.pixels ? 1 : 0) + (text.texture ? 1 : 0)));
     if (entry->second.text.texture) SDL_DestroyTexture(entry->second.text.texture);
     if (entry->second.text.pixels) SDL_FreeSurface(entry->second.text.pixels);
     textOrder.erase(entry->second.order);
@@ -690,7 +691,7 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
         for (const auto& run : line.runs) {
             const float advance = metrics->Width(run.text, block.fontSize, label.bold);
             const Text text = TextTexture(run.text, pixelSize, label.bold);
-            if (text.texture) {
+            if (text.texture || text.pixels) {
                 Color c = overrideColor ? *overrideColor : run.color * label.tint;
                 c.a *= alpha;
                 const float w = static_cast<float>(text.width) / pixelScale;
@@ -712,7 +713,9 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                     for (std::size_t i = 1; blended && i < parts.size(); ++i)
                         BlendPicture(surface, parts[i], text.pixels, corners, sc);
                 }
-                if (!blended) Mesh({a, b, d, b, e, d}, text.texture);
+                if (!blended)
+                    Mesh({a, b, d, b, e, d},
+                         text.texture ? text.texture : TextureOf(run.text, pixelSize, label.bold));
             }
             x += advance;
         }
@@ -765,13 +768,15 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
     if (text.find_first_not_of(' ') != std::string::npos) {
         if (TTF_Font* font = metrics->Font(pixelSize, bold)) {
             if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
-                made = {SDL_CreateTextureFromSurface(renderer, s), s->w, s->h, nullptr};
+                // In memory the pixels are blended straight in; a texture, a copy of them as big, is
+                // made only if the text ever goes through the rasteriser.
                 if (surface) {
-                    made.pixels = s;
+                    made = {nullptr, s->w, s->h, s};
                 } else {
+                    made = {SDL_CreateTextureFromSurface(renderer, s), s->w, s->h, nullptr};
                     SDL_FreeSurface(s);
+                    if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
                 }
-                if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
             }
         }
     }
@@ -779,6 +784,17 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
     textOrder.push_front(key);
     texts.emplace(key, TextEntry{made, textOrder.begin(), now});
     return made;
+}
+
+SDL_Texture* SdlRenderer::TextureOf(const std::string& text, int pixelSize, bool bold) {
+    const auto it = texts.find(std::to_string(pixelSize) + (bold ? "b:" : "r:") + text);
+    if (it == texts.end() || !it->second.text.pixels) return nullptr;
+    Text& made = it->second.text;
+    if (!made.texture) {
+        made.texture = SDL_CreateTextureFromSurface(renderer, made.pixels);
+        if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    }
+    return made.texture;
 }
 
 SDL_Texture* SdlRenderer::PictureTexture(const Image& image) {

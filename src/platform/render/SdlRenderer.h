@@ -171,9 +171,12 @@ class SdlRenderer : public Renderer {
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
-        SDL_Surface* pixels = nullptr;  // off-screen: the texture's pixels, to blend in memory
+        SDL_Surface* pixels = nullptr;  // in memory: the text's pixels, blended straight in
     };
+    // In memory only the pixels are made; TextureOf makes the texture of a cached text when it is
+    // drawn through the rasteriser after all.
     Text TextTexture(const std::string& text, int pixelSize, bool bold);
+    SDL_Texture* TextureOf(const std::string& text, int pixelSize, bool bold);
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
