@@ -170,6 +170,53 @@ __attribute__((target("avx2"))) int BlendEight(Uint32* pixels, int count, Uint32
 }
 
 const bool wideBlend = __builtin_cpu_supports("avx2");
+
+// x / 255 for every x up to 255 × 255, in each 16-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i Divide255(__m256i x) {
+    const __m256i one = _mm256_set1_epi16(1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Four pixels in 16-bit lanes: the texels (blue, green, red, alpha as the picture stores them) over
+// the destination, by the steps of BlendPicture's four-at-a-time loop.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendTexels(__m256i texels, __m256i under,
+                                                                          __m256i tints, __m256i tintAlpha) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i opaque = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    const __m256i rgba = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(texels, _MM_SHUFFLE(3, 0, 1, 2)),
+                                                _MM_SHUFFLE(3, 0, 1, 2));
+    const __m256i alphas = Divide255(_mm256_mullo_epi16(rgba, tintAlpha));
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(alphas, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                 _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i tinted = Divide255(_mm256_mullo_epi16(_mm256_or_si256(rgba, opaque), tints));
+    const __m256i kept = Divide255(_mm256_mullo_epi16(under, _mm256_sub_epi16(full, alpha)));
+    return _mm256_add_epi16(Divide255(_mm256_mullo_epi16(tinted, alpha)), kept);
+}
+
+// Eight texels of a tinted picture at a time over a surface stored red, green, blue, alpha: the same
+// lanes and steps as the four-at-a-time loop in BlendPicture, so the same pixels. Returns how many it did.
+__attribute__((target("avx2"))) int BlendTexelsEight(Uint32* row, const Uint32* source, const int* column,
+                                                     int count, SDL_Color tint) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i tints = _mm256_setr_epi16(tint.r, tint.g, tint.b, 255, tint.r, tint.g, tint.b, 255, tint.r,
+                                            tint.g, tint.b, 255, tint.r, tint.g, tint.b, 255);
+    const __m256i tintAlpha = _mm256_set1_epi16(tint.a);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Uint32 t[8];
+        Uint32 any = 0;
+        for (int k = 0; k < 8; ++k) any |= t[k] = source[column[i + k]];
+        if ((any >> 24) == 0) continue;  // all clear
+        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i low = BlendTexels(_mm256_unpacklo_epi8(texels, zero), _mm256_unpacklo_epi8(under, zero),
+                                        tints, tintAlpha);
+        const __m256i high = BlendTexels(_mm256_unpackhi_epi8(texels, zero),
+                                         _mm256_unpackhi_epi8(under, zero), tints, tintAlpha);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
 #endif
 
 void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
@@ -533,7 +580,8 @@ bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface*
         const long long centre = 2LL * pixel + 1, start = 2LL * from, span = 2LL * (to - from);
         return static_cast<int>(last * (centre - start) / span);
     };
-    std::vector<int> columns(static_cast<std::size_t>(right - left));
+    thread_local std::vector<int> columns;  // kept from one picture to the next
+    columns.resize(static_cast<std::size_t>(right - left));
     for (int x = left; x < right; ++x)
         columns[static_cast<std::size_t>(x - left)] = texel(x, a.x, b.x, picture->w - 1);
 
@@ -568,6 +616,9 @@ bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface*
             static_cast<const Uint8*>(picture->pixels) + texel(y, a.y, d.y, picture->h - 1) * picture->pitch);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
         int x = left;
+#if defined(VORLO_WIDE_BLEND)
+        if (quads && wideBlend) x += BlendTexelsEight(row + x, source, columns.data(), right - left, tint);
+#endif
 #if defined(__SSE2__)
         for (; quads && x + 4 <= right; x += 4) {
             const int* column = &columns[static_cast<std::size_t>(x - left)];
