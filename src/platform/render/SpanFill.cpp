@@ -400,25 +400,40 @@ struct Placed {
 // drawn.
 class CoverageCache {
   public:
-    std::shared_ptr<const Coverage> Find(const Placed& shape, int first, int end) {
+    // The coverage of rows [first, end) of the surface; `rows` is the surface's height. What is
+    // measured is the shape's rows on the surface, so that a shape half off it costs its half.
+    std::shared_ptr<const Coverage> Find(const Placed& shape, int first, int end, int rows) {
         const int width = Width(shape.out), height = Height(shape.out);
         if (width > largest || height > largest) {
             auto made = std::make_shared<Coverage>();
             made->Measure(shape.in, shape.out, first - shape.y, end - shape.y);
             return made;
         }
+        int from = std::max(0, -shape.y), to = std::min(height, rows - shape.y);
         key.clear();
         for (const SDL_Point& p : shape.in) key.push_back(p.x), key.push_back(p.y);
         for (const SDL_Point& p : shape.out) key.push_back(p.x), key.push_back(p.y);
-        if (auto it = entries.find(key); it != entries.end()) {
+        auto it = entries.find(key);
+        if (it != entries.end()) {
             order.splice(order.begin(), order, it->second.order);
-            return it->second.coverage;
+            const Coverage& held = *it->second.coverage;
+            const int heldEnd = held.top + static_cast<int>(held.rows.size());
+            if (held.top <= from && heldEnd >= to) return it->second.coverage;
+            // Seen before with fewer of its rows on the surface: measured again with all of them.
+            from = std::min(from, held.top);
+            to = std::max(to, heldEnd);
+            bytes -= held.Bytes();
         }
         auto made = std::make_shared<Coverage>();
-        made->Measure(shape.in, shape.out, 0, height);
-        bytes += made->Bytes() + key.size() * sizeof(int) * 2;
-        order.push_front(key);
-        entries.emplace(key, Entry{made, order.begin()});
+        made->Measure(shape.in, shape.out, from, to);
+        bytes += made->Bytes();
+        if (it != entries.end()) {
+            it->second.coverage = made;
+        } else {
+            bytes += key.size() * sizeof(int) * 2;
+            order.push_front(key);
+            entries.emplace(key, Entry{made, order.begin()});
+        }
         while (bytes > budget && order.size() > 1) {
             auto last = entries.find(order.back());
             bytes -= last->second.coverage->Bytes() + last->first.size() * sizeof(int) * 2;
@@ -459,9 +474,9 @@ class CoverageCache {
 };
 
 // Snaps the outlines, moves them to the outer outline's top-left vertex and finds their coverage for
-// the rows of `area`.
+// the rows of `area` on a surface `rows` high.
 void Place(const std::vector<SDL_FPoint>& inner, const std::vector<SDL_FPoint>& outer, const SDL_Rect& area,
-           Placed& placed) {
+           int rows, Placed& placed) {
     thread_local CoverageCache cache;
     placed.in.clear();
     placed.out.clear();
@@ -474,7 +489,7 @@ void Place(const std::vector<SDL_FPoint>& inner, const std::vector<SDL_FPoint>& 
     }
     for (SDL_Point& p : placed.in) p.x -= placed.x, p.y -= placed.y;
     for (SDL_Point& p : placed.out) p.x -= placed.x, p.y -= placed.y;
-    placed.coverage = cache.Find(placed, area.y, area.y + area.h);
+    placed.coverage = cache.Find(placed, area.y, area.y + area.h, rows);
 }
 
 }  // namespace
@@ -510,11 +525,11 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
     if (OutlineBounds(inner).w == 0) return;
     thread_local Placed shape, under;
-    Place(inner, outer, area, shape);
+    Place(inner, outer, area, surface->h, shape);
     // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
     const bool hiding = hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3 &&
                         OutlineBounds(hidden->outer).w > 0 && OutlineBounds(hidden->inner).w > 0;
-    if (hiding) Place(hidden->inner, hidden->outer, area, under);
+    if (hiding) Place(hidden->inner, hidden->outer, area, surface->h, under);
 
     const Source source{surface->format, color};
     const Uint32 opaque = source.Opaque();
