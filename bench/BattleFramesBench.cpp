@@ -67,12 +67,7 @@ int main() {
         std::fprintf(stderr, "no frame times in %s\n", times.c_str());
         return 1;
     }
-    Bench::FrameTimes empty;
-    for (int pass = 0; pass < 3; ++pass) {
-        const auto run =
-            Bench::EmptyBackgroundRenders(static_cast<int>(std::min<std::size_t>(drawn.ms.size(), 2000)));
-        if (empty.ms.empty() || run.P99() < empty.P99()) empty = run;
-    }
+    const auto empty = Bench::BestEmptyBackground(3, std::min<std::size_t>(drawn.ms.size(), 2000));
     const auto summary = printed.find("autoplay match 1:");
     std::printf("battle_frames: %zu frames, %zu drawn; %s\n", all.ms.size(), drawn.ms.size(),
                 summary == std::string::npos

@@ -39,16 +39,15 @@ void Drag(Bench::PhoneScene& phone, Platform::ScrollView& view, float distance, 
 }
 
 // Passes of drags up the list and back down; the pass with the lowest p99.
-Bench::FrameTimes Scroll(Bench::PhoneScene& phone, Platform::ScrollView& view, std::size_t& frames) {
-    Bench::FrameTimes best;
+Bench::BestPass Scroll(Bench::PhoneScene& phone, Platform::ScrollView& view) {
+    Bench::BestPass passes;
     for (int pass = 0; pass < passCount; ++pass) {
         Bench::FrameTimes times;
         for (int i = 0; i < dragsPerWay; ++i) Drag(phone, view, -700, times);  // towards the top
         for (int i = 0; i < dragsPerWay; ++i) Drag(phone, view, 700, times);
-        frames += times.ms.size();
-        if (best.ms.empty() || times.P99() < best.P99()) best = times;
+        passes.Add(std::move(times));
     }
-    return best;
+    return passes;
 }
 
 std::size_t ActiveChildren(const Platform::Node* node) {
@@ -62,7 +61,7 @@ std::size_t ActiveChildren(const Platform::Node* node) {
 
 int main(int argc, char** argv) {
     // `--screenshots FOLDER`: each list as the scrolling starts, to check what is drawn.
-    const std::string shots = argc == 3 && std::string(argv[1]) == "--screenshots" ? argv[2] : "";
+    const std::string shots = Bench::ScreenshotFolder(argc, argv);
     Bench::PhoneScene phone;
     if (!phone.Ready()) {
         std::fprintf(stderr, "the phone scene did not load\n");
@@ -107,8 +106,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!shots.empty()) phone.Renderer().Screenshot(phone.Scene().GetCanvas(), nullptr, shots + "/chat.png");
-    std::size_t chatFrames = 0;
-    const auto chatTimes = Scroll(phone, *chat->scroll, chatFrames);
+    const auto chatScroll = Scroll(phone, *chat->scroll);
     const std::size_t chatRows = ActiveChildren(chat->lines.Get());
 
     // The friends screen asks for its list on opening; profiles and avatars follow.
@@ -124,29 +122,18 @@ int main(int argc, char** argv) {
     }
     if (!shots.empty())
         phone.Renderer().Screenshot(phone.Scene().GetCanvas(), nullptr, shots + "/friends.png");
-    std::size_t friendFrames = 0;
-    const auto friendTimes = Scroll(phone, *friendView, friendFrames);
+    const auto friendScroll = Scroll(phone, *friendView);
     const std::size_t friendRows = ActiveChildren(content);
 
-    Bench::FrameTimes empty;
-    for (int pass = 0; pass < passCount; ++pass) {
-        const auto run = Bench::EmptyBackgroundRenders(static_cast<int>(chatTimes.ms.size()));
-        if (empty.ms.empty() || run.P99() < empty.P99()) empty = run;
-    }
+    const auto empty = Bench::BestEmptyBackground(passCount, chatScroll.best.ms.size());
     std::printf(
         "list_scroll: chat %zu lines on %zu rows, %zu frames; friends %zu on %zu rows, %zu frames (the best "
         "of %d passes each)\n",
-        chat->LineCount(), chatRows, chatFrames, friends->Friends().size(), friendRows, friendFrames,
-        passCount);
-    Bench::Report("list_scroll.chat_p99", chatTimes.P99(), "ms", "<= 4");
-    Bench::Report("list_scroll.chat_p50", chatTimes.P50(), "ms", "none; see p99");
-    Bench::Report("list_scroll.friends_p99", friendTimes.P99(), "ms", "<= 4");
-    Bench::Report("list_scroll.friends_p50", friendTimes.P50(), "ms", "none; see p99");
+        chat->LineCount(), chatRows, chatScroll.frames, friends->Friends().size(), friendRows,
+        friendScroll.frames, passCount);
+    Bench::ReportFrames("list_scroll.chat", chatScroll.best, empty);
+    Bench::ReportFrames("list_scroll.friends", friendScroll.best, empty);
     Bench::Report("list_scroll.empty_background_p99", empty.P99(), "ms", "baseline");
-    Bench::Report("list_scroll.chat_p99_ratio", chatTimes.P99() / empty.P99(), "x empty background",
-                  "none; see ms");
-    Bench::Report("list_scroll.friends_p99_ratio", friendTimes.P99() / empty.P99(), "x empty background",
-                  "none; see ms");
     // Pooled: the rows shown are the view's worth, whatever the length of the list.
     return chatRows > 0 && chatRows <= 16 && friendRows > 0 && friendRows <= 16 ? 0 : 1;
 }

@@ -64,7 +64,7 @@ struct OtherAnswer {
 
 int main(int argc, char** argv) {
     // `--screenshots FOLDER`: a picture of the first round before and after the tap, to check what is drawn.
-    const std::string shots = argc == 3 && std::string(argv[1]) == "--screenshots" ? argv[2] : "";
+    const std::string shots = Bench::ScreenshotFolder(argc, argv);
     Bench::PhoneScene phone;
     if (!phone.Ready()) {
         std::fprintf(stderr, "the phone scene did not load\n");
@@ -101,9 +101,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Passes of the rounds one after another; the least disturbed one counts, as in BestOf.
-    Bench::FrameTimes times;
+    Bench::BestPass passes;
     int tapped = 0;
-    std::size_t frameCount = 0;
     for (int pass = 0; pass < passCount; ++pass) {
         Bench::FrameTimes passTimes;
         for (int inPass = 0; inPass < roundCount; ++inPass) {
@@ -155,27 +154,19 @@ int main(int argc, char** argv) {
             }
             phone.Frames(30);  // the verdict; not the question screen's frames
         }
-        frameCount += passTimes.ms.size();
-        if (times.ms.empty() || passTimes.P99() < times.P99()) times = passTimes;
+        passes.Add(std::move(passTimes));
     }
+    const Bench::FrameTimes& times = passes.best;
     const auto* strip = screen->playerParent.Get();
     const int stripEntries = static_cast<int>(screen->playerObjects.size());
-    Bench::FrameTimes empty;
-    for (int pass = 0; pass < passCount; ++pass) {
-        const auto run = Bench::EmptyBackgroundRenders(static_cast<int>(times.ms.size()));
-        if (empty.ms.empty() || run.P99() < empty.P99()) empty = run;
-    }
+    const auto empty = Bench::BestEmptyBackground(passCount, times.ms.size());
 
     std::printf(
         "match_frame: %zu frames of %d Versus rounds in %d passes (the best pass's figures), %d players "
         "in the strip, %d avatars loaded\n",
-        frameCount, passCount * roundCount, passCount, stripEntries, phone.AvatarRequests());
-    Bench::Report("match_frame.versus_question_p99", times.P99(), "ms", "<= 4");
-    Bench::Report("match_frame.versus_question_p50", times.P50(), "ms", "none; see p99");
-    Bench::Report("match_frame.versus_question_max", times.Max(), "ms", "none; see p99");
+        passes.frames, passCount * roundCount, passCount, stripEntries, phone.AvatarRequests());
+    Bench::ReportFrames("match_frame.versus_question", times, empty);
     Bench::Report("match_frame.empty_background_p99", empty.P99(), "ms", "baseline");
-    Bench::Report("match_frame.versus_question_p99_ratio", times.P99() / empty.P99(), "x empty background",
-                  "none; see ms");
     // The scene must really have played: every round tapped, the whole strip shown.
     return strip && tapped == passCount * roundCount && stripEntries == 8 ? 0 : 1;
 }

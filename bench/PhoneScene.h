@@ -73,6 +73,11 @@ class AvatarHost final : public Platform::HttpsClient {
     std::vector<std::uint8_t> body;
 };
 
+// The folder a frame bench's `--screenshots FOLDER` names for its pictures; none without it.
+inline std::string ScreenshotFolder(int argc, char** argv) {
+    return argc == 3 && std::string(argv[1]) == "--screenshots" ? argv[2] : "";
+}
+
 class PhoneScene {
   public:
     static constexpr std::int64_t localId = 7;

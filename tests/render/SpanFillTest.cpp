@@ -304,7 +304,9 @@ TEST(SpanFill, AShapeDrawnAgainMovedOrFadedMatchesThePixelByPixelForm) {
                             {90.6f, 22.3f, 0, 0, 0},       {60, 30, 6, 0.5f, 3},
                             {150.7f, 55.1f, 27.5f, 0, 9},  {3.2f, 80, 1.6f, 0, 3},
                             {48.3f, 48.3f, 24.1f, 2.2f, 8}};
-    const SDL_FPoint moves[] = {{0, 0}, {7, 0}, {0, -13}, {-31, 22}, {0.25f, 0.5f}, {7.75f, 3.4f}, {0, 0}};
+    // First half off the bottom, then whole: the rows measured grow to what shows; half off the top.
+    const SDL_FPoint moves[] = {{0, 129},      {0, 0},        {7, 0},      {0, -13}, {-31, 22},
+                                {0.25f, 0.5f}, {7.75f, 3.4f}, {0, -70.6f}, {0, 0}};
     const Uint8 strengths[] = {255, 128, 17};
     constexpr int side = 200;
     for (const Shape& shape : shapes) {

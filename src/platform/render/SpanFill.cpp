@@ -170,6 +170,53 @@ __attribute__((target("avx2"))) int BlendEight(Uint32* pixels, int count, Uint32
 }
 
 const bool wideBlend = __builtin_cpu_supports("avx2");
+
+// x / 255 for every x up to 255 × 255, in each 16-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i Divide255(__m256i x) {
+    const __m256i one = _mm256_set1_epi16(1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Four pixels in 16-bit lanes: the texels (blue, green, red, alpha as the picture stores them) over
+// the destination, by the steps of BlendPicture's four-at-a-time loop.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendTexels(__m256i texels, __m256i under,
+                                                                          __m256i tints, __m256i tintAlpha) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i opaque = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    const __m256i rgba = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(texels, _MM_SHUFFLE(3, 0, 1, 2)),
+                                                _MM_SHUFFLE(3, 0, 1, 2));
+    const __m256i alphas = Divide255(_mm256_mullo_epi16(rgba, tintAlpha));
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(alphas, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                 _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i tinted = Divide255(_mm256_mullo_epi16(_mm256_or_si256(rgba, opaque), tints));
+    const __m256i kept = Divide255(_mm256_mullo_epi16(under, _mm256_sub_epi16(full, alpha)));
+    return _mm256_add_epi16(Divide255(_mm256_mullo_epi16(tinted, alpha)), kept);
+}
+
+// Eight texels of a tinted picture at a time over a surface stored red, green, blue, alpha: the same
+// lanes and steps as the four-at-a-time loop in BlendPicture, so the same pixels. Returns how many it did.
+__attribute__((target("avx2"))) int BlendTexelsEight(Uint32* row, const Uint32* source, const int* column,
+                                                     int count, SDL_Color tint) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i tints = _mm256_setr_epi16(tint.r, tint.g, tint.b, 255, tint.r, tint.g, tint.b, 255, tint.r,
+                                            tint.g, tint.b, 255, tint.r, tint.g, tint.b, 255);
+    const __m256i tintAlpha = _mm256_set1_epi16(tint.a);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Uint32 t[8];
+        Uint32 any = 0;
+        for (int k = 0; k < 8; ++k) any |= t[k] = source[column[i + k]];
+        if ((any >> 24) == 0) continue;  // all clear
+        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i low = BlendTexels(_mm256_unpacklo_epi8(texels, zero), _mm256_unpacklo_epi8(under, zero),
+                                        tints, tintAlpha);
+        const __m256i high = BlendTexels(_mm256_unpackhi_epi8(texels, zero),
+                                         _mm256_unpackhi_epi8(under, zero), tints, tintAlpha);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
 #endif
 
 void BlendRun(Uint32* pixels, int count, const Source& source, Uint32 alpha) {
@@ -353,25 +400,40 @@ struct Placed {
 // drawn.
 class CoverageCache {
   public:
-    std::shared_ptr<const Coverage> Find(const Placed& shape, int first, int end) {
+    // The coverage of rows [first, end) of the surface; `rows` is the surface's height. What is
+    // measured is the shape's rows on the surface, so that a shape half off it costs its half.
+    std::shared_ptr<const Coverage> Find(const Placed& shape, int first, int end, int rows) {
         const int width = Width(shape.out), height = Height(shape.out);
         if (width > largest || height > largest) {
             auto made = std::make_shared<Coverage>();
             made->Measure(shape.in, shape.out, first - shape.y, end - shape.y);
             return made;
         }
+        int from = std::max(0, -shape.y), to = std::min(height, rows - shape.y);
         key.clear();
         for (const SDL_Point& p : shape.in) key.push_back(p.x), key.push_back(p.y);
         for (const SDL_Point& p : shape.out) key.push_back(p.x), key.push_back(p.y);
-        if (auto it = entries.find(key); it != entries.end()) {
+        auto it = entries.find(key);
+        if (it != entries.end()) {
             order.splice(order.begin(), order, it->second.order);
-            return it->second.coverage;
+            const Coverage& held = *it->second.coverage;
+            const int heldEnd = held.top + static_cast<int>(held.rows.size());
+            if (held.top <= from && heldEnd >= to) return it->second.coverage;
+            // Seen before with fewer of its rows on the surface: measured again with all of them.
+            from = std::min(from, held.top);
+            to = std::max(to, heldEnd);
+            bytes -= held.Bytes();
         }
         auto made = std::make_shared<Coverage>();
-        made->Measure(shape.in, shape.out, 0, height);
-        bytes += made->Bytes() + key.size() * sizeof(int) * 2;
-        order.push_front(key);
-        entries.emplace(key, Entry{made, order.begin()});
+        made->Measure(shape.in, shape.out, from, to);
+        bytes += made->Bytes();
+        if (it != entries.end()) {
+            it->second.coverage = made;
+        } else {
+            bytes += key.size() * sizeof(int) * 2;
+            order.push_front(key);
+            entries.emplace(key, Entry{made, order.begin()});
+        }
         while (bytes > budget && order.size() > 1) {
             auto last = entries.find(order.back());
             bytes -= last->second.coverage->Bytes() + last->first.size() * sizeof(int) * 2;
@@ -412,9 +474,9 @@ class CoverageCache {
 };
 
 // Snaps the outlines, moves them to the outer outline's top-left vertex and finds their coverage for
-// the rows of `area`.
+// the rows of `area` on a surface `rows` high.
 void Place(const std::vector<SDL_FPoint>& inner, const std::vector<SDL_FPoint>& outer, const SDL_Rect& area,
-           Placed& placed) {
+           int rows, Placed& placed) {
     thread_local CoverageCache cache;
     placed.in.clear();
     placed.out.clear();
@@ -427,7 +489,7 @@ void Place(const std::vector<SDL_FPoint>& inner, const std::vector<SDL_FPoint>& 
     }
     for (SDL_Point& p : placed.in) p.x -= placed.x, p.y -= placed.y;
     for (SDL_Point& p : placed.out) p.x -= placed.x, p.y -= placed.y;
-    placed.coverage = cache.Find(placed, area.y, area.y + area.h);
+    placed.coverage = cache.Find(placed, area.y, area.y + area.h, rows);
 }
 
 }  // namespace
@@ -463,11 +525,11 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
     if (OutlineBounds(inner).w == 0) return;
     thread_local Placed shape, under;
-    Place(inner, outer, area, shape);
+    Place(inner, outer, area, surface->h, shape);
     // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
     const bool hiding = hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3 &&
                         OutlineBounds(hidden->outer).w > 0 && OutlineBounds(hidden->inner).w > 0;
-    if (hiding) Place(hidden->inner, hidden->outer, area, under);
+    if (hiding) Place(hidden->inner, hidden->outer, area, surface->h, under);
 
     const Source source{surface->format, color};
     const Uint32 opaque = source.Opaque();
@@ -533,7 +595,8 @@ bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface*
         const long long centre = 2LL * pixel + 1, start = 2LL * from, span = 2LL * (to - from);
         return static_cast<int>(last * (centre - start) / span);
     };
-    std::vector<int> columns(static_cast<std::size_t>(right - left));
+    thread_local std::vector<int> columns;  // kept from one picture to the next
+    columns.resize(static_cast<std::size_t>(right - left));
     for (int x = left; x < right; ++x)
         columns[static_cast<std::size_t>(x - left)] = texel(x, a.x, b.x, picture->w - 1);
 
@@ -568,6 +631,9 @@ bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface*
             static_cast<const Uint8*>(picture->pixels) + texel(y, a.y, d.y, picture->h - 1) * picture->pitch);
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
         int x = left;
+#if defined(VORLO_WIDE_BLEND)
+        if (quads && wideBlend) x += BlendTexelsEight(row + x, source, columns.data(), right - left, tint);
+#endif
 #if defined(__SSE2__)
         for (; quads && x + 4 <= right; x += 4) {
             const int* column = &columns[static_cast<std::size_t>(x - left)];
