@@ -6,6 +6,7 @@
 #include "setup/UtcTime.h"
 
 #include "match/TriviaManager.h"
+#include "platform/core/FrameTime.h"
 #include "shell/UIManager.h"
 #include "util/QVUtil.h"
 
@@ -44,5 +45,9 @@ void CategoryObject::Update(double) {
     if (!featured) return;
     const auto left = TriviaManager::Instance().featuredExpiration - UtcTime::Now();
     const double seconds = std::max(0.0, std::chrono::duration<double>(left).count());
-    if (auto* text = featureLabel.Get()) text->SetText(Quarvel::QVUtil::PrettyTime(seconds, true));
+    if (auto* text = featureLabel.Get()) {
+        text->SetText(Quarvel::QVUtil::PrettyTime(seconds, true));
+        Platform::FrameTime::Instance().RequestFrameWithin(
+            Quarvel::QVUtil::PrettyTimeChangesIn(seconds, true));
+    }
 }

@@ -6,6 +6,7 @@
 #include "net/DataReader.h"
 #include "net/MessageTypes.h"
 #include "persist/Player.h"
+#include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/device/ShareSheet.h"
@@ -249,7 +250,10 @@ void FriendsWindow::OnWindowOpened() {
 void FriendsWindow::Update(double seconds) {
     if (noticeLeft <= 0) return;
     noticeLeft -= static_cast<float>(seconds);
-    if (noticeLeft <= 0) Show(copiedNotice, false);
+    if (noticeLeft <= 0)
+        Show(copiedNotice, false);
+    else
+        Platform::FrameTime::Instance().RequestFrameWithin(noticeLeft);
 }
 
 void FriendsWindow::DisplayFriends() {

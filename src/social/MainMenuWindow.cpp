@@ -6,6 +6,7 @@
 #include "net/DataReader.h"
 #include "net/MessageTypes.h"
 #include "persist/Player.h"
+#include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
@@ -53,6 +54,16 @@ std::optional<MainMenuWindow::DateTime> ParseUtc(const std::string& text) {
 
 void Write(const Platform::WeakRef<Platform::Label>& label, const std::string& text) {
     if (auto* l = label.Get()) l->SetText(text);
+}
+
+// Writes a countdown and asks for a frame when its text next changes, so a still menu sleeps
+// between the ticks instead of polling for them.
+void WriteCountdown(const Platform::WeakRef<Platform::Label>& label, double seconds, bool forceSeconds,
+                    const std::string& prefix = {}) {
+    Write(label, prefix + Quarvel::QVUtil::PrettyTime(seconds, forceSeconds));
+    if (label.Get())
+        Platform::FrameTime::Instance().RequestFrameWithin(
+            Quarvel::QVUtil::PrettyTimeChangesIn(seconds, forceSeconds));
 }
 
 void Fill(const Platform::WeakRef<Platform::Image>& image, float amount) {
@@ -166,10 +177,11 @@ void MainMenuWindow::Update(double seconds) {
         }
         timer = 0;
     }
+    Platform::FrameTime::Instance().RequestFrameWithin(
+        std::max(0.0, static_cast<double>(carouselWait - timer)));
     auto profile = ProfileManager::Instance().LocalProfile();
     if (profile) RenderBalances(*profile);
-    if (dailyExpiration)
-        Write(dailyExpiry, Quarvel::QVUtil::PrettyTime(std::max(0.0, SecondsUntil(*dailyExpiration)), true));
+    if (dailyExpiration) WriteCountdown(dailyExpiry, std::max(0.0, SecondsUntil(*dailyExpiration)), true);
     if (profile) RenderTicketClock(*profile, true);
     if (const auto& inGame = Hooks().inGame) ShowReturnToGame(inGame());
 }
@@ -202,8 +214,7 @@ void MainMenuWindow::RenderTicketClock(const Profile& shown, bool mayCheck) {
     if (profile->Plus()) {
         Write(ticketClock, "Unlimited!");
         Fill(ticketBar, 1);
-        Write(plusText, "Sparq+ Membership Active!\n\n" +
-                            Quarvel::QVUtil::PrettyTime(SecondsUntil(profile->plusExpiry), true));
+        WriteCountdown(plusText, SecondsUntil(profile->plusExpiry), true, "Sparq+ Membership Active!\n\n");
         return;
     }
     if (profile->tickets >= maxTickets) {
@@ -219,7 +230,7 @@ void MainMenuWindow::RenderTicketClock(const Profile& shown, bool mayCheck) {
         Write(ticketClock, "Getting Ticket...");
         return;
     }
-    Write(ticketClock, Quarvel::QVUtil::PrettyTime(remaining, false));
+    WriteCountdown(ticketClock, remaining, false);
     if (remaining <= 0 && mayCheck) RefreshTickets();
 }
 

@@ -1,6 +1,7 @@
 // StoreWindow: opening, the membership line, the balances and the way back.
 #include "store/StoreWindow.h"
 
+#include "platform/core/FrameTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "shell/UIManager.h"
@@ -90,8 +91,10 @@ void StoreWindow::UIUpdate() {
     if (auto* label = subscriptionTimeLabel.Get()) {
         const auto left =
             profile->plusExpiry.time_since_epoch().count() - Platform::Time::Instance().UnixMillis();
-        label->SetText("Sparq+ Membership Active!\n\n" +
-                       Quarvel::QVUtil::PrettyTime(static_cast<double>(left) / 1000, true));
+        const double seconds = static_cast<double>(left) / 1000;
+        label->SetText("Sparq+ Membership Active!\n\n" + Quarvel::QVUtil::PrettyTime(seconds, true));
+        Platform::FrameTime::Instance().RequestFrameWithin(
+            Quarvel::QVUtil::PrettyTimeChangesIn(seconds, true));
     }
 }
 

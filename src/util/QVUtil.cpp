@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <locale>
 
 namespace Quarvel {
@@ -85,6 +86,18 @@ std::string QVUtil::PrettyTime(double timeInSeconds, bool forceSeconds) {
     if (hours != 0 && !forceSeconds) return text;
     if (minutes != 0) return text + fmt::format("{}s", seconds);
     return text + fmt::format("{}.{}s", seconds, millis / 100);
+}
+
+double QVUtil::PrettyTimeChangesIn(double timeInSeconds, bool forceSeconds) {
+    const auto totalMillis = static_cast<std::int64_t>(std::llround(timeInSeconds * 1000.0));
+    // Under a tenth it reads "0.0s" down to zero and stays so.
+    if (totalMillis < 100) return std::numeric_limits<double>::infinity();
+    const std::int64_t hours = totalMillis / 3'600'000 % 24;
+    const std::int64_t minutes = totalMillis / 60'000 % 60;
+    // The last unit PrettyTime shows, as its rules above pick it.
+    const std::int64_t unit = hours != 0 && !forceSeconds ? 60'000 : minutes != 0 ? 1000 : 100;
+    // The text holds while the millisecond count stays above its last multiple of the unit.
+    return static_cast<double>(totalMillis % unit + 1) / 1000.0;
 }
 
 bool QVUtil::HasBadWords(std::string_view inputWords) {

@@ -15,6 +15,9 @@ class QVUtil {
     // A short duration text: "1d 1h 1m 1s", "1m 5s", "5.3s", or "1h " when hours show and seconds
     // are not forced.
     static std::string PrettyTime(double timeInSeconds, bool forceSeconds);
+    // Seconds until PrettyTime's text changes as the time counts down (tenths, seconds or minutes,
+    // whichever it shows last); infinity once it reads "0.0s". A still screen sleeps until then.
+    static double PrettyTimeChangesIn(double timeInSeconds, bool forceSeconds);
 
     // Whether the text contains a blocked word (case-sensitive, also inside longer words).
     static bool HasBadWords(std::string_view inputWords);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Quarvel::QVUtil;
@@ -33,6 +35,26 @@ TEST(QVUtil, PrettyTimeFollowsTheDurationRules) {
         EXPECT_EQ(QVUtil::PrettyTime(c.seconds, false), c.plain) << c.seconds;
         EXPECT_EQ(QVUtil::PrettyTime(c.seconds, true), c.forced) << c.seconds;
     }
+}
+
+// A still screen sleeps until its countdown's text changes: the text holds until just before the
+// time given and has changed at it, whichever unit shows last.
+TEST(QVUtil, PrettyTimeSaysWhenItsTextChanges) {
+    constexpr double hour = 3600, day = 86400;
+    const double times[] = {
+        65, 5.37, 0.15, 60.5, 60, 59.999, hour, hour + 125.25, day + 5.2, day + hour + 61.5, 3 * day + 7200};
+    for (const double t : times) {
+        for (const bool forced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << t << (forced ? " forced" : ""));
+            const double next = QVUtil::PrettyTimeChangesIn(t, forced);
+            ASSERT_GT(next, 0);
+            ASSERT_LE(next, 60.0);
+            EXPECT_EQ(QVUtil::PrettyTime(t - next + 0.001, forced), QVUtil::PrettyTime(t, forced));
+            EXPECT_NE(QVUtil::PrettyTime(t - next, forced), QVUtil::PrettyTime(t, forced));
+        }
+    }
+    EXPECT_EQ(QVUtil::PrettyTimeChangesIn(0.05, true), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(QVUtil::PrettyTimeChangesIn(-3, false), std::numeric_limits<double>::infinity());
 }
 
 TEST(QVUtil, BadWordsMatchCaseSensitivelyAnywhereInTheText) {

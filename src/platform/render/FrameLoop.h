@@ -5,8 +5,8 @@
 //
 // A still screen costs next to nothing: after a frame that drew nothing, with no animation moving,
 // Run() sleeps until input, a posted task or wake, the next tween timer or a frame request
-// (FrameTime::RequestFrameWithin), and at most `idleHeartbeat`, so per-frame counters (clocks on
-// screen) still move a few times a second.
+// (FrameTime::RequestFrameWithin: clocks on screen ask for the moment their text changes), and at
+// most `idleHeartbeat`, so what polls in its per-frame update still runs once a second.
 #pragma once
 
 #include "platform/render/Renderer.h"
@@ -47,7 +47,8 @@ class FrameLoop {
     static constexpr double defaultTweenStepLimit = 1.0 / 15;
 
     // Longest idle sleep, in seconds; 0 keeps every frame at the frame rate.
-    double idleHeartbeat = 0.25;
+    // A clock on screen asks for the frame its text changes in, so this only bounds what polls.
+    double idleHeartbeat = 1.0;
     // Seconds Run() may sleep past the frame period after a frame (0: none). Takes the frame
     // requests made so far.
     double IdleSeconds(bool drew);
