@@ -1,6 +1,6 @@
 // The start screen at portrait and landscape sizes of every scene, drawn off-screen into
 // <build>/screenshots/<scene>-start-<size>.png, with its layout checked: the logo and the welcome panel
-// on the screen, clear of each other, and their texts and buttons inside them.
+// on the screen, clear of each other, and their texts and buttons inside them; likewise the log-in form.
 #include "support/ScreenshotScene.h"
 
 #include "platform/core/Settings.h"
@@ -36,7 +36,7 @@ std::string Show(const Rect& r) {
 
 class StartScreenshots : public ::testing::TestWithParam<Device> {};
 
-TEST_P(StartScreenshots, TheLogoAndTheWelcomePanelFitWithoutOverlap) {
+TEST_P(StartScreenshots, TheLogoAndTheFormsFitWithoutOverlap) {
     const Device device = GetParam();
     // A data folder of its own: other test processes starting beside this one tidy the shared one.
     Testing::TempFolder folder;
@@ -71,6 +71,29 @@ TEST_P(StartScreenshots, TheLogoAndTheWelcomePanelFitWithoutOverlap) {
         auto* node = panel->FindChild(part);
         ASSERT_TRUE(node) << part;
         EXPECT_TRUE(Inside(node->WorldBounds(), panelRect)) << part << " outside the panel";
+    }
+
+    // The log-in form: its logo mark gives way to the fields and the button.
+    ui.ToggleWindow("Login", true, DisableMode::Others, false, 0.5f);
+    auto* login = ui.GetWindow("Login");
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(shots.Shoot(fmt::format("login-{}x{}", device.width, device.height)));
+    auto* form = login->GetNode().Find("Panel");
+    ASSERT_TRUE(form);
+    std::vector<std::pair<std::string, Rect>> parts;
+    for (const char* part : {"Email", "Password", "LoginButton", "Space/Mark"}) {
+        auto* node = form->Find(part);
+        ASSERT_TRUE(node) << part;
+        // A mark squeezed to nothing clips its texts away and draws nothing.
+        const Rect rect = node->WorldBounds();
+        if (node->ActiveInHierarchy() && rect.width >= 1 && rect.height >= 1) parts.emplace_back(part, rect);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(Inside(parts[i].second, canvas)) << parts[i].first << " off the screen";
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                << parts[i].first << " " << Show(parts[i].second) << " over " << parts[j].first << " "
+                << Show(parts[j].second);
     }
     EXPECT_TRUE(shots.Errors().empty()) << fmt::format("{}", fmt::join(shots.Errors(), "\n"));
 }
