@@ -63,6 +63,7 @@ class ScreenshotScene {
                                     (dir / fmt::format("{}-{}.png", device.scene, name)).string());
     }
     const std::vector<std::string>& Errors() const { return errors; }
+    Platform::Canvas& Canvas() { return scene.GetCanvas(); }
 
   private:
     Device device;

@@ -87,7 +87,9 @@ void RegisterMatchScreenComponents() {
     auto& versus = r.Register<VersusModeWindow>("VersusModeWindow");
     QuestionFields(versus);
     versus.Field("playerTemplate", &VersusModeWindow::playerTemplate, Need::Required)
-        .Field("playerParent", &VersusModeWindow::playerParent, Need::Required);
+        .Field("playerParent", &VersusModeWindow::playerParent, Need::Required)
+        .Field("playerSecondRow", &VersusModeWindow::playerSecondRow)
+        .Field("playersPerRow", &VersusModeWindow::playersPerRow);
 
     r.Register<AnswerCount>("AnswerCount").Field("countLabel", &AnswerCount::countLabel, Need::Required);
     r.Register<TeamAnswer>("TeamAnswer")

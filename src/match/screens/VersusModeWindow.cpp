@@ -28,6 +28,10 @@ PlayerObject* VersusModeWindow::MakeEntry() {
         Platform::Log::Error("Question screen {} has no player template or parent", id);
         return nullptr;
     }
+    auto* second = playerSecondRow.Get();
+    const auto live = static_cast<std::size_t>(std::count_if(playerObjects.begin(), playerObjects.end(),
+                                                             [](const auto& entry) { return entry.Get(); }));
+    if (second && live >= firstRowSize) parent = second;
     auto* entry = templ->GetNode().Instantiate(*parent).GetComponent<PlayerObject>();
     if (entry) playerObjects.emplace_back(entry);
     return entry;
@@ -40,6 +44,11 @@ void VersusModeWindow::RenderPlayers() {
     std::stable_sort(members.begin(), members.end(), [localId](const GameMember& a, const GameMember& b) {
         return (a.userId != localId || a.bot) < (b.userId != localId || b.bot);
     });
+    // More than a row holds splits the room in halves, so both rows read at the same size.
+    const auto perRow = static_cast<std::size_t>(std::max(1, playersPerRow));
+    const bool split = playerSecondRow.Get() && members.size() > perRow;
+    firstRowSize = split ? (members.size() + 1) / 2 : members.size();
+    if (auto* second = playerSecondRow.Get()) second->SetActive(split);
     Platform::WeakRef<VersusModeWindow> self(this);
     const int serial = stripSerial;
     for (const auto& member : members) {

@@ -5,6 +5,7 @@
 #include "match/screens/GameQuestionWindow.h"
 #include "match/screens/PlayerObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +22,16 @@ class VersusModeWindow : public Platform::Component<VersusModeWindow, GameQuesti
 
     Platform::WeakRef<PlayerObject> playerTemplate;
     Platform::WeakRef<Platform::Node> playerParent;
+    // Optional: a full room splits into two rows, the first half in playerParent, the rest here.
+    Platform::WeakRef<Platform::Node> playerSecondRow;
+    // The most players shown in one row before the strip splits.
+    int playersPerRow = 4;
     std::vector<Platform::WeakRef<PlayerObject>> playerObjects;
 
   private:
     PlayerObject* MakeEntry();
     // Bumped by Clear: profiles that arrive for an earlier strip add no entry.
     int stripSerial = 0;
+    // Entries the first row takes before the rest go to the second row.
+    std::size_t firstRowSize = 0;
 };

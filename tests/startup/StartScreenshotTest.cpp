@@ -1,0 +1,111 @@
+// The start screen at portrait and landscape sizes of every scene, drawn off-screen into
+// <build>/screenshots/<scene>-start-<size>.png, with its layout checked: the logo and the welcome panel
+// on the screen, clear of each other, and their texts and buttons inside them; likewise the log-in form.
+#include "support/ScreenshotScene.h"
+
+#include "platform/core/Settings.h"
+#include "shell/UIManager.h"
+#include "storage/TempFolder.h"
+
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Device = Testing::ScreenshotScene::Device;
+using Platform::Rect;
+using Quarvel::UI::DisableMode;
+using Quarvel::UI::UIManager;
+
+constexpr float Slack = 0.5f;  // rounding of the layout, in reference px
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width - Slack && b.x < a.x + a.width - Slack && a.y < b.y + b.height - Slack &&
+           b.y < a.y + a.height - Slack;
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x - Slack && inner.y >= outer.y - Slack &&
+           inner.x + inner.width <= outer.x + outer.width + Slack &&
+           inner.y + inner.height <= outer.y + outer.height + Slack;
+}
+
+std::string Show(const Rect& r) {
+    return fmt::format("({:.0f},{:.0f} {:.0f}x{:.0f})", r.x, r.y, r.width, r.height);
+}
+
+class StartScreenshots : public ::testing::TestWithParam<Device> {};
+
+TEST_P(StartScreenshots, TheLogoAndTheFormsFitWithoutOverlap) {
+    const Device device = GetParam();
+    // A data folder of its own: other test processes starting beside this one tidy the shared one.
+    Testing::TempFolder folder;
+    Platform::Settings::Instance().Set("dataDir", folder.Path());
+    Testing::ScreenshotScene shots(device);
+    ASSERT_TRUE(shots.Ready()) << "no off-screen surface";
+    shots.Run(0.1);
+    auto& ui = UIManager::Instance();
+    ui.ToggleWindow("Start", true, DisableMode::Others, false, 0.5f);
+    auto* window = ui.GetWindow("Start");
+    ASSERT_TRUE(window);
+    auto* start = &window->GetNode();
+    EXPECT_TRUE(shots.Shoot(fmt::format("start-{}x{}", device.width, device.height)));
+
+    const Rect canvas = shots.Canvas().Root().WorldBounds();
+    auto* logo = start->FindDescendant("Logo");
+    auto* panel = start->Find("Panel");
+    ASSERT_TRUE(logo && panel);
+    const Rect logoRect = logo->WorldBounds();
+    const Rect panelRect = panel->WorldBounds();
+    EXPECT_TRUE(Inside(logoRect, canvas)) << "logo " << Show(logoRect) << " off the screen " << Show(canvas);
+    EXPECT_TRUE(Inside(panelRect, canvas))
+        << "panel " << Show(panelRect) << " off the screen " << Show(canvas);
+    EXPECT_FALSE(Overlap(logoRect, panelRect))
+        << "logo " << Show(logoRect) << " over the panel " << Show(panelRect);
+    for (const char* part : {"Title", "Subtitle"}) {
+        auto* node = logo->FindDescendant(part);
+        ASSERT_TRUE(node) << part;
+        EXPECT_TRUE(Inside(node->WorldBounds(), logoRect)) << part << " outside the logo";
+    }
+    for (const char* part : {"Header", "Body", "LoginButton", "CreateButton"}) {
+        auto* node = panel->FindChild(part);
+        ASSERT_TRUE(node) << part;
+        EXPECT_TRUE(Inside(node->WorldBounds(), panelRect)) << part << " outside the panel";
+    }
+
+    // The log-in form: its logo mark gives way to the fields and the button.
+    ui.ToggleWindow("Login", true, DisableMode::Others, false, 0.5f);
+    auto* login = ui.GetWindow("Login");
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(shots.Shoot(fmt::format("login-{}x{}", device.width, device.height)));
+    auto* form = login->GetNode().Find("Panel");
+    ASSERT_TRUE(form);
+    std::vector<std::pair<std::string, Rect>> parts;
+    for (const char* part : {"Email", "Password", "LoginButton", "Space/Mark"}) {
+        auto* node = form->Find(part);
+        ASSERT_TRUE(node) << part;
+        // A mark squeezed to nothing clips its texts away and draws nothing.
+        const Rect rect = node->WorldBounds();
+        if (node->ActiveInHierarchy() && rect.width >= 1 && rect.height >= 1) parts.emplace_back(part, rect);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(Inside(parts[i].second, canvas)) << parts[i].first << " off the screen";
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                << parts[i].first << " " << Show(parts[i].second) << " over " << parts[j].first << " "
+                << Show(parts[j].second);
+    }
+    EXPECT_TRUE(shots.Errors().empty()) << fmt::format("{}", fmt::join(shots.Errors(), "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, StartScreenshots,
+    ::testing::Values(Device{"mobile", 1080, 2340, true}, Device{"mobile", 1080, 1920, true},
+                      Device{"tablet", 1536, 2048, true}, Device{"tablet", 1000, 760, false},
+                      Device{"tablet", 1024, 768, false}, Device{"tablet", 1366, 1024, false},
+                      Device{"desktop", 1920, 1080, false}, Device{"desktop", 1280, 720, false}),
+    [](const auto& info) {
+        return fmt::format("{}_{}x{}", info.param.scene, info.param.width, info.param.height);
+    });
+
+}  // namespace
