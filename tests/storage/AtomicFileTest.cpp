@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -129,6 +132,18 @@ TEST(AtomicFile, LeftoversOfUnfinishedWritesGoAndNothingElseDoes) {
     for (const auto& entry : entries)
         EXPECT_EQ(std::filesystem::exists(temp.File(entry.name)), !entry.leftover) << entry.name;
     EXPECT_EQ(AtomicFile::RemoveLeftovers(temp.File("missing-folder/savedata.qvd")), 0);
+
+    // Another client on the same folder writing its save right now: its file is held, not a leftover.
+    const std::string busy = temp.File("savedata.qvd.tmp-Busy01");
+    TempFolder::WriteText(busy, "{}");
+    const int writer = ::open(busy.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(AtomicFile::RemoveLeftovers(temp.File("savedata.qvd")), 0);
+    EXPECT_TRUE(std::filesystem::exists(busy));
+    ::close(writer);
+    EXPECT_EQ(AtomicFile::RemoveLeftovers(temp.File("savedata.qvd")), 1);
+    EXPECT_FALSE(std::filesystem::exists(busy));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,9 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, mode_t m
     }
     const char* temp = name.data();
     const char* step = nullptr;
+    // Held until the file is closed: another process starting on the same folder sees a write under
+    // way and leaves its temporary file alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     if (::fchmod(fd, mode) != 0) {
         step = "set the mode of";
     } else if (!WriteAll(fd, bytes)) {
@@ -113,6 +117,12 @@ int AtomicFile::RemoveLeftovers(const std::string& path) {
     int removed = 0;
     for (const auto& name : leftovers) {
         const std::string file = folder + "/" + name;
+        // A write still under way (another process on the same folder) holds its file locked.
+        if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); fd >= 0) {
+            const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+            if (busy) continue;
+        }
         if (::unlink(file.c_str()) == 0) {
             ++removed;
             Log::Info("Removed {}, left by an unfinished write", file);

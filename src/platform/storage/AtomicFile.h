@@ -27,7 +27,7 @@ class AtomicFile {
 
     // Removes what writes of path cut short (a process killed mid-write) left beside it: the
     // temporary files "<path>.tmp-XXXXXX". They may hold secrets. Returns how many went; each
-    // failure is logged.
+    // failure is logged. A write still under way in another process is left alone.
     static int RemoveLeftovers(const std::string& path);
 
     // Reads the whole file. A file that is not there is Missing; any other failure (a folder in its
