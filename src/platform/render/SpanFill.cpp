@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -668,6 +669,34 @@ bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface*
     return true;
 }
 
+#if defined(VORLO_WIDE_BLEND)
+// The four texels around a sample weighed, premultiplied, one 32-bit lane a channel (red, green, blue
+// from the picture's bytes, alpha last): the same sums as the plain form, which stay inside 32 bits.
+__attribute__((target("sse4.1"))) void WeighTexels(const Uint8* p00, const Uint8* p10, const Uint8* p01,
+                                                   const Uint8* p11, Uint32 rightWeight, Uint32 below,
+                                                   Uint32 (&out)[4]) {
+    const auto load = [](const Uint8* p) __attribute__((target("sse4.1"))) {
+        Uint32 v;
+        std::memcpy(&v, p, 4);
+        const __m128i lanes = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(v)));
+        // Colour times alpha; alpha times one.
+        const __m128i alpha = _mm_shuffle_epi32(lanes, _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_mullo_epi32(lanes, _mm_blend_epi16(alpha, _mm_set1_epi32(1), 0xC0));
+    };
+    const __m128i right = _mm_set1_epi32(static_cast<int>(rightWeight)),
+                  left = _mm_set1_epi32(static_cast<int>(256 - rightWeight));
+    const __m128i upper = _mm_add_epi32(_mm_mullo_epi32(load(p00), left), _mm_mullo_epi32(load(p10), right));
+    const __m128i lower = _mm_add_epi32(_mm_mullo_epi32(load(p01), left), _mm_mullo_epi32(load(p11), right));
+    const __m128i sum =
+        _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(upper, _mm_set1_epi32(static_cast<int>(256 - below))),
+                                    _mm_mullo_epi32(lower, _mm_set1_epi32(static_cast<int>(below)))),
+                      _mm_set1_epi32(32768));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_epi32(sum, 16));
+}
+
+const bool weighWide = __builtin_cpu_supports("sse4.1");
+#endif
+
 TexelStep SampleAt(int pixel, float start, float extent, int texels) {
     // The centre in texels, less half a texel: texel centres land on whole numbers.
     const double at = (pixel + 0.5 - static_cast<double>(start)) * texels / static_cast<double>(extent) - 0.5;
@@ -724,15 +753,25 @@ void FillPictureShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vec
                         (v01 * leftWeight + v11 * rightWeight) * below + 32768) >>
                        16;
             };
-            const Uint32 a = mix(p00[3], p10[3], p01[3], p11[3]);
+            Uint32 weighed[4];
+#if defined(VORLO_WIDE_BLEND)
+            if (weighWide) {
+                WeighTexels(p00, p10, p01, p11, rightWeight, below, weighed);
+            } else
+#endif
+            {
+                for (int c = 0; c < 3; ++c)
+                    weighed[c] = mix(p00[c] * Uint32{p00[3]}, p10[c] * Uint32{p10[3]},
+                                     p01[c] * Uint32{p01[3]}, p11[c] * Uint32{p11[3]});
+                weighed[3] = mix(p00[3], p10[3], p01[3], p11[3]);
+            }
+            const Uint32 a = weighed[3];
             if (a == 0) return;
             const Uint32 alpha = a * s / 255;
             if (alpha == 0) return;
             const Uint32 keep = 255 - alpha, dst = row[x];
             const auto channel = [&](int c, Uint8 by, int shift) {
-                const Uint32 premultiplied = mix(p00[c] * Uint32{p00[3]}, p10[c] * Uint32{p10[3]},
-                                                 p01[c] * Uint32{p01[3]}, p11[c] * Uint32{p11[3]});
-                const Uint32 source = premultiplied * by / 255 * s / (255 * 255);
+                const Uint32 source = weighed[c] * by / 255 * s / (255 * 255);
                 return std::min<Uint32>(255, source + keep * ((dst >> shift) & 0xFF) / 255) << shift;
             };
             row[x] = channel(0, tint.r, f.Rshift) | channel(1, tint.g, f.Gshift) |
