@@ -12,10 +12,13 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Picture.h"
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -75,6 +78,36 @@ double RoundedPanelMs() {
     return MsPerRender(*renderer, canvas);
 }
 
+// A friends page of avatars: 24 round 256 × 256 pictures shown at 160 reference pixels, a third of
+// them faded. With `picture` off the same circles are flat: what sampling the pictures adds. With
+// `triangles` the pictures go through the rasteriser's textured triangles instead.
+double AvatarsMs(bool picture, bool triangles) {
+    auto renderer = Platform::SdlRenderer::CreateOffscreen(width, height);
+    if (!renderer) return 0;
+    renderer->spanFills = !triangles;
+    Platform::Canvas canvas;
+    canvas.SetReferenceResolution({1080, 1920}, 0);
+    auto avatar = std::make_shared<Platform::Picture>();
+    avatar->width = avatar->height = 256;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            avatar->rgba.insert(avatar->rgba.end(),
+                                {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                 static_cast<std::uint8_t>(x ^ y), 255});
+    for (int i = 0; i < 24; ++i) {
+        Platform::Node& node = canvas.Root().CreateChild("Avatar" + std::to_string(i));
+        node.SetBox({0, 0}, {0, 0},
+                    {100.3f + static_cast<float>(i % 4) * 240, 100.6f + static_cast<float>(i / 4) * 290},
+                    {160, 160});
+        auto& image = node.AddComponent<Platform::Image>();
+        image.cornerRadius = -1;
+        image.color = *Platform::Color::FromHex(i % 3 == 0 ? "#FFFFFFB0" : "#FFFFFF");
+        if (picture) image.SetPicture(avatar);
+    }
+    renderer->Render(canvas);
+    return MsPerRender(*renderer, canvas);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,5 +143,13 @@ int main(int argc, char** argv) {
     Bench::Report("software_render.rounded_panel", panel, "ms", "none; see ratio");
     Bench::Report("software_render.bare_fill_rect_panel", barePanel, "ms", "baseline");
     Bench::Report("software_render.rounded_panel_ratio", panel / barePanel, "x bare fill rect", "<= 1.5");
+    const double avatars = AvatarsMs(true, false), flat = AvatarsMs(false, false),
+                 triangles = AvatarsMs(true, true);
+    Bench::Report("software_render.avatars", avatars, "ms", "none; see ratio");
+    Bench::Report("software_render.flat_circles", flat, "ms", "baseline");
+    Bench::Report("software_render.avatars_ratio", avatars / flat, "x flat circles", "none; see ms");
+    Bench::Report("software_render.avatars_on_triangles", triangles, "ms", "none; the rasteriser's path");
+    Bench::Report("software_render.avatars_on_triangles_ratio", triangles / flat, "x flat circles",
+                  "none; see ms");
     return 0;
 }

@@ -77,8 +77,11 @@ void Put(SDL_Surface* surface, int x, int y, SDL_Color c, int a) {
     p[0] = Mix(p[0], c.r, a), p[1] = Mix(p[1], c.g, a), p[2] = Mix(p[2], c.b, a), p[3] = Mix(p[3], 255, a);
 }
 
-void ReferenceFill(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
-                   const std::vector<SDL_FPoint>& outer, SDL_Color color) {
+// Each pixel of a soft shape of strength `strength` inside `clip`, with its alpha: full strength inside
+// the inner outline, else the first rim triangle in rim order that holds its centre.
+template <typename Visit>
+void ReferenceCoverage(const SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                       const std::vector<SDL_FPoint>& outer, int strength, Visit visit) {
     std::vector<SDL_Point> in, out;
     for (std::size_t i = 0; i < inner.size(); ++i)
         in.push_back(Snap(inner[i])), out.push_back(Snap(outer[i]));
@@ -88,8 +91,8 @@ void ReferenceFill(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
     };
     for (std::size_t i = 0; i < in.size(); ++i) {
         const std::size_t j = (i + 1) % in.size();
-        rim.push_back(tri(in[i], color.a, out[i], 0, out[j], 0));
-        rim.push_back(tri(in[i], color.a, out[j], 0, in[j], color.a));
+        rim.push_back(tri(in[i], strength, out[i], 0, out[j], 0));
+        rim.push_back(tri(in[i], strength, out[j], 0, in[j], strength));
     }
     SDL_Rect area{0, 0, surface->w, surface->h};
     if (!SDL_IntersectRect(&area, &clip, &area)) return;
@@ -101,17 +104,23 @@ void ReferenceFill(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
         inEnd = std::clamp(inEnd, inFirst, outEnd);
         for (int x = std::max(outFirst, area.x); x < std::min(outEnd, area.x + area.w); ++x) {
             if (x >= inFirst && x < inEnd) {
-                Put(surface, x, y, color, color.a);
+                visit(x, y, strength);
                 continue;
             }
             for (const Triangle& t : rim) {
                 const int a = t.AlphaAt(x, y);
                 if (a < 0) continue;
-                Put(surface, x, y, color, a);
+                visit(x, y, std::min(a, 255));
                 break;
             }
         }
     }
+}
+
+void ReferenceFill(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                   const std::vector<SDL_FPoint>& outer, SDL_Color color) {
+    ReferenceCoverage(surface, clip, inner, outer, color.a,
+                      [&](int x, int y, int a) { Put(surface, x, y, color, a); });
 }
 
 // A rounded rectangle's outline as the renderer makes it: the corners' arcs, grown by g.
@@ -336,4 +345,161 @@ TEST(SpanFill, AShapeDrawnAgainMovedOrFadedMatchesThePixelByPixelForm) {
             }
         }
     }
+}
+
+namespace {
+
+struct TestPicture {
+    int width = 0, height = 0;
+    std::vector<Uint8> rgba;
+    PicturePixels Pixels() const { return {rgba.data(), width, height, width * 4}; }
+};
+
+// Texels that differ from each neighbour, so a sample taken a fraction of a texel off shows; with
+// `clear`, alphas of every strength, fully clear ones among them.
+TestPicture Noise(int width, int height, bool clear, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    TestPicture p{width, height, {}};
+    for (int i = 0; i < width * height; ++i) {
+        const int alpha = !clear ? 255 : i % 5 == 0 ? 0 : byte(random);
+        p.rgba.insert(p.rgba.end(), {static_cast<Uint8>(byte(random)), static_cast<Uint8>(byte(random)),
+                                     static_cast<Uint8>(byte(random)), static_cast<Uint8>(alpha)});
+    }
+    return p;
+}
+
+// The same sampling one pixel at a time: the pixel centre's place in texels less half a texel, clamped
+// to the picture, in 256ths; the four texels around it weighed, premultiplied; tinted, faded by the
+// rim's strength and blended over what is there.
+void ReferencePictureShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                           const std::vector<SDL_FPoint>& outer, const TestPicture& picture,
+                           const SDL_FRect& box, SDL_Color tint) {
+    const SDL_PixelFormat& f = *surface->format;
+    const auto sample = [](int pixel, double start, double extent, int texels, int& first, int& next,
+                           int& weight) {
+        const double at = std::clamp((pixel + 0.5 - start) * texels / extent - 0.5, 0.0, texels - 1.0);
+        const long long fixed = std::llround(at * 256);
+        first = static_cast<int>(fixed / 256), weight = static_cast<int>(fixed % 256);
+        next = std::min(first + 1, texels - 1);
+    };
+    ReferenceCoverage(surface, clip, inner, outer, tint.a, [&](int x, int y, int strength) {
+        int x0, x1, wx, y0, y1, wy;
+        sample(x, box.x, box.w, picture.width, x0, x1, wx);
+        sample(y, box.y, box.h, picture.height, y0, y1, wy);
+        const auto texel = [&](int tx, int ty, int c) {
+            return std::uint64_t{picture.rgba[static_cast<std::size_t>((ty * picture.width + tx) * 4 + c)]};
+        };
+        // Channel c premultiplied (c < 3) or alpha (c == 3), weighed.
+        const auto weighed = [&](int c) {
+            const auto value = [&](int tx, int ty) {
+                return texel(tx, ty, c) * (c < 3 ? texel(tx, ty, 3) : 1);
+            };
+            const std::uint64_t upper = value(x0, y0) * (256 - wx) + value(x1, y0) * wx;
+            const std::uint64_t lower = value(x0, y1) * (256 - wx) + value(x1, y1) * wx;
+            return (upper * (256 - wy) + lower * wy + 32768) >> 16;
+        };
+        const std::uint64_t alpha = weighed(3) * static_cast<std::uint64_t>(strength) / 255;
+        if (alpha == 0) return;
+        Uint32 pixel;
+        std::memcpy(&pixel, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 4 * x, 4);
+        const Uint8 by[3] = {tint.r, tint.g, tint.b};
+        const int shifts[4] = {f.Rshift, f.Gshift, f.Bshift, f.Ashift};
+        Uint32 out = 0;
+        for (int c = 0; c < 4; ++c) {
+            const std::uint64_t under = (pixel >> shifts[c]) & 0xFF;
+            const std::uint64_t source =
+                c < 3 ? weighed(c) * by[c] / 255 * static_cast<std::uint64_t>(strength) / (255 * 255) : alpha;
+            out |= static_cast<Uint32>(std::min<std::uint64_t>(255, source + (255 - alpha) * under / 255))
+                   << shifts[c];
+        }
+        std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 4 * x, &out, 4);
+    });
+}
+
+SDL_Surface* Backdrop(int side, Uint32 format) {
+    SDL_Surface* s = Backdrop(side);
+    if (format == SDL_PIXELFORMAT_RGBA32) return s;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, format, 0);
+    SDL_FreeSurface(s);
+    return converted;
+}
+
+}  // namespace
+
+TEST(SpanFill, PicturesInSoftShapesMatchThePixelByPixelSampling) {
+    // Avatars and category pictures: round, rounded and square, shrunk and stretched, on fractional
+    // boxes, cut by a clip, half off the surface; opaque and see-through pictures, faded and tinted,
+    // into both surface layouts the renderer draws in.
+    struct Case {
+        int pictureWidth, pictureHeight;
+        SDL_FRect box;
+        float radius;  // -1: round
+        bool clear;
+        SDL_Color tint;
+        bool clipped;
+        Uint32 format;
+    };
+    const SDL_Color white{255, 255, 255, 255}, faded{255, 255, 255, 140}, red{255, 60, 60, 255},
+        dim{120, 200, 90, 33};
+    const Case cases[] = {
+        {256, 256, {20.3f, 30.6f, 96.5f, 96.5f}, -1, false, white, false, SDL_PIXELFORMAT_RGBA32},  // shrunk
+        {256, 256, {20.3f, 30.6f, 96.5f, 96.5f}, -1, false, white, true, SDL_PIXELFORMAT_ARGB8888},
+        {128, 128, {10, 10, 128, 128}, -1, false, faded, false, SDL_PIXELFORMAT_RGBA32},        // one to one
+        {7, 5, {15.7f, 22.2f, 140.4f, 100.9f}, 12, false, red, false, SDL_PIXELFORMAT_RGBA32},  // stretched
+        {7, 5, {15.7f, 22.2f, 140.4f, 100.9f}, 12, true, dim, true, SDL_PIXELFORMAT_ARGB8888},
+        {64, 40, {-40.5f, 60.25f, 120, 75}, 0, true, white, false, SDL_PIXELFORMAT_RGBA32},  // off the left
+        {64, 64, {100.8f, 130.1f, 90, 90}, -1, true, faded, false, SDL_PIXELFORMAT_RGBA32},  // off two sides
+        {1, 1, {50, 50, 40.5f, 40.5f}, -1, false, red, false, SDL_PIXELFORMAT_RGBA32},       // a single texel
+        {300, 20, {5.5f, 80.5f, 150, 10}, 5, false, white, true, SDL_PIXELFORMAT_RGBA32},    // a thin strip
+        {33, 97, {60.1f, 3.9f, 35.3f, 150.2f}, 17.6f, true, dim, false, SDL_PIXELFORMAT_ARGB8888},
+    };
+    constexpr int side = 160;
+    unsigned seed = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.pictureWidth << "x" << c.pictureHeight << " on " << c.box.x << "," << c.box.y << " "
+                     << c.box.w << "x" << c.box.h << " r" << c.radius << " tint alpha " << int{c.tint.a}
+                     << (c.clipped ? " clipped" : ""));
+        const TestPicture picture = Noise(c.pictureWidth, c.pictureHeight, c.clear, seed++);
+        const float full = std::min(c.box.w, c.box.h) / 2, r = c.radius < 0 ? full : std::min(c.radius, full);
+        const int segments = r <= 0 ? 0 : std::clamp(static_cast<int>(r / 3), 3, 16);
+        const auto inner = Rounded(c.box.x, c.box.y, c.box.w, c.box.h, r, -0.5f, segments, 0);
+        const auto outer = Rounded(c.box.x, c.box.y, c.box.w, c.box.h, r, 0.5f, segments, 0);
+        const SDL_Rect clip = c.clipped ? SDL_Rect{30, 41, 77, 52} : SDL_Rect{0, 0, side, side};
+        SDL_Surface* fast = Backdrop(side, c.format);
+        SDL_Surface* plain = Backdrop(side, c.format);
+        FillPictureShape(fast, clip, inner, outer, picture.Pixels(), c.box, c.tint);
+        ReferencePictureShape(plain, clip, inner, outer, picture, c.box, c.tint);
+        EXPECT_EQ(std::memcmp(fast->pixels, plain->pixels, static_cast<std::size_t>(side * fast->pitch)), 0);
+        SDL_FreeSurface(fast);
+        SDL_FreeSurface(plain);
+    }
+}
+
+TEST(SpanFill, APictureWithABrokenBoxOrShortRowsDrawsNothing) {
+    constexpr int side = 64;
+    const TestPicture picture = Noise(8, 8, false, 1);
+    const auto inner = Rounded(10, 10, 40, 40, 20, -0.5f, 6, 0);
+    const auto outer = Rounded(10, 10, 40, 40, 20, 0.5f, 6, 0);
+    PicturePixels shortRows = picture.Pixels();
+    shortRows.pitch = 8;
+    const struct {
+        PicturePixels pixels;
+        SDL_FRect box;
+    } broken[] = {{picture.Pixels(), {std::nanf(""), 10, 40, 40}},
+                  {picture.Pixels(), {10, 10, 0, 40}},
+                  {picture.Pixels(), {10, 10, 40, -3}},
+                  {shortRows, {10, 10, 40, 40}},
+                  {{}, {10, 10, 40, 40}}};
+    SDL_Surface* untouched = Backdrop(side);
+    SDL_Surface* drawn = Backdrop(side);
+    for (const auto& b : broken) {
+        FillPictureShape(drawn, {0, 0, side, side}, inner, outer, b.pixels, b.box, {255, 255, 255, 255});
+        EXPECT_EQ(
+            std::memcmp(drawn->pixels, untouched->pixels, static_cast<std::size_t>(side * drawn->pitch)), 0)
+            << b.box.x << " " << b.box.w << " " << b.box.h << " pitch " << b.pixels.pitch;
+    }
+    SDL_FreeSurface(untouched);
+    SDL_FreeSurface(drawn);
 }

@@ -244,6 +244,9 @@ SdlRenderer::~SdlRenderer() {
         if (texture) SDL_DestroyTexture(texture);
     }
     for (auto& [key, entry] : pictures) SDL_DestroyTexture(entry.second);
+    for (auto& [name, pixels] : namedPixels) {
+        if (pixels) SDL_FreeSurface(pixels);
+    }
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
     if (window) SDL_DestroyWindow(window);
@@ -510,10 +513,16 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
 }
 
 bool SdlRenderer::MemoryOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines) {
-    const Vec2 size = node.RectSize();
-    if (!surface || !spanFills || !CanSpanFill(surface) || size.x <= 0 || size.y <= 0 ||
-        node.GetComponent<Gradient>() || PictureTexture(image))
+    if (!surface || !spanFills || !CanSpanFill(surface) || node.GetComponent<Gradient>() ||
+        PictureTexture(image))
         return false;
+    return ShapeOutlines(node, image, shift, outlines);
+}
+
+bool SdlRenderer::ShapeOutlines(const Node& node, const Image& image, Vec2 shift,
+                                SoftOutlines& outlines) const {
+    const Vec2 size = node.RectSize();
+    if (size.x <= 0 || size.y <= 0) return false;
     const Affine world = node.World() * Affine::Translate(shift);
     Vec2 origin{0, 0};
     Vec2 box = size;
@@ -559,6 +568,26 @@ void SdlRenderer::DrawImage(const Node& node, const Image& image, const Color& c
     const Affine world = node.World() * Affine::Translate(shift);
     const Gradient* gradient = node.GetComponent<Gradient>();
     SDL_Texture* texture = PictureTexture(image);
+    if (texture && !gradient && world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0 && surface &&
+        spanFills && CanSpanFill(surface)) {
+        // An upright picture in a soft outline (an avatar, a category picture): sampled over its box
+        // and blended through the outline's fade in memory, as flat shapes are.
+        const PicturePixels pixels = PixelsOf(image);
+        SoftOutlines shape;
+        if (pixels.rgba && ShapeOutlines(node, image, shift, shape)) {
+            const SDL_FPoint topLeft = ToPixels(world, {0, size.y}),
+                             bottomRight = ToPixels(world, {size.x, 0});
+            const SDL_FRect box{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+            SDL_Rect clip = FlushForMemory();
+            const SDL_Rect bounds = OutlineBounds(shape.outer);
+            if (!SDL_IntersectRect(&clip, &bounds, &clip)) return;
+            std::vector<SDL_Rect> parts;
+            Uncovered(clip, parts);
+            for (const SDL_Rect& part : parts)
+                FillPictureShape(surface, part, shape.inner, shape.outer, pixels, box, ToSdl(color));
+            return;
+        }
+    }
 
     // The part that is filled: a shorter box for straight fills.
     Vec2 origin{0, 0};
@@ -832,6 +861,32 @@ SDL_Texture* SdlRenderer::PictureTexture(const Image& image) {
     }
     namedPictures[image.pictureName] = texture;
     return texture;
+}
+
+PicturePixels SdlRenderer::PixelsOf(const Image& image) {
+    if (image.picture) {
+        const Picture& p = *image.picture;
+        if (p.width <= 0 || p.height <= 0 || p.rgba.size() < static_cast<std::size_t>(p.width) * p.height * 4)
+            return {};
+        return {p.rgba.data(), p.width, p.height, p.width * 4};
+    }
+    if (image.pictureName.empty() || image.pictureName.find("..") != std::string::npos) return {};
+    auto it = namedPixels.find(image.pictureName);
+    if (it == namedPixels.end()) {
+        // Kept beside the texture: drawn in memory, the picture is read texel by texel.
+        SDL_Surface* loaded = IMG_Load(Paths::Asset(image.pictureName).c_str());
+        SDL_Surface* converted =
+            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (loaded) SDL_FreeSurface(loaded);
+        if (converted && SDL_MUSTLOCK(converted)) {
+            SDL_FreeSurface(converted);
+            converted = nullptr;
+        }
+        it = namedPixels.emplace(image.pictureName, converted).first;
+    }
+    const SDL_Surface* held = it->second;
+    if (!held) return {};
+    return {static_cast<const Uint8*>(held->pixels), held->w, held->h, held->pitch};
 }
 
 bool SdlRenderer::Screenshot(Canvas& canvas, const Node* node, const std::string& path) {

@@ -7,7 +7,8 @@
 // gradients as vertex colours, pictures as textured meshes), so rotation and scale come for free.
 // Text is rendered white by SDL_ttf and tinted when drawn; textures are cached by text, size and
 // weight. Pictures upload lazily, once. Off-screen, flat shapes and text skip the rasteriser and are
-// blended straight into the surface (SpanFill), to the same pixels.
+// blended straight into the surface (SpanFill), to the same pixels; so are upright pictures in soft
+// outlines, sampled bilinearly over their box.
 #pragma once
 
 #include "platform/render/Renderer.h"
@@ -90,7 +91,8 @@ class SdlRenderer : public Renderer {
     double textKeepSeconds = 10;
     std::size_t CachedTexts() const { return texts.size(); }
     // Off-screen, flat shapes and text are blended straight into the surface (SpanFill) rather than
-    // through the rasteriser's triangles; the picture is the same.
+    // through the rasteriser's triangles, to the same pixels; upright pictures in soft outlines too,
+    // sampled bilinearly (cleaner edges than the rasteriser's).
     bool spanFills = true;
     // Off-screen, what an opaque rectangle over most of the surface paints over is not drawn, nor
     // cleared, before it, and an opaque shape's shadow is blended only where it shows; the picture is
@@ -146,6 +148,10 @@ class SdlRenderer : public Renderer {
     // Off-screen: the shape's outlines in pixels when it is drawn in memory (flat, no picture, no
     // gradient, not a pie); false when it goes through the rasteriser.
     bool MemoryOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines);
+    // The shape's two outlines in pixels, whatever draws it; false for a shape with no area.
+    bool ShapeOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines) const;
+    // The image's picture as pixels in memory (none when it has no picture or it failed to load).
+    PicturePixels PixelsOf(const Image& image);
     void DrawLabel(const Node& node, const Label& label, const Color* overrideColor, float alpha, Vec2 shift);
     void DrawCaret(const Node& node, const TextInput& input, float alpha);
     void Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture);
@@ -197,6 +203,7 @@ class SdlRenderer : public Renderer {
     void Forget(std::unordered_map<TextKey, TextEntry>::iterator entry);
     std::unordered_map<TextKey, TextEntry> texts;
     std::map<std::string, SDL_Texture*> namedPictures;
+    std::map<std::string, SDL_Surface*> namedPixels;  // in memory: shipped pictures read texel by texel
     std::map<const Picture*, std::pair<std::weak_ptr<const Picture>, SDL_Texture*>> pictures;
 };
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -665,6 +667,129 @@ bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface*
     }
     if (locked) SDL_UnlockSurface(surface);
     return true;
+}
+
+#if defined(VORLO_WIDE_BLEND)
+// The four texels around a sample weighed, premultiplied, one 32-bit lane a channel (red, green, blue
+// from the picture's bytes, alpha last): the same sums as the plain form, which stay inside 32 bits.
+__attribute__((target("sse4.1"))) void WeighTexels(const Uint8* p00, const Uint8* p10, const Uint8* p01,
+                                                   const Uint8* p11, Uint32 rightWeight, Uint32 below,
+                                                   Uint32 (&out)[4]) {
+    const auto load = [](const Uint8* p) __attribute__((target("sse4.1"))) {
+        Uint32 v;
+        std::memcpy(&v, p, 4);
+        const __m128i lanes = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(v)));
+        // Colour times alpha; alpha times one.
+        const __m128i alpha = _mm_shuffle_epi32(lanes, _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_mullo_epi32(lanes, _mm_blend_epi16(alpha, _mm_set1_epi32(1), 0xC0));
+    };
+    const __m128i right = _mm_set1_epi32(static_cast<int>(rightWeight)),
+                  left = _mm_set1_epi32(static_cast<int>(256 - rightWeight));
+    const __m128i upper = _mm_add_epi32(_mm_mullo_epi32(load(p00), left), _mm_mullo_epi32(load(p10), right));
+    const __m128i lower = _mm_add_epi32(_mm_mullo_epi32(load(p01), left), _mm_mullo_epi32(load(p11), right));
+    const __m128i sum =
+        _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(upper, _mm_set1_epi32(static_cast<int>(256 - below))),
+                                    _mm_mullo_epi32(lower, _mm_set1_epi32(static_cast<int>(below)))),
+                      _mm_set1_epi32(32768));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_srli_epi32(sum, 16));
+}
+
+const bool weighWide = __builtin_cpu_supports("sse4.1");
+#endif
+
+TexelStep SampleAt(int pixel, float start, float extent, int texels) {
+    // The centre in texels, less half a texel: texel centres land on whole numbers.
+    const double at = (pixel + 0.5 - static_cast<double>(start)) * texels / static_cast<double>(extent) - 0.5;
+    const long long fixed = std::llround(std::clamp(at, 0.0, static_cast<double>(texels - 1)) * 256);
+    TexelStep step;
+    step.first = static_cast<int>(fixed >> 8);
+    step.weight = static_cast<int>(fixed & 255);
+    step.next = std::min(step.first + 1, texels - 1);
+    return step;
+}
+
+void FillPictureShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                      const std::vector<SDL_FPoint>& outer, const PicturePixels& picture,
+                      const SDL_FRect& box, SDL_Color tint) {
+    if (!CanSpanFill(surface) || tint.a == 0 || outer.size() < 3 || inner.size() != outer.size() ||
+        !picture.rgba || picture.width <= 0 || picture.height <= 0 || picture.pitch < picture.width * 4)
+        return;
+    if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.w) || !std::isfinite(box.h) ||
+        !(box.w > 0) || !(box.h > 0))
+        return;
+    SDL_Rect area{0, 0, surface->w, surface->h};
+    const SDL_Rect bounds = OutlineBounds(outer);
+    if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
+    if (OutlineBounds(inner).w == 0) return;
+    thread_local Placed shape;
+    Place(inner, outer, area, surface->h, shape);
+    const Uint8* alphas = shape.coverage->Alphas(tint.a);
+
+    thread_local std::vector<TexelStep> columns;
+    columns.resize(static_cast<std::size_t>(area.w));
+    for (int x = area.x; x < area.x + area.w; ++x)
+        columns[static_cast<std::size_t>(x - area.x)] = SampleAt(x, box.x, box.w, picture.width);
+
+    const SDL_PixelFormat& f = *surface->format;
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    const int left = area.x, right = area.x + area.w;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const Coverage::Row* at = shape.RowAt(y);
+        if (!at) continue;
+        const TexelStep down = SampleAt(y, box.y, box.h, picture.height);
+        const Uint8* upper = picture.rgba + static_cast<std::ptrdiff_t>(down.first) * picture.pitch;
+        const Uint8* lower = picture.rgba + static_cast<std::ptrdiff_t>(down.next) * picture.pitch;
+        const Uint32 below = static_cast<Uint32>(down.weight), above = 256 - below;
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        // One pixel at strength s: the premultiplied texel, tinted and faded, over what is there.
+        const auto put = [&](int x, Uint32 s) {
+            const TexelStep& across = columns[static_cast<std::size_t>(x - left)];
+            const Uint8 *p00 = upper + 4 * across.first, *p10 = upper + 4 * across.next,
+                        *p01 = lower + 4 * across.first, *p11 = lower + 4 * across.next;
+            const Uint32 rightWeight = static_cast<Uint32>(across.weight), leftWeight = 256 - rightWeight;
+            // Each sum stays below 255 × 255 × 65536, inside 32 bits.
+            const auto mix = [&](Uint32 v00, Uint32 v10, Uint32 v01, Uint32 v11) {
+                return ((v00 * leftWeight + v10 * rightWeight) * above +
+                        (v01 * leftWeight + v11 * rightWeight) * below + 32768) >>
+                       16;
+            };
+            Uint32 weighed[4];
+#if defined(VORLO_WIDE_BLEND)
+            if (weighWide) {
+                WeighTexels(p00, p10, p01, p11, rightWeight, below, weighed);
+            } else
+#endif
+            {
+                for (int c = 0; c < 3; ++c)
+                    weighed[c] = mix(p00[c] * Uint32{p00[3]}, p10[c] * Uint32{p10[3]},
+                                     p01[c] * Uint32{p01[3]}, p11[c] * Uint32{p11[3]});
+                weighed[3] = mix(p00[3], p10[3], p01[3], p11[3]);
+            }
+            const Uint32 a = weighed[3];
+            if (a == 0) return;
+            const Uint32 alpha = a * s / 255;
+            if (alpha == 0) return;
+            const Uint32 keep = 255 - alpha, dst = row[x];
+            const auto channel = [&](int c, Uint8 by, int shift) {
+                const Uint32 source = weighed[c] * by / 255 * s / (255 * 255);
+                return std::min<Uint32>(255, source + keep * ((dst >> shift) & 0xFF) / 255) << shift;
+            };
+            row[x] = channel(0, tint.r, f.Rshift) | channel(1, tint.g, f.Gshift) |
+                     channel(2, tint.b, f.Bshift) |
+                     (std::min<Uint32>(255, alpha + keep * ((dst >> f.Ashift) & 0xFF) / 255) << f.Ashift);
+        };
+        const int outFirst = at->outFirst + shape.x, inFirst = at->inFirst + shape.x,
+                  inEnd = at->inEnd + shape.x, outEnd = at->outEnd + shape.x;
+        for (int x = std::max(inFirst, left); x < std::min(inEnd, right); ++x) put(x, tint.a);
+        const Uint8* fade = alphas + at->fade;
+        const auto rim = [&](int first, int end, const Uint8* strength) {
+            for (int x = std::max(first, left); x < std::min(end, right); ++x)
+                if (strength[x - first] != 0) put(x, strength[x - first]);
+        };
+        rim(outFirst, inFirst, fade);
+        rim(inEnd, outEnd, fade + (inFirst - outFirst));
+    }
+    if (locked) SDL_UnlockSurface(surface);
 }
 
 }  // namespace Platform

@@ -42,4 +42,25 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
 bool BlendPicture(SDL_Surface* surface, const SDL_Rect& clip, const SDL_Surface* picture,
                   const SDL_FPoint (&corners)[4], SDL_Color tint);
 
+// A picture's pixels: red, green, blue and alpha bytes, rows `pitch` bytes apart, top row first.
+struct PicturePixels {
+    const Uint8* rgba = nullptr;
+    int width = 0, height = 0, pitch = 0;
+};
+
+// Blends `picture`, stretched over the pixel box `box`, over `surface` inside `clip`, through the soft
+// shape `inner`/`outer` (as FillSoftShape fades it) and tinted by `tint`, whose alpha is the opacity.
+// Each pixel centre samples the picture bilinearly between its four nearest texel centres, edges
+// clamped, colours premultiplied by their alpha so that clear texels lend no colour.
+void FillPictureShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
+                      const std::vector<SDL_FPoint>& outer, const PicturePixels& picture,
+                      const SDL_FRect& box, SDL_Color tint);
+
+// Where a pixel centre samples a picture `texels` wide stretched over [start, start + extent): the
+// nearer texel and the weight of the next one, in 256ths.
+struct TexelStep {
+    int first = 0, next = 0, weight = 0;
+};
+TexelStep SampleAt(int pixel, float start, float extent, int texels);
+
 }  // namespace Platform
