@@ -217,9 +217,12 @@ bool AutoplayBot::PlayQuestion(const std::string& screenId) {
     if (question != consideredLifeline) {
         consideredLifeline = question;
         questionAge = 0;
-        // A lifeline on about one question in four, when its button takes a tap.
-        if (std::uniform_int_distribution<int>(0, 3)(random) == 0) {
-            const auto lifelines = screen->Lifelines();
+        // A lifeline on about one question in four, when its button takes a tap. A bot told to answer
+        // wrong never skips: the skip counts as a right answer and would keep it in the match.
+        auto lifelines = screen->Lifelines();
+        if (options.answers == Answers::Wrong)
+            std::erase_if(lifelines, [](auto* l) { return l && l->type == LifelineType::Answer; });
+        if (!lifelines.empty() && std::uniform_int_distribution<int>(0, 3)(random) == 0) {
             auto* pick =
                 lifelines[std::uniform_int_distribution<std::size_t>(0, lifelines.size() - 1)(random)];
             if (pick && pick->button && pick->button->IsInteractable()) {
