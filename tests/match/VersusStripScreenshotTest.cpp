@@ -2,6 +2,7 @@
 // phone, tablet and desktop sizes into <build>/screenshots/<scene>-versus-<size>-Strip<N>.png. Besides the
 // pictures, the layout is checked: every card on the screen, no card over another or over the header,
 // timer or question, the rows balanced, and the answers clear of the strip and the lifelines.
+#include "support/LayoutChecks.h"
 #include "support/ScreenshotScene.h"
 
 #include "platform/core/Settings.h"
@@ -27,22 +28,9 @@ using Platform::Rect;
 using Quarvel::UI::DisableMode;
 using Quarvel::UI::UIManager;
 
-constexpr float Slack = 0.5f;  // rounding of the layout, in reference px
-
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width - Slack && b.x < a.x + a.width - Slack && a.y < b.y + b.height - Slack &&
-           b.y < a.y + a.height - Slack;
-}
-
-bool Inside(const Rect& inner, const Rect& outer) {
-    return inner.x >= outer.x - Slack && inner.y >= outer.y - Slack &&
-           inner.x + inner.width <= outer.x + outer.width + Slack &&
-           inner.y + inner.height <= outer.y + outer.height + Slack;
-}
-
-std::string Show(const Rect& r) {
-    return fmt::format("({:.0f},{:.0f} {:.0f}x{:.0f})", r.x, r.y, r.width, r.height);
-}
+using Testing::Inside;
+using Testing::Overlap;
+using Testing::Show;
 
 class VersusStripScreenshots : public ::testing::TestWithParam<Device> {};
 

@@ -1,6 +1,7 @@
 // The start screen at portrait and landscape sizes of every scene, drawn off-screen into
 // <build>/screenshots/<scene>-start-<size>.png, with its layout checked: the logo and the welcome panel
 // on the screen, clear of each other, and their texts and buttons inside them; likewise the log-in form.
+#include "support/LayoutChecks.h"
 #include "support/ScreenshotScene.h"
 
 #include "platform/core/Settings.h"
@@ -17,22 +18,9 @@ using Platform::Rect;
 using Quarvel::UI::DisableMode;
 using Quarvel::UI::UIManager;
 
-constexpr float Slack = 0.5f;  // rounding of the layout, in reference px
-
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width - Slack && b.x < a.x + a.width - Slack && a.y < b.y + b.height - Slack &&
-           b.y < a.y + a.height - Slack;
-}
-
-bool Inside(const Rect& inner, const Rect& outer) {
-    return inner.x >= outer.x - Slack && inner.y >= outer.y - Slack &&
-           inner.x + inner.width <= outer.x + outer.width + Slack &&
-           inner.y + inner.height <= outer.y + outer.height + Slack;
-}
-
-std::string Show(const Rect& r) {
-    return fmt::format("({:.0f},{:.0f} {:.0f}x{:.0f})", r.x, r.y, r.width, r.height);
-}
+using Testing::Inside;
+using Testing::Overlap;
+using Testing::Show;
 
 class StartScreenshots : public ::testing::TestWithParam<Device> {};
 
