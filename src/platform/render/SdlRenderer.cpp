@@ -413,10 +413,7 @@ void SdlRenderer::FindCovers(const Node& node, float alpha, const SDL_Rect* clip
     SDL_Rect own{};
     const SDL_Rect* childClip = clip;
     if (clips) {
-        const Rect b = node.WorldBounds();
-        own = {static_cast<int>(std::floor(b.x * scale)),
-               static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
-               static_cast<int>(std::ceil(b.width * scale)), static_cast<int>(std::ceil(b.height * scale))};
+        own = PixelBounds(node);
         if (clip) SDL_IntersectRect(&own, clip, &own);
         childClip = &own;
     }
@@ -498,10 +495,7 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
     SDL_Rect own{};
     const SDL_Rect* childClip = clip;
     if (clips) {
-        const Rect b = node.WorldBounds();
-        own = {static_cast<int>(std::floor(b.x * scale)),
-               static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
-               static_cast<int>(std::ceil(b.width * scale)), static_cast<int>(std::ceil(b.height * scale))};
+        own = PixelBounds(node);
         if (clip) SDL_IntersectRect(&own, clip, &own);
         childClip = &own;
         SDL_RenderSetClipRect(renderer, childClip);
@@ -889,16 +883,19 @@ PicturePixels SdlRenderer::PixelsOf(const Image& image) {
     return {static_cast<const Uint8*>(held->pixels), held->w, held->h, held->pitch};
 }
 
+SDL_Rect SdlRenderer::PixelBounds(const Node& node) const {
+    const Rect b = node.WorldBounds();
+    return {static_cast<int>(std::floor(b.x * scale)),
+            static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
+            static_cast<int>(std::ceil(b.width * scale)), static_cast<int>(std::ceil(b.height * scale))};
+}
+
 bool SdlRenderer::Screenshot(Canvas& canvas, const Node* node, const std::string& path) {
     if (DrawsInMemory() && !FitMemorySurface()) return false;
     Draw(canvas);
     SDL_Rect area{0, 0, Width(), Height()};
     if (node) {
-        const Rect b = node->WorldBounds();
-        SDL_Rect wanted{static_cast<int>(std::floor(b.x * scale)),
-                        static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
-                        static_cast<int>(std::ceil(b.width * scale)),
-                        static_cast<int>(std::ceil(b.height * scale))};
+        SDL_Rect wanted = PixelBounds(*node);
         const SDL_Rect screen = area;
         if (!SDL_IntersectRect(&wanted, &screen, &area)) {
             Log::Error("Screenshot of {} not written: it is off the screen", node->Path());
@@ -1093,10 +1090,7 @@ void SdlRenderer::CollectDrawn(const Node& node, float alpha, const SDL_Rect* cl
     SDL_Rect own{};
     const SDL_Rect* childClip = clip;
     if (clips) {
-        const Rect b = node.WorldBounds();
-        own = {static_cast<int>(std::floor(b.x * scale)),
-               static_cast<int>(std::floor(height - (b.y + b.height) * scale)),
-               static_cast<int>(std::ceil(b.width * scale)), static_cast<int>(std::ceil(b.height * scale))};
+        own = PixelBounds(node);
         if (clip) SDL_IntersectRect(&own, clip, &own);
         childClip = &own;
     }

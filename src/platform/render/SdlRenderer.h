@@ -156,6 +156,8 @@ class SdlRenderer : public Renderer {
     void DrawCaret(const Node& node, const TextInput& input, float alpha);
     void Mesh(const std::vector<SDL_Vertex>& vertices, SDL_Texture* texture);
     SDL_FPoint ToPixels(const Affine& world, Vec2 local) const;
+    // A node's world bounds in surface pixels, widened to whole pixels (what clips and screenshots use).
+    SDL_Rect PixelBounds(const Node& node) const;
     // Off-screen: the rectangle drawing is clipped to, once what is queued has been drawn.
     SDL_Rect FlushForMemory();
     // Off-screen: opaque upright shapes, square or rounded, of some size (a window's backdrop, a list's
