@@ -420,10 +420,16 @@ void GameManager::SubmitAnswer(std::shared_ptr<TriviaQuestion> answered, const T
                   question->id);
         return;
     }
-    if (auto* screen = QuestionScreen()) screen->BlockLifelines();
+    auto* shown = QuestionScreen();
+    if (shown) shown->BlockLifelines();
     if (!answer) {
         if (answered && answered == closedQuestion)
             Log::Info("Question {} timed out after its round ended; no skip sent", answered->id);
+        else if (answered && shown && shown->Question() == answered && shown->OpenedLate())
+            // A skip this late may land after the server moved on, on the next question.
+            Log::Info(
+                "Question {} came on screen after its deadline; the server counts the miss, no skip sent",
+                answered->id);
         else
             APIMessage(Messages::GameSkip, {{"game", gameId}}).Send();
         if (auto* result = UIManager::Instance().GetWindow<GameResultWindow>("GameResult"))

@@ -10,6 +10,9 @@
 //    of one id: "game/skip" is sent (the round counts as missed) and the standings open; they poll
 //    "game/load" until the next push, and a match that is gone there goes back to the main menu;
 //  - a question whose deadline has passed: the time-out path at once (skip, "Time's Up!");
+//  - a question whose deadline passed during its round intro: the screen opens with its time up and
+//    no answer to tap, "Time's Up!" follows, and no skip goes out (the server scores the miss itself
+//    when it closes the round, and a late skip could land on the next question);
 //  - a push naming another match ("game" in its data) than the running one: ignored;
 //  - another player's answer from someone not in the match: ignored;
 //  - an end-of-match push with odd rewards: what reads is shown, the rest counts as 0 / none.

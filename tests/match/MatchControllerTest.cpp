@@ -324,8 +324,8 @@ namespace {
 class WithQuestionScreen : public Testing::MatchFixture {
   public:
     // Pushes the question and runs the round intro until the question screen shows it.
-    void PlayToQuestion(const char* screen, std::int32_t id) {
-        Push("game/question", Question(id, Now() + 60000), 0.1);
+    void PlayToQuestion(const char* screen, std::int32_t id, std::int64_t dueIn = 60000) {
+        Push("game/question", Question(id, Now() + dueIn), 0.1);
         for (int i = 0; i < 400 && !driver.IsVisible(screen); ++i) Frames(0.05);
         ASSERT_TRUE(driver.IsVisible(screen)) << "the round intro ends on the question screen";
     }
@@ -365,6 +365,51 @@ TEST_F(WithQuestionScreen, ATimeOutOfAQuestionTheServerHasAlreadyReplacedSkipsNo
         Frames(0.05);
     Match().SubmitAnswer(Match().question, nullptr, false);
     EXPECT_EQ(Sent("game/skip").size(), 1u) << "the current question's own time-out is sent";
+}
+
+// A server with a short answer time ends the answer time while the client's round intro still plays:
+// the screen opens with its time up and nothing to tap, and the miss the server scores itself is
+// shown without a skip that might land on the next question.
+TEST_F(WithQuestionScreen, AQuestionWhoseDeadlinePassedDuringTheIntroOpensWithItsTimeUp) {
+    struct Case {
+        const char* name;
+        std::int64_t dueIn;  // from the push; the intro takes about 8.7 s
+        bool late;
+    };
+    for (const Case& c :
+         {Case{"deadline after the intro", 60000, false}, Case{"deadline during the intro", 3000, true}}) {
+        SCOPED_TRACE(c.name);
+        StartBattle();
+        const std::size_t answersBefore = Sent("game/answer").size();
+        const std::size_t skipsBefore = Sent("game/skip").size();
+        PlayToQuestion("BattleQuestion", 70, c.dueIn);
+        Frames(0.5);
+        auto* screen = Match().QuestionScreen();
+        ASSERT_TRUE(screen);
+        const std::string seconds = driver.Text("BattleQuestion/Column/Timer/Seconds/Text").value_or("");
+        const float fill = screen->timerFill->FillAmount();
+        Frames(0.3);
+        EXPECT_EQ(driver.Text("BattleQuestion/Column/Timer/Seconds/Text"), c.late ? "0" : seconds);
+        if (c.late) {
+            EXPECT_FLOAT_EQ(screen->timerFill->FillAmount(), 0.0f) << "no countdown runs";
+        } else {
+            EXPECT_NE(seconds, "0");
+            EXPECT_LT(screen->timerFill->FillAmount(), fill) << "the countdown runs";
+        }
+
+        const std::string tap = driver.Click("BattleQuestion/Column/Question/TextQuestion/Answers/AnswerA");
+        EXPECT_EQ(tap.empty(), !c.late) << tap;
+        EXPECT_EQ(Sent("game/answer").size(), answersBefore + (c.late ? 0 : 1));
+        if (!c.late) {
+            Reply("game/answer", {{"type", "answer/correct"}, {"data", {{"score", 150}}}});
+            continue;
+        }
+        Frames(1.5);
+        EXPECT_EQ(driver.Text("GameResult/Panel/Type"), "Time's Up!");
+        EXPECT_EQ(Sent("game/skip").size(), skipsBefore)
+            << "the server scores the miss when it closes the round";
+        EXPECT_TRUE(log.Mentions("came on screen after its deadline"));
+    }
 }
 
 TEST_F(WithQuestionScreen, ABotsAnswerIsMarkedOnItsAnswerWithoutAProfile) {

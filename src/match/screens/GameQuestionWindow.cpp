@@ -107,14 +107,21 @@ void GameQuestionWindow::Render(std::shared_ptr<TriviaQuestion> next, std::int64
     end = due;
     // A question that follows on the open screen (time trial, refresh) gets a full bar of its own.
     opened = Platform::Time::Instance().UnixMillis();
+    // The round intro can outlast the answer time: the screen then opens with its time up, and the
+    // time-out follows a second later as it would have on screen.
+    openedLate = end <= opened;
+    if (openedLate) {
+        end = opened;
+        playedWarning = true;  // no warning for time that was never there
+    }
     if (auto* label = questionNumber.Get()) label->SetText(header);
     if (auto* label = questionLabel.Get()) label->SetText(question ? question->name : std::string());
     if (auto* label = questionTimer.Get()) {
         label->SetText(ScreenText::WholeNumber(std::max<std::int64_t>(0, (end - opened) / 1000)));
     }
     if (auto* fill = timerFill.Get()) {
-        fill->SetFillAmount(1);
-        fill->SetColor(timerDefaultColor);
+        fill->SetFillAmount(openedLate ? 0 : 1);
+        fill->SetColor(openedLate ? timerWarningColor : timerDefaultColor);
     }
 
     if (auto* group = questionGroup.Get()) {
@@ -161,7 +168,11 @@ void GameQuestionWindow::Render(std::shared_ptr<TriviaQuestion> next, std::int64
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    SetButton(reduceLifelineButton, question->answers.size() > 2);
+    SetButton(reduceLifelineButton, question->answers.size() > 2 && !openedLate);
+    if (openedLate) {
+        Log::Info("Question {} opened {} ms after its deadline; its time is up", question->id, opened - due);
+        BlockLifelines();
+    }
 
     auto* templ = answerTemplate.Get();
     if (!templ || !parent) {
@@ -191,7 +202,18 @@ void GameQuestionWindow::Render(std::shared_ptr<TriviaQuestion> next, std::int64
             item->Render(question, *answer, letter++, shared);
         }
     }
+    // The server refuses an answer after its grace; a tap it would refuse is not offered.
+    if (openedLate) CloseAnswers();
     OnQuestionRendered();
+}
+
+void GameQuestionWindow::CloseAnswers() {
+    for (const auto& item : answerItems) {
+        auto* answer = item.Get();
+        if (!answer) continue;
+        answer->RemoveClickHandlers();
+        if (auto* button = answer->button.Get()) button->SetInteractable(false);
+    }
 }
 
 void GameQuestionWindow::ShowPicture(std::shared_ptr<const Platform::Picture> picture) {

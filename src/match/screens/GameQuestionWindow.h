@@ -73,6 +73,10 @@ class GameQuestionWindow : public Platform::Component<GameQuestionWindow, Quarve
     void LeaveGame();
     // After a submitted answer: no answer of this question can be chosen any more.
     void BlockAnswers();
+    // After the time ran out: no answer can be chosen, none is marked.
+    void CloseAnswers();
+    // The question came on screen with its deadline already past (the round intro outlasted it).
+    bool OpenedLate() const { return openedLate; }
     // The way out after "Leave": the match is cleared and the menu screens return.
     static void LeaveToMenu();
 
@@ -120,6 +124,7 @@ class GameQuestionWindow : public Platform::Component<GameQuestionWindow, Quarve
     AnsweredCallback onAnsweredAction;
     bool timerActive = true;
     bool playedWarning = false;
+    bool openedLate = false;
     TimerSlot surveyTimer;
 
   protected:
