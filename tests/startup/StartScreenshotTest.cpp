@@ -1,11 +1,14 @@
 // The start screen at portrait and landscape sizes of every scene, drawn off-screen into
 // <build>/screenshots/<scene>-start-<size>.png, with its layout checked: the logo and the welcome panel
-// on the screen, clear of each other, and their texts and buttons inside them; likewise the log-in form.
+// on the screen, clear of each other, the logo big enough to read, and their texts and buttons inside
+// them; likewise the log-in form, whose error line must be readable beside its fields and button.
 #include "support/LayoutChecks.h"
 #include "support/ScreenshotScene.h"
 
 #include "platform/core/Settings.h"
+#include "platform/ui/Label.h"
 #include "shell/UIManager.h"
+#include "social/AccountChecks.h"
 #include "storage/TempFolder.h"
 
 #include <fmt/ranges.h>
@@ -21,6 +24,11 @@ using Quarvel::UI::UIManager;
 using Testing::Inside;
 using Testing::Overlap;
 using Testing::Show;
+
+// Below this the title shrinks past reading at arm's length (reference px, the logo's height).
+constexpr float LogoMinimum = 300;
+// One line of body text at its full size.
+constexpr float ErrorLineMinimum = 56;
 
 class StartScreenshots : public ::testing::TestWithParam<Device> {};
 
@@ -50,6 +58,7 @@ TEST_P(StartScreenshots, TheLogoAndTheFormsFitWithoutOverlap) {
         << "panel " << Show(panelRect) << " off the screen " << Show(canvas);
     EXPECT_FALSE(Overlap(logoRect, panelRect))
         << "logo " << Show(logoRect) << " over the panel " << Show(panelRect);
+    EXPECT_GE(std::min(logoRect.width, logoRect.height), LogoMinimum) << "logo " << Show(logoRect);
     for (const char* part : {"Title", "Subtitle"}) {
         auto* node = logo->FindDescendant(part);
         ASSERT_TRUE(node) << part;
@@ -61,15 +70,21 @@ TEST_P(StartScreenshots, TheLogoAndTheFormsFitWithoutOverlap) {
         EXPECT_TRUE(Inside(node->WorldBounds(), panelRect)) << part << " outside the panel";
     }
 
-    // The log-in form: its logo mark gives way to the fields and the button.
+    // The log-in form with a refusal on its error line: the logo mark gives way to the fields, the
+    // line and the button.
     ui.ToggleWindow("Login", true, DisableMode::Others, false, 0.5f);
     auto* login = ui.GetWindow("Login");
     ASSERT_TRUE(login);
-    EXPECT_TRUE(shots.Shoot(fmt::format("login-{}x{}", device.width, device.height)));
     auto* form = login->GetNode().Find("Panel");
     ASSERT_TRUE(form);
+    auto* response = form->Find("Response");
+    ASSERT_TRUE(response && response->GetComponent<Platform::Label>());
+    response->GetComponent<Platform::Label>()->SetText(AccountChecks::loginRefused);
+    EXPECT_TRUE(shots.Shoot(fmt::format("login-{}x{}", device.width, device.height)));
+    EXPECT_GE(response->WorldBounds().height, ErrorLineMinimum)
+        << "error line " << Show(response->WorldBounds());
     std::vector<std::pair<std::string, Rect>> parts;
-    for (const char* part : {"Email", "Password", "LoginButton", "Space/Mark"}) {
+    for (const char* part : {"Email", "Password", "Response", "LoginButton", "Space/Mark"}) {
         auto* node = form->Find(part);
         ASSERT_TRUE(node) << part;
         // A mark squeezed to nothing clips its texts away and draws nothing.
@@ -91,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Device{"mobile", 1080, 2340, true}, Device{"mobile", 1080, 1920, true},
                       Device{"tablet", 1536, 2048, true}, Device{"tablet", 1000, 760, false},
                       Device{"tablet", 1024, 768, false}, Device{"tablet", 1366, 1024, false},
+                      Device{"tablet", 1280, 720, false}, Device{"tablet", 1280, 800, false},
                       Device{"desktop", 1920, 1080, false}, Device{"desktop", 1280, 720, false}),
     [](const auto& info) {
         return fmt::format("{}_{}x{}", info.param.scene, info.param.width, info.param.height);

@@ -65,6 +65,24 @@ TEST(NodeLayout, AnchorsOffsetsAndPivotResolveWithYUp) {
     EXPECT_EQ(canvas.ScreenToCanvas({0, 0}), (Vec2{0, 2000}));  // top-left pixel is the canvas top
 }
 
+TEST(NodeLayout, AReferenceThatTurnsWithTheScreenKeepsTheScaleOfTheDeviceTurnedRound) {
+    struct Case {
+        bool turns;
+        int width, height;
+        float scale;
+    };
+    // A 1440 x 1920 reference matched by width: upright, the device's short side meets 1440.
+    for (const Case& c :
+         {Case{true, 720, 1280, 0.5f}, Case{true, 1280, 720, 0.5f}, Case{true, 1024, 1024, 1024 / 1440.0f},
+          Case{false, 720, 1280, 0.5f}, Case{false, 1280, 720, 1280 / 1440.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.turns << " " << c.width << "x" << c.height);
+        Canvas canvas;
+        canvas.SetReferenceResolution({1440, 1920}, 0, c.turns);
+        canvas.SetScreenSize(c.width, c.height);
+        EXPECT_FLOAT_EQ(canvas.ScaleFactor(), c.scale);
+    }
+}
+
 TEST(NodeLayout, ScaleAndRotationTurnAroundThePivotWithoutResizing) {
     Canvas canvas;
     canvas.SetReferenceResolution({1000, 1000}, 0);

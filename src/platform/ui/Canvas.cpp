@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace Platform {
 
@@ -17,9 +18,10 @@ Canvas::Canvas() : root(std::make_unique<Node>("Canvas")), events(*this) {
 
 Canvas::~Canvas() = default;
 
-void Canvas::SetReferenceResolution(Vec2 size, float matchWidthOrHeight) {
+void Canvas::SetReferenceResolution(Vec2 size, float matchWidthOrHeight, bool turnsWithScreen) {
     reference = {std::max(1.0f, size.x), std::max(1.0f, size.y)};
     match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    turns = turnsWithScreen;
     Rescale();
 }
 
@@ -45,10 +47,16 @@ Rect Canvas::SafeAreaAnchors() const {
 }
 
 void Canvas::Rescale() {
+    Vec2 size = reference;
+    float towardsHeight = match;
+    if (turns && (screen.x > screen.y) != (size.x > size.y)) {
+        std::swap(size.x, size.y);
+        towardsHeight = 1 - match;
+    }
     // Blend of width and height matching, in log space so that doubling either side weighs the same.
-    const float logWidth = std::log2(screen.x / reference.x);
-    const float logHeight = std::log2(screen.y / reference.y);
-    scale = std::exp2(logWidth + (logHeight - logWidth) * match);
+    const float logWidth = std::log2(screen.x / size.x);
+    const float logHeight = std::log2(screen.y / size.y);
+    scale = std::exp2(logWidth + (logHeight - logWidth) * towardsHeight);
     root->layoutDirty = true;
     root->MarkLayoutDirty();
 }

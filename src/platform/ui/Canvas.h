@@ -22,7 +22,10 @@ class Canvas {
     EventSystem& Events() { return events; }
 
     // Scaling: the reference resolution is matched to the screen by width (0), height (1) or a blend.
-    void SetReferenceResolution(Vec2 size, float matchWidthOrHeight = 0.5f);
+    // A reference that turns with the screen is turned with it when the screen's orientation is not
+    // its own, matching the same side of the device, so that turning a device round keeps the sizes
+    // things have on it.
+    void SetReferenceResolution(Vec2 size, float matchWidthOrHeight = 0.5f, bool turnsWithScreen = false);
     Vec2 ReferenceResolution() const { return reference; }
     void SetScreenSize(int widthPixels, int heightPixels);
     Vec2 ScreenSize() const { return screen; }
@@ -50,6 +53,7 @@ class Canvas {
     EventSystem events;
     Vec2 reference{1080, 1920};
     float match = 0.5f;
+    bool turns = false;
     Vec2 screen{1080, 1920};
     Rect safeArea{0, 0, 1080, 1920};
     bool safeAreaSet = false;

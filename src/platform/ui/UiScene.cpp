@@ -33,7 +33,11 @@ bool UiScene::Load(const std::string& sceneFile, std::string uiFolder) {
         !ReadValue((*document)["matchWidthOrHeight"], match, problem)) {
         errors.push_back(sceneFile + ": matchWidthOrHeight: " + problem);
     }
-    canvas.SetReferenceResolution(reference, match);
+    bool turns = false;
+    if (document->contains("turnsWithScreen") && !ReadValue((*document)["turnsWithScreen"], turns, problem)) {
+        errors.push_back(sceneFile + ": turnsWithScreen: " + problem);
+    }
+    canvas.SetReferenceResolution(reference, match, turns);
 
     // Every window of the scene reads the one theme; without it, layouts still load as far as they can.
     theme = Theme::ForFolder(uiFolder);

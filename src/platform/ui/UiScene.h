@@ -5,6 +5,7 @@
 //    "mainWindow": NODE,
 //    "windows": [{"file": "windows/MainMenu.json", "parent": "MainSafeArea"}, ...]}
 //
+// "turnsWithScreen": true scales a sideways screen by the same side of the device as an upright one.
 // Window files are relative to the UI folder (assets/ui); "parent" is a path from the main window
 // (it may lead into a window assembled before). Windows keep the order of the list. The scene's
 // windows share the theme <uiFolder>/Theme.json.
