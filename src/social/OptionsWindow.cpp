@@ -75,8 +75,13 @@ void OptionsWindow::ToggleReduceMotion() {
     ShowReduceMotion();
 }
 
+void OptionsWindow::UIUpdate() {
+    if (Platform::TweenScheduler::Instance().ReduceMotion() != motionShown) ShowReduceMotion();
+}
+
 void OptionsWindow::ShowReduceMotion() {
     const bool on = Platform::TweenScheduler::Instance().ReduceMotion();
+    motionShown = on;
     if (auto* label = motionState.Get()) label->SetText(on ? "On" : "Off");
     if (auto* button = motionButton.Get()) {
         if (auto* pill = button->GetNode().Find("State")) {

@@ -40,6 +40,9 @@ class OptionsWindow : public Platform::Component<OptionsWindow, Quarvel::UI::Sli
 
     void OnInitialized() override;
     void OnWindowOpened() override;
+    // Keeps the switch true to the client: the desktop's preference comes from a worker and may land
+    // after the screen was set up, or while it is open.
+    void UIUpdate() override;
 
     Platform::WeakRef<Platform::Slider> musicSlider;
     Platform::WeakRef<Platform::Slider> soundSlider;
@@ -61,4 +64,5 @@ class OptionsWindow : public Platform::Component<OptionsWindow, Quarvel::UI::Sli
   private:
     void ShowReduceMotion();
     bool loggingOut = false;
+    bool motionShown = false;  // the state the switch shows
 };

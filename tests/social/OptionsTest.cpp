@@ -31,6 +31,12 @@ class Options : public MenuFixture {
         start = &scene->Add("Start");
     }
 
+    void AddMotionSwitch() {
+        Platform::Node& row = options->GetNode().CreateChild("Motion");
+        options->motionButton = row.AddComponent<Platform::Button>();
+        options->motionState = row.CreateChild("State").AddComponent<Platform::Label>();
+    }
+
     std::string SaveFileText() const {
         std::ifstream in(Player::Instance().setPath);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -73,9 +79,7 @@ TEST_F(Options, VolumesApplyAtOnceAndAreSavedOnceWhenTheScreenCloses) {
 }
 
 TEST_F(Options, ReduceMotionSwitchesTheWholeClientAndIsSavedOnClose) {
-    Platform::Node& row = options->GetNode().CreateChild("Motion");
-    options->motionButton = row.AddComponent<Platform::Button>();
-    options->motionState = row.CreateChild("State").AddComponent<Platform::Label>();
+    AddMotionSwitch();
     scene->Manager().ToggleWindow("Options", true, DisableMode::None, true, 0.5f);
     Run(1.0);
     auto& scheduler = Platform::TweenScheduler::Instance();
@@ -95,9 +99,7 @@ TEST_F(Options, ReduceMotionSwitchesTheWholeClientAndIsSavedOnClose) {
 }
 
 TEST_F(Options, ReduceMotionSwitchTurnsOverWhatTheDesktopOrTheFlagSetAndMarksThePlayersChoice) {
-    Platform::Node& row = options->GetNode().CreateChild("Motion");
-    options->motionButton = row.AddComponent<Platform::Button>();
-    options->motionState = row.CreateChild("State").AddComponent<Platform::Label>();
+    AddMotionSwitch();
     auto& scheduler = Platform::TweenScheduler::Instance();
     auto& database = Player::Instance().database;
     ASSERT_FALSE(database.reduceMotionChosen);
@@ -115,6 +117,19 @@ TEST_F(Options, ReduceMotionSwitchTurnsOverWhatTheDesktopOrTheFlagSetAndMarksThe
     const auto saved = nlohmann::json::parse(SaveFileText());
     EXPECT_FALSE(saved["reduceMotion"].get<bool>());
     EXPECT_TRUE(saved["reduceMotionChosen"].get<bool>());
+}
+
+TEST_F(Options, ReduceMotionSwitchFollowsTheDesktopsAnswerArrivingWhileTheScreenIsOpen) {
+    AddMotionSwitch();
+    scene->Manager().ToggleWindow("Options", true, DisableMode::None, true, 0.5f);
+    Run(1.0);
+    ASSERT_EQ(options->motionState->text, "Off");
+
+    // What start-up posts to the main thread when the desktop's preference has been read.
+    Platform::TweenScheduler::Instance().SetReduceMotion(true);
+    Run(0.1);
+    EXPECT_EQ(options->motionState->text, "On");
+    EXPECT_FALSE(Player::Instance().database.reduceMotionChosen) << "the desktop chose, not the player";
 }
 
 TEST_F(Options, LogoutSignsOutWhateverTheServerSaysAndOpensTheStartScreen) {
