@@ -96,14 +96,13 @@ bool API::RegisterHandler(const std::string& messageType, Handler handler) {
     return true;
 }
 
-void API::Register(const APIMessage& message) {
-    std::lock_guard guard(registryLock);
-    messages.insert_or_assign(message.Id(), message);
-}
-
 void API::SetCallback(std::int32_t id, Handler callback) {
-    std::lock_guard guard(registryLock);
-    if (auto it = messages.find(id); it != messages.end()) it->second.callback = std::move(callback);
+    if (!callback) return;
+    {
+        std::lock_guard guard(registryLock);
+        callbacks.insert_or_assign(id, std::move(callback));
+    }
+    Platform::MainThreadQueue::Instance().Expect();
 }
 
 void API::ReleaseSocket() {
@@ -251,11 +250,11 @@ void API::Dispatch(const APIResponse& response) {
     Handler target;
     {
         std::lock_guard guard(registryLock);
-        if (auto request = messages.find(response.id);
-            request != messages.end() && request->second.callback) {
+        if (auto request = callbacks.find(response.id); request != callbacks.end()) {
             // One reply per request: the request leaves the registry with it.
-            target = std::move(request->second.callback);
-            messages.erase(request);
+            target = std::move(request->second);
+            callbacks.erase(request);
+            Platform::MainThreadQueue::Instance().Fulfilled();
             answered.insert(response.id);
             // Ids count up, so the smallest is the oldest.
             while (answered.size() > answeredKept) answered.erase(answered.begin());

@@ -106,7 +106,6 @@ class API {
     friend class APIMessage;
 
     std::int32_t NextId() { return ++messageCount; }
-    void Register(const APIMessage& message);
     void SetCallback(std::int32_t id, Handler callback);
     // Sends one text frame, or, while not connected, reconnects and sends it after authorization.
     void SendFrame(std::string text);
@@ -144,8 +143,9 @@ class API {
     std::string lastUri;
     std::shared_ptr<Platform::WebSocketFactory> socketFactory;
 
-    std::mutex registryLock;  // guards messages, answered, messageHandlers
-    std::map<std::int32_t, APIMessage> messages;
+    std::mutex registryLock;  // guards callbacks, answered, messageHandlers
+    // The reply callbacks of requests sent and not answered yet, by request id.
+    std::map<std::int32_t, Handler> callbacks;
     // Requests whose callback has had its reply: a repeated reply must not run it again (a purchase
     // credited twice), nor pass for a push of its type. Only the latest answeredKept are kept, so a
     // long session does not grow it for ever; a repeat comes soon after its reply or not at all.

@@ -20,7 +20,6 @@ APIMessage::APIMessage(std::string endpoint, nlohmann::ordered_json data) : endp
         message["data"] = data;
         this->data = std::move(data);
     }
-    api.Register(*this);
 }
 
 void APIMessage::Send(Callback callback) {

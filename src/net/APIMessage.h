@@ -19,12 +19,13 @@ class APIMessage {
 
     // An empty envelope without an id, only for sending bare frames with Send(frame).
     APIMessage() = default;
-    // Takes the next id and enters the request in the connection's registry at once. A null `data`
-    // counts as none: the envelope then has no "data" member. Safe on any thread.
+    // Takes the next id. A null `data` counts as none: the envelope then has no "data" member. Safe on
+    // any thread.
     explicit APIMessage(std::string endpoint);
     APIMessage(std::string endpoint, nlohmann::ordered_json data);
 
-    // Keeps `callback` for the reply, then sends the envelope.
+    // Enters `callback` in the connection's registry for the reply, then sends the envelope. Only
+    // requests with a callback are kept: one sent without waits for nothing.
     void Send(Callback callback);
     // Sends the envelope as compact JSON.
     void Send();

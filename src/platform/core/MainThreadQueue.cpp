@@ -2,11 +2,22 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <thread>
 
 namespace Platform {
+namespace {
+
+std::int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 MainThreadQueue& MainThreadQueue::Instance() {
     static MainThreadQueue* queue = new MainThreadQueue();  // lives until the process ends
@@ -62,11 +73,39 @@ void MainThreadQueue::Wake() {
     if (hook) hook();
 }
 
+void MainThreadQueue::Expect() {
+    const std::int64_t until = SteadyNanos() + std::chrono::nanoseconds(ExpectWindow).count();
+    // Only ever later: a request from a thread whose clock read came first must not shorten it.
+    std::int64_t current = expectedUntil.load(std::memory_order_relaxed);
+    while (current < until &&
+           !expectedUntil.compare_exchange_weak(current, until, std::memory_order_relaxed)) {
+    }
+    expected.fetch_add(1, std::memory_order_relaxed);
+}
+
+void MainThreadQueue::Fulfilled() {
+    int current = expected.load(std::memory_order_relaxed);
+    while (current > 0 && !expected.compare_exchange_weak(current, current - 1, std::memory_order_relaxed)) {
+    }
+}
+
+void MainThreadQueue::SpinForPost(double seconds) {
+    if (expected.load(std::memory_order_relaxed) <= 0 || woken.load()) return;
+    const std::int64_t start = SteadyNanos();
+    std::int64_t end = std::min(expectedUntil.load(std::memory_order_relaxed),
+                                start + std::chrono::nanoseconds(SpinLimit).count());
+    if (seconds < 1) end = std::min(end, start + static_cast<std::int64_t>(seconds * 1e9));
+    // Yielding, not pausing: on a machine short of cores the thread that is to post may be queued
+    // behind this one.
+    while (!woken.load() && SteadyNanos() < end) std::this_thread::yield();
+}
+
 void MainThreadQueue::WaitForWake(double seconds, const std::function<void(double)>& sleep) {
     if (!(seconds > 0)) {
         woken.store(false);
         return;
     }
+    SpinForPost(seconds);
     if (sleep) {
         // Either the waker sees `sleeping` and runs the hook, or this side sees `woken` and skips the
         // sleep; both may happen, which costs one spare wake-up and nothing else.

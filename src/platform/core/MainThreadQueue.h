@@ -3,10 +3,14 @@
 //
 // It also wakes the frame loop when it sleeps on a still screen: every post (and Wake) ends a wait,
 // whether the loop sleeps on the queue itself or on the window's event queue (through the wake hook).
+// While a post is expected soon (a reply to a request on its way) a wait spins briefly before it
+// sleeps: waking a sleeping thread costs a good part of a local server's whole answer.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -41,7 +45,20 @@ class MainThreadQueue {
     // thread. Set it before other threads post.
     void SetWakeHook(std::function<void()> hook);
 
+    // The longest a wait spins for an expected post before it sleeps, and how long after the latest
+    // Expect a post still counts as expected (a reply that never comes must not keep waits spinning).
+    static constexpr std::chrono::microseconds SpinLimit{200};
+    static constexpr std::chrono::milliseconds ExpectWindow{10};
+    // A post is on its way (a request went out whose reply lands here), until Fulfilled. Any thread.
+    void Expect();
+    // An expected post came, or will not come. Any thread.
+    void Fulfilled();
+
   private:
+    // Spins until a post or Wake, the spin limit, `seconds`, or the end of the expect window, while a
+    // post is expected.
+    void SpinForPost(double seconds);
+
     std::mutex lock;  // guards pending
     std::vector<Task> pending;
     // Set under the lock whenever `pending` is not empty, so that a frame with nothing posted returns
@@ -52,8 +69,10 @@ class MainThreadQueue {
     std::mutex waitLock;  // guards wakeHook; pairs with wakeSignal
     std::condition_variable wakeSignal;
     std::function<void()> wakeHook;
-    std::atomic<bool> woken{false};     // a post or Wake since the last wait
-    std::atomic<bool> sleeping{false};  // a wait is in its own `sleep`
+    std::atomic<bool> woken{false};              // a post or Wake since the last wait
+    std::atomic<bool> sleeping{false};           // a wait is in its own `sleep`
+    std::atomic<int> expected{0};                // posts on their way
+    std::atomic<std::int64_t> expectedUntil{0};  // steady nanoseconds: the end of the expect window
 };
 
 }  // namespace Platform

@@ -47,6 +47,11 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using ErrorCode = boost::system::error_code;
 using Stream = websocket::stream<ssl::stream<beast::tcp_stream>>;
+using Clock = std::chrono::steady_clock;
+
+// How long the I/O thread polls after a frame went out or came in, before it sleeps: the answer to a
+// request, or the next request after a reply, usually follows within it.
+constexpr std::chrono::microseconds TrafficPoll{200};
 
 // The chain is OpenSSL's to verify; on top, the leaf certificate must name the host we dialled. A
 // mismatch is recorded as OpenSSL's own verify error, so the failure names its reason.
@@ -139,15 +144,29 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
     std::deque<std::string> outbox;  // the front is in flight while writing
     bool writing = false;
     bool failed = false;
+    // Until then the thread polls instead of sleeping: more traffic is expected soon.
+    Clock::time_point pollUntil{};
 
     void Run() {
         Start();
         while (true) {
             try {
-                io.run();
+                RunLoop();
                 return;
             } catch (const std::exception& e) {
                 Log::Error("WebSocket I/O failed: {}", e.what());
+            }
+        }
+    }
+
+    // io.run(), except that after traffic the thread polls a little before it sleeps: waking a
+    // sleeping thread costs a good part of a round trip to a local server.
+    void RunLoop() {
+        while (io.run_one() > 0) {
+            while (Clock::now() < pollUntil) {
+                if (io.poll() > 0) continue;
+                if (io.stopped()) return;
+                std::this_thread::yield();
             }
         }
     }
@@ -250,6 +269,7 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
     }
 
     void OnRead(ErrorCode ec, std::size_t bytes) {
+        pollUntil = {};
         if (closing || failed) return;
         if (ec == websocket::error::closed) {
             failed = true;
@@ -267,6 +287,7 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
             Deliver([&] {
                 if (events.onMessage) events.onMessage(text);
             });
+            pollUntil = Clock::now() + TrafficPoll;
         } else {
             buffer.consume(buffer.size());
             Log::Warning("Ignored a binary frame of {} bytes from the server", bytes);
@@ -290,6 +311,7 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
         writing = false;
         if (closing || failed) return;
         if (ec) return Fail("Sending to " + uri.HostHeader() + " failed", ec.message());
+        pollUntil = Clock::now() + TrafficPoll;
         outbox.pop_front();
         if (!outbox.empty()) DoWrite();
     }
