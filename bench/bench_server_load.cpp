@@ -4,8 +4,10 @@
 // ("quiet") and then again while one spinning thread per core keeps it busy. Reported per level:
 // the p50 and p99 reply latency seen by the clients' connections (from the start of a request's
 // write to the end of its reply's read, on the client's I/O thread, so that the wake-ups of a
-// thousand waiting player threads are not counted as the server's; the p99 with them is given too)
-// and the server's CPU time per 1,000 messages
+// thousand waiting player threads are not counted as the server's; the p99 with them is given too),
+// how late the clients' own I/O threads ran a handler posted to them every millisecond (the bench's
+// own share of a round trip, which such a round trip still holds), and the server's CPU time per
+// 1,000 messages
 // (requests and the pushes they cause; every request also has its reply). The 1,000-connection
 // figures are also given as ratios to the 100-connection run beside them, under the same load.
 // Each load runs twice: with every match starting at once and staying in step (the targets' case),
@@ -14,7 +16,9 @@
 // server flags. The server also times its own stages over the window (--stage-times), so a tail can
 // be traced to where it grows: an event waiting for the game thread, its handling, the rest of its
 // turn, the hand-over to the I/O thread, a batch waiting behind the one before, the TLS write, and
-// "in_server", from an event reaching the game thread's inbox to the TLS write of what it caused.
+// "in_server", from an event reaching the game thread's inbox to the TLS write of what it caused;
+// "io_lag" is how late the server's I/O threads ran what was due, which delays a request's read
+// before any of those stages starts.
 #include "BenchReport.h"
 #include "BusyMachine.h"
 #include "TestClient.h"
@@ -124,8 +128,9 @@ class StageReports {
 };
 
 struct Level {
-    Samples latencies;   // every timed request
-    std::string stages;  // the server's stage times over the window
+    Samples latencies;              // every timed request
+    std::string stages;             // the server's stage times over the window
+    std::vector<double> clientLag;  // ms: how late the clients' I/O threads ran what was posted to them
     std::size_t requests = 0;
     std::size_t pushes = 0;
     double cpuPer1000 = 0;  // ms of server CPU per 1,000 requests
@@ -230,9 +235,11 @@ Level Run(const Testing::ServerProcess& server, StageReports& stages, const std:
                                 (start == Start::Spread ? kSpread : std::chrono::milliseconds(0)));
     const double cpuBefore = CpuSeconds(server.Pid());
     stages.Take();
+    pool.TakeLags();
     measuring = true;
     std::this_thread::sleep_for(kWindow);
     measuring = false;
+    level.clientLag = pool.TakeLags();
     const double cpu = CpuSeconds(server.Pid()) - cpuBefore;
     level.stages = stages.Take();
     stop = true;
@@ -275,6 +282,8 @@ bool RunBoth(const Testing::ServerProcess& server, StageReports& stages, const s
         Bench::Report(name + ".p99_latency", p99, "ms", connections == 1000 ? p99Target : "baseline");
         Bench::Report(name + ".p99_latency_with_player_wakeups", Percentile(level.latencies.waited, 0.99),
                       "ms", "none; see p99");
+        Bench::Report(name + ".client_io_lag_p99", Percentile(level.clientLag, 0.99), "ms",
+                      "none; the bench's own share of p99");
         Bench::Report(name + ".server_cpu_per_1000_messages", level.cpuPer1000, "ms",
                       connections == 1000 ? "none; see ratio" : "baseline");
         Bench::Report(name + ".requests", static_cast<double>(level.requests), "in 8 s", "none");

@@ -8,8 +8,8 @@
 namespace Server {
 namespace {
 
-constexpr std::array<const char*, StageTimes::kStages> kNames{"queue",      "handle",    "turn",     "to_io",
-                                                              "write_wait", "tls_write", "in_server"};
+constexpr std::array<const char*, StageTimes::kStages> kNames{
+    "queue", "handle", "turn", "to_io", "write_wait", "tls_write", "in_server", "io_lag"};
 static_assert(kNames.back() != nullptr, "every stage has a name");
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -27,19 +28,59 @@ namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 
 struct ClientPool::Impl {
-    net::io_context io;
-    net::executor_work_guard<net::io_context::executor_type> work{io.get_executor()};
-    std::vector<std::thread> threads;
+    struct Thread {
+        net::io_context io{1};
+        net::executor_work_guard<net::io_context::executor_type> work{io.get_executor()};
+        std::thread thread;
+    };
+    std::vector<std::unique_ptr<Thread>> threads;
+    std::atomic<std::size_t> next{0};
+
+    // Posts a timestamped handler to every thread each millisecond and keeps how late it ran.
+    std::thread prober;
+    std::atomic<bool> stopping{false};
+    std::mutex lagLock;
+    std::vector<double> lags;
+
+    net::io_context& Next() { return threads[next++ % threads.size()]->io; }
+
+    void Probe() {
+        using Clock = std::chrono::steady_clock;
+        auto due = Clock::now();
+        while (!stopping) {
+            due += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(due);
+            for (auto& thread : threads)
+                net::post(thread->io, [this, posted = Clock::now()] {
+                    const std::chrono::duration<double, std::milli> late = Clock::now() - posted;
+                    std::lock_guard guard(lagLock);
+                    lags.push_back(late.count());
+                });
+        }
+    }
 };
 
 ClientPool::ClientPool(int threads) : impl(std::make_unique<Impl>()) {
-    for (int i = 0; i < threads; ++i) impl->threads.emplace_back([this] { impl->io.run(); });
+    for (int i = 0; i < std::max(1, threads); ++i) {
+        auto& thread = *impl->threads.emplace_back(std::make_unique<Impl::Thread>());
+        thread.thread = std::thread([&io = thread.io] { io.run(); });
+    }
+    impl->prober = std::thread([this] { impl->Probe(); });
 }
 
 ClientPool::~ClientPool() {
-    impl->work.reset();
-    impl->io.stop();
-    for (auto& thread : impl->threads) thread.join();
+    impl->stopping = true;
+    impl->prober.join();
+    for (auto& thread : impl->threads) {
+        thread->work.reset();
+        thread->io.stop();
+        thread->thread.join();
+    }
+}
+
+std::vector<double> ClientPool::TakeLags() {
+    std::lock_guard guard(impl->lagLock);
+    return std::exchange(impl->lags, {});
 }
 
 struct TestClient::Impl {
@@ -52,7 +93,8 @@ struct TestClient::Impl {
     std::thread thread;
 
     explicit Impl(ClientPool* pool)
-        : ownIo(pool ? nullptr : std::make_unique<net::io_context>()), io(pool ? pool->impl->io : *ownIo) {}
+        : ownIo(pool ? nullptr : std::make_unique<net::io_context>()),
+          io(pool ? pool->impl->Next() : *ownIo) {}
 
     mutable std::mutex lock;  // guards everything below
     std::condition_variable changed;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ServerTesting {
 
@@ -15,13 +16,19 @@ using Server::Json;
 using namespace std::chrono_literals;
 
 // I/O threads that many clients share: a load test opens a thousand connections, and a thread
-// each would measure the scheduling of its own threads more than the server. Outlives its clients.
+// each would measure the scheduling of its own threads more than the server. Each thread runs a
+// context of its own and the clients are dealt out to them in turn, so the threads share no queue
+// and no lock. Outlives its clients.
 class ClientPool {
   public:
     explicit ClientPool(int threads);
     ~ClientPool();
     ClientPool(const ClientPool&) = delete;
     ClientPool& operator=(const ClientPool&) = delete;
+
+    // How late, in ms, each thread ran a handler posted to it every millisecond since the last
+    // call: the pool's own queueing, which a round trip timed on these threads includes.
+    std::vector<double> TakeLags();
 
   private:
     friend class TestClient;
