@@ -3,7 +3,8 @@
 // the main menu to the post-game (right answers, a lifeline now and then) against vorlo-server --fast
 // with the client's round intro given its time, writing each frame's milliseconds (input, updates,
 // layout and drawing) with --frame-times. Baseline in the same run: a full software render of the
-// empty background at the same size.
+// empty background at the same size. VORLO_CLIENT names another client binary to measure (an older
+// build beside this one, for before/after figures in one sitting).
 #include "BenchReport.h"
 #include "FrameTimes.h"
 
@@ -14,6 +15,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,7 +34,9 @@ int main() {
         return 1;
     }
     const std::string times = (home / "frames.txt").string(), output = (home / "client.out").string();
-    const int code = Testing::RunToExit({VORLO_CLIENT_BINARY,  "--headless",
+    const char* other = std::getenv("VORLO_CLIENT");
+    const std::string client = other && *other ? other : VORLO_CLIENT_BINARY;
+    const int code = Testing::RunToExit({client,               "--headless",
                                          "--device",           "android",
                                          "--screen",           "1080x2340",
                                          "--server",           server.Uri(),

@@ -268,14 +268,22 @@ struct Coverage {
     std::vector<Row> rows;
     std::vector<Weight> weights;
 
-    // Each rim pixel's alpha for a shape of strength `alpha`, the fraction dropped; the last two
-    // strengths asked are kept (a shape and its shadow's copies share a shape).
+    // Each rim pixel's alpha for a shape of strength `alpha`, the fraction dropped; the last few
+    // strengths asked are kept (a shape and its shadow's copies share a shape, and so do the
+    // backdrops of windows stacked over the screen, each faded its own way).
     const Uint8* Alphas(Uint8 alpha) const {
-        for (const Made& made : alphas)
-            if (made.alpha == alpha && made.bytes.size() == weights.size()) return made.bytes.data();
-        Made& made = alphas[next];
-        next = 1 - next;
+        ++asked;
+        Made* oldest = &alphas[0];
+        for (Made& made : alphas) {
+            if (made.alpha == alpha && made.bytes.size() == weights.size()) {
+                made.used = asked;
+                return made.bytes.data();
+            }
+            if (made.used < oldest->used) oldest = &made;
+        }
+        Made& made = *oldest;
         made.alpha = alpha;
+        made.used = asked;
         made.bytes.resize(weights.size());
         for (std::size_t i = 0; i < weights.size(); ++i)
             made.bytes[i] =
@@ -283,7 +291,7 @@ struct Coverage {
         return made.bytes.data();
     }
     std::size_t Bytes() const {
-        return sizeof(*this) + rows.size() * sizeof(Row) + weights.size() * (sizeof(Weight) + 2);
+        return sizeof(*this) + rows.size() * sizeof(Row) + weights.size() * (sizeof(Weight) + kept);
     }
 
     // The rows [first, end) of the shape with these outlines: the rim as the mesh cuts it, a quad
@@ -294,10 +302,12 @@ struct Coverage {
   private:
     struct Made {
         int alpha = -1;
+        std::uint64_t used = 0;  // when it was last asked for
         std::vector<Uint8> bytes;
     };
-    mutable Made alphas[2];
-    mutable int next = 0;
+    static constexpr int kept = 6;
+    mutable Made alphas[kept];
+    mutable std::uint64_t asked = 0;
 };
 
 void Coverage::Measure(const std::vector<SDL_Point>& in, const std::vector<SDL_Point>& out, int first,
@@ -695,6 +705,83 @@ __attribute__((target("sse4.1"))) void WeighTexels(const Uint8* p00, const Uint8
 }
 
 const bool weighWide = __builtin_cpu_supports("sse4.1");
+
+// x / 255 in each 32-bit lane, for any x: the multiply and shift a compiler makes of it, on the even
+// lanes and then the odd ones.
+__attribute__((target("avx2"), always_inline)) inline __m256i Divide255Wide(__m256i x) {
+    const __m256i magic = _mm256_set1_epi32(static_cast<int>(0x80808081u));
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, magic), 39);
+    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), magic), 39);
+    return _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));
+}
+
+// x / 255 in each 32-bit lane for x up to 255 × 255.
+__attribute__((target("avx2"), always_inline)) inline __m256i Divide255Small(__m256i x) {
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)),
+                             8);
+}
+
+// The texel at `p` premultiplied, for two pixels: red, green and blue times alpha, alpha times one,
+// one 32-bit lane a channel, a pixel in each half.
+__attribute__((target("avx2"), always_inline)) inline __m256i Premultiplied(const Uint8* first,
+                                                                           const Uint8* second) {
+    Uint32 a, b;
+    std::memcpy(&a, first, 4);
+    std::memcpy(&b, second, 4);
+    const __m256i lanes = _mm256_cvtepu8_epi32(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))));
+    const __m256i alpha = _mm256_shuffle_epi32(lanes, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_mullo_epi32(lanes, _mm256_blend_epi32(alpha, _mm256_set1_epi32(1), 0x88));
+}
+
+// Pixels [from, to) of a surface row stored red, green, blue, alpha, at the tint's full strength,
+// two at a time: the same sums, products and truncated divisions as FillPictureShape's one pixel, in
+// 32-bit lanes. Returns the first pixel it left.
+__attribute__((target("avx2"))) int SampleRunWide(Uint32* row, int from, int to, int left,
+                                                  const TexelStep* columns, const Uint8* upper,
+                                                  const Uint8* lower, Uint32 below, SDL_Color tint) {
+    const __m256i full = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+    const __m256i above = _mm256_set1_epi32(static_cast<int>(256 - below)),
+                  under = _mm256_set1_epi32(static_cast<int>(below)), round = _mm256_set1_epi32(32768);
+    const __m256i strength = _mm256_set1_epi32(tint.a);
+    const __m256i by = _mm256_setr_epi32(tint.r, tint.g, tint.b, 0, tint.r, tint.g, tint.b, 0);
+    int x = from;
+    for (; x + 2 <= to; x += 2) {
+        const TexelStep& one = columns[x - left];
+        const TexelStep& two = columns[x + 1 - left];
+        const __m256i v00 = Premultiplied(upper + 4 * one.first, upper + 4 * two.first);
+        const __m256i v10 = Premultiplied(upper + 4 * one.next, upper + 4 * two.next);
+        const __m256i v01 = Premultiplied(lower + 4 * one.first, lower + 4 * two.first);
+        const __m256i v11 = Premultiplied(lower + 4 * one.next, lower + 4 * two.next);
+        const __m256i rightWeight = _mm256_setr_epi32(one.weight, one.weight, one.weight, one.weight, two.weight,
+                                                      two.weight, two.weight, two.weight);
+        const __m256i leftWeight = _mm256_sub_epi32(_mm256_set1_epi32(256), rightWeight);
+        // Each sum stays below 255 × 255 × 65536, inside 32 bits.
+        const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(v00, leftWeight), _mm256_mullo_epi32(v10, rightWeight));
+        const __m256i bottom =
+            _mm256_add_epi32(_mm256_mullo_epi32(v01, leftWeight), _mm256_mullo_epi32(v11, rightWeight));
+        const __m256i weighed = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, above), _mm256_mullo_epi32(bottom, under)),
+                             round),
+            16);
+        const __m256i alpha = Divide255Small(
+            _mm256_mullo_epi32(_mm256_shuffle_epi32(weighed, _MM_SHUFFLE(3, 3, 3, 3)), strength));
+        const __m256i keep = _mm256_sub_epi32(full, alpha);
+        // Colour: weighed × tint / 255 × strength / (255 × 255), each division truncated.
+        const __m256i tinted = Divide255Wide(_mm256_mullo_epi32(weighed, by));
+        const __m256i colour = Divide255Small(Divide255Wide(_mm256_mullo_epi32(tinted, strength)));
+        const __m256i source = _mm256_blend_epi32(colour, alpha, 0x88);
+        const __m256i dst = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
+        __m256i out = _mm256_min_epu32(
+            _mm256_add_epi32(source, Divide255Small(_mm256_mullo_epi32(keep, dst))), full);
+        // Where nothing shows the pixel is left as it was.
+        out = _mm256_blendv_epi8(out, dst, _mm256_cmpeq_epi32(alpha, zero));
+        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(out, out), zero);
+        row[x] = static_cast<Uint32>(_mm256_cvtsi256_si32(packed));
+        row[x + 1] = static_cast<Uint32>(_mm256_extract_epi32(packed, 4));
+    }
+    return x;
+}
 #endif
 
 TexelStep SampleAt(int pixel, float start, float extent, int texels) {
@@ -733,6 +820,8 @@ void FillPictureShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vec
     const SDL_PixelFormat& f = *surface->format;
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
     const int left = area.x, right = area.x + area.w;
+    // Red, green, blue, alpha in memory (the off-screen surface): the solid runs two pixels at a time.
+    [[maybe_unused]] const bool quads = f.Rshift == 0 && f.Gshift == 8 && f.Bshift == 16 && f.Ashift == 24;
     for (int y = area.y; y < area.y + area.h; ++y) {
         const Coverage::Row* at = shape.RowAt(y);
         if (!at) continue;
@@ -780,7 +869,13 @@ void FillPictureShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vec
         };
         const int outFirst = at->outFirst + shape.x, inFirst = at->inFirst + shape.x,
                   inEnd = at->inEnd + shape.x, outEnd = at->outEnd + shape.x;
-        for (int x = std::max(inFirst, left); x < std::min(inEnd, right); ++x) put(x, tint.a);
+        int x = std::max(inFirst, left);
+        const int solidEnd = std::min(inEnd, right);
+#if defined(VORLO_WIDE_BLEND)
+        if (quads && wideBlend)
+            x = SampleRunWide(row, x, solidEnd, left, columns.data(), upper, lower, below, tint);
+#endif
+        for (; x < solidEnd; ++x) put(x, tint.a);
         const Uint8* fade = alphas + at->fade;
         const auto rim = [&](int first, int end, const Uint8* strength) {
             for (int x = std::max(first, left); x < std::min(end, right); ++x)
