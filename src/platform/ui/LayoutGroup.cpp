@@ -54,7 +54,15 @@ void LayoutGroup::ArrangeChildren() {
     const bool share = (vertical ? controlChildHeight : controlChildWidth) || (shrinkToFit && overflows);
     if (share) {
         const float each = ((vertical ? inner.y : inner.x) - gaps) / static_cast<float>(children.size());
-        for (auto& size : sizes) (vertical ? size.y : size.x) = std::max(0.0f, each);
+        const bool acrossControlled = vertical ? controlChildWidth : controlChildHeight;
+        for (auto& size : sizes) {
+            float& along = vertical ? size.y : size.x;
+            float& across = vertical ? size.x : size.y;
+            const float shared = std::max(0.0f, each);
+            if (keepShape && shrinkToFit && overflows && !acrossControlled && along > shared && along > 0)
+                across *= shared / along;
+            along = shared;
+        }
     }
     for (const auto& size : sizes) total += vertical ? size.y : size.x;
 

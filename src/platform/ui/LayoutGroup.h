@@ -28,6 +28,7 @@ class LayoutGroup : public Behaviour {
     bool controlChildHeight = false;  // children as tall as the group (horizontal) or shared out (vertical)
     bool fitContent = false;          // the node's own length along the main axis follows its children
     bool shrinkToFit = false;  // children keep their length unless the run would overflow; then they share it
+    bool keepShape = false;    // a child shrunk to fit narrows across as much, keeping its proportions
 
   protected:
     explicit LayoutGroup(bool vertical) : vertical(vertical) {}
