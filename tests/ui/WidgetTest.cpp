@@ -304,4 +304,13 @@ TEST(Widgets, AGroupThatKeepsShapesShrinksAChildAcrossAsMuchAsAlong) {
     space.CreateChild("Mark").SetSizeDelta({300, 300});
     s.canvas.Layout();
     EXPECT_EQ(space.Child(0).LocalRect(), (Rect{150, 0, 100, 100})) << "square, centred";
+
+    // Room comes back (a window made taller, a tablet turned upright): so does the mark's own size.
+    space.SetSizeDelta({400, 500});
+    s.canvas.Layout();
+    EXPECT_EQ(space.Child(0).LocalRect(), (Rect{50, 200, 300, 300}));
+    // A size its owner sets is its own from then on.
+    space.Child(0).SetSizeDelta({200, 200});
+    s.canvas.Layout();
+    EXPECT_EQ(space.Child(0).LocalRect(), (Rect{100, 300, 200, 200}));
 }
