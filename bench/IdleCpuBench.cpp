@@ -3,10 +3,13 @@
 // time over wall time. The baseline in the same run is the same window with one button pulsing, so
 // every frame draws. The window is drawn as the client's --renderer auto draws it (VORLO_BENCH_RENDERER
 // names another). Without a display SDL's off-screen video driver stands in (the dummy driver if
-// that is missing too); the output line names the driver used.
+// that is missing too); the output line names the driver used. A third run stands on the same screen
+// with the audio device open and resting, as the client's is while its music is muted, and counts how
+// often the device's thread wakes.
 #include "BenchReport.h"
 #include "ShippedScreen.h"
 
+#include "platform/audio/SdlAudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/render/FrameLoop.h"
 #include "platform/render/SdlInput.h"
@@ -21,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -36,6 +41,25 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Context switches so far of the process's SDL audio threads: each one is a wake-up.
+long AudioThreadWakeups() {
+    long total = 0;
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("SDLAudio", 0) != 0) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
 }
 
 struct Run {
@@ -124,6 +148,21 @@ int main() {
     if (!start) return 1;
     const Run idle = Measure(*renderer, canvas);
 
+    // The client's audio at rest on a still menu: the device open, a song looping at no volume.
+    auto audio = Platform::SdlAudioBackend::Open();
+    auto song = audio->CreateSource(false);
+    song->SetClip(audio->LoadClip(Bench::SourceFile("assets/audio/music/main_menu_1.ogg")));
+    song->SetLoop(true);
+    song->SetVolume(0);
+    song->Play();
+    const long wakeupsBefore = AudioThreadWakeups();
+    const Run resting = Measure(*renderer, canvas);
+    const double wakeupsPerSecond =
+        static_cast<double>(AudioThreadWakeups() - wakeupsBefore) / measuredSeconds;
+    const std::string audioName = audio->Name();
+    song.reset();
+    audio.reset();
+
     Platform::Node* button = start->Find("Panel/LoginButton");
     Platform::TweenScheduler::Instance()
         .To(Platform::Vec2{1, 1}, Platform::Vec2{1.05f, 1.05f}, 0.6,
@@ -137,7 +176,12 @@ int main() {
                 renderer->Height(), frameRate, measuredSeconds);
     std::printf("idle_cpu: still screen drew %ld of %ld frames, pulsing one drew %ld of %ld\n", idle.drawn,
                 idle.frames, busy.drawn, busy.frames);
+    std::printf("idle_cpu: audio on %s, its threads woke %.0f times a second while resting\n",
+                audioName.c_str(), wakeupsPerSecond);
     Bench::Report("idle_cpu.still_screen", idle.cpuPercent, "% of a core", "<= 2");
+    Bench::Report("idle_cpu.still_screen_audio_resting", resting.cpuPercent, "% of a core", "<= 0.5");
+    Bench::Report("idle_cpu.audio_resting_vs_none", resting.cpuPercent / std::max(1e-9, idle.cpuPercent),
+                  "x the still screen without audio", "none; see %");
     Bench::Report("idle_cpu.drawing_every_frame", busy.cpuPercent, "% of a core", "baseline");
     Bench::Report("idle_cpu.still_vs_drawing", idle.cpuPercent / std::max(1e-9, busy.cpuPercent),
                   "x drawing every frame", "none; see %");

@@ -292,3 +292,25 @@ TEST(Widgets, HorizontalGroupShrinksChildrenOnlyWhenTheyWouldOverflow) {
     EXPECT_FLOAT_EQ(strip.Child(0).LocalRect().x, 0);
     EXPECT_FLOAT_EQ(strip.Child(4).LocalRect().x + each, 400);
 }
+
+TEST(Widgets, AGroupThatKeepsShapesShrinksAChildAcrossAsMuchAsAlong) {
+    Screen s;
+    Node& space = s.canvas.Root().CreateChild("Space");
+    space.SetBox({0, 1}, {0, 1}, {0, 0}, {400, 100});
+    auto& group = space.AddComponent<VerticalLayoutGroup>();
+    group.horizontalAlign = HorizontalAlign::Center;
+    group.shrinkToFit = true;
+    group.keepShape = true;
+    space.CreateChild("Mark").SetSizeDelta({300, 300});
+    s.canvas.Layout();
+    EXPECT_EQ(space.Child(0).LocalRect(), (Rect{150, 0, 100, 100})) << "square, centred";
+
+    // Room comes back (a window made taller, a tablet turned upright): so does the mark's own size.
+    space.SetSizeDelta({400, 500});
+    s.canvas.Layout();
+    EXPECT_EQ(space.Child(0).LocalRect(), (Rect{50, 200, 300, 300}));
+    // A size its owner sets is its own from then on.
+    space.Child(0).SetSizeDelta({200, 200});
+    s.canvas.Layout();
+    EXPECT_EQ(space.Child(0).LocalRect(), (Rect{100, 300, 200, 200}));
+}

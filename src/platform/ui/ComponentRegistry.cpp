@@ -253,7 +253,8 @@ void LayoutGroupFields(ComponentType& type) {
         .Field("controlChildWidth", &G::controlChildWidth)
         .Field("controlChildHeight", &G::controlChildHeight)
         .Field("fitContent", &G::fitContent)
-        .Field("shrinkToFit", &G::shrinkToFit);
+        .Field("shrinkToFit", &G::shrinkToFit)
+        .Field("keepShape", &G::keepShape);
 }
 
 template <typename S>

@@ -4,6 +4,7 @@
 #include "platform/ui/Node.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Platform {
 
@@ -22,11 +23,20 @@ Vec2 LayoutGroup::ChildSize(const Node& child) {
             child.AnchorMin().y == child.AnchorMax().y ? delta.y : child.RectSize().y};
 }
 
+Vec2 LayoutGroup::OwnSize(const Node& child) const {
+    const Vec2 size = ChildSize(child);
+    const auto found = placed.entries.find(&child);
+    if (found == placed.entries.end()) return size;
+    const Vec2 given = found->second.given;
+    const bool untouched = std::abs(size.x - given.x) < 0.01f && std::abs(size.y - given.y) < 0.01f;
+    return untouched ? found->second.own : size;
+}
+
 void LayoutGroup::PreLayout() {
     if (!fitContent) return;
     const auto children = LaidOutChildren();
     float length = vertical ? padding.top + padding.bottom : padding.left + padding.right;
-    for (const Node* child : children) length += vertical ? ChildSize(*child).y : ChildSize(*child).x;
+    for (const Node* child : children) length += vertical ? OwnSize(*child).y : OwnSize(*child).x;
     if (children.size() > 1) length += spacing * static_cast<float>(children.size() - 1);
     Node& self = GetNode();
     const Vec2 size = self.SizeDelta();
@@ -40,10 +50,11 @@ void LayoutGroup::ArrangeChildren() {
     const Vec2 inner{box.x - padding.left - padding.right, box.y - padding.top - padding.bottom};
     const float gaps = spacing * static_cast<float>(children.size() - 1);
 
-    std::vector<Vec2> sizes;
+    std::vector<Vec2> owns, sizes;
     float total = gaps;
     for (const Node* child : children) {
-        Vec2 size = ChildSize(*child);
+        owns.push_back(OwnSize(*child));
+        Vec2 size = owns.back();
         if (vertical && controlChildWidth) size.x = inner.x;
         if (!vertical && controlChildHeight) size.y = inner.y;
         sizes.push_back(size);
@@ -54,7 +65,15 @@ void LayoutGroup::ArrangeChildren() {
     const bool share = (vertical ? controlChildHeight : controlChildWidth) || (shrinkToFit && overflows);
     if (share) {
         const float each = ((vertical ? inner.y : inner.x) - gaps) / static_cast<float>(children.size());
-        for (auto& size : sizes) (vertical ? size.y : size.x) = std::max(0.0f, each);
+        const bool acrossControlled = vertical ? controlChildWidth : controlChildHeight;
+        for (auto& size : sizes) {
+            float& along = vertical ? size.y : size.x;
+            float& across = vertical ? size.x : size.y;
+            const float shared = std::max(0.0f, each);
+            if (keepShape && shrinkToFit && overflows && !acrossControlled && along > shared && along > 0)
+                across *= shared / along;
+            along = shared;
+        }
     }
     for (const auto& size : sizes) total += vertical ? size.y : size.x;
 
@@ -71,6 +90,7 @@ void LayoutGroup::ArrangeChildren() {
                                  : horizontalAlign == HorizontalAlign::Right ? room
                                                                              : 0.0f);
     }
+    decltype(placed.entries) now;
     for (std::size_t i = 0; i < children.size(); ++i) {
         Node& child = *children[i];
         const Vec2 size = sizes[i];
@@ -92,7 +112,9 @@ void LayoutGroup::ArrangeChildren() {
         }
         child.SetAnchors({0, 1}, {0, 1});
         child.SetOffsets({left, -top - size.y}, {left + size.x, -top});
+        now[&child] = {owns[i], ChildSize(child)};
     }
+    placed.entries = std::move(now);
 }
 
 }  // namespace Platform

@@ -6,6 +6,7 @@
 #include "platform/ui/Behaviour.h"
 #include "platform/ui/Label.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace Platform {
@@ -28,12 +29,33 @@ class LayoutGroup : public Behaviour {
     bool controlChildHeight = false;  // children as tall as the group (horizontal) or shared out (vertical)
     bool fitContent = false;          // the node's own length along the main axis follows its children
     bool shrinkToFit = false;  // children keep their length unless the run would overflow; then they share it
+    bool keepShape = false;    // a child shrunk to fit narrows across as much, keeping its proportions
 
   protected:
     explicit LayoutGroup(bool vertical) : vertical(vertical) {}
     std::vector<Node*> LaidOutChildren() const;
     static Vec2 ChildSize(const Node& child);
+    // The size the child asks for: its own, unless it still has the size this group last gave it,
+    // so that a child shrunk to fit grows back when room returns.
+    Vec2 OwnSize(const Node& child) const;
     bool vertical;
+
+  private:
+    struct Placed {
+        Vec2 own, given;
+    };
+    // Per child placed in the last arrangement. A copy of the group starts afresh: its children are
+    // other nodes.
+    struct PlacedChildren {
+        PlacedChildren() = default;
+        PlacedChildren(const PlacedChildren&) {}
+        PlacedChildren& operator=(const PlacedChildren&) {
+            entries.clear();
+            return *this;
+        }
+        std::unordered_map<const Node*, Placed> entries;
+    };
+    PlacedChildren placed;
 };
 
 class VerticalLayoutGroup : public Component<VerticalLayoutGroup, LayoutGroup> {
