@@ -273,6 +273,52 @@ TEST(SpanFill, PicturesBlendAsThePixelByPixelFormExactly) {
     }
 }
 
+TEST(SpanFill, AStackOfShapesDrawnRowByRowIsEachShapeDrawnInTurn) {
+    // A panel on the two copies of its shadow a few pixels above and below it, or on four diagonal
+    // ones; see-through, or opaque with the copies leaving its inside alone; whole, clipped, or with
+    // one copy faded out.
+    struct Case {
+        int copies;
+        SDL_Color shadow, panel;
+        bool hidden;
+        SDL_Rect clip;
+    };
+    constexpr int side = 160;
+    const SDL_Color shadow{10, 8, 34, 77}, glass{34, 32, 90, 235}, solid{34, 32, 90, 255};
+    const Case cases[] = {
+        {2, shadow, glass, false, {0, 0, side, side}},
+        {2, shadow, solid, true, {0, 0, side, side}},
+        {4, shadow, glass, false, {25, 40, 90, 33}},
+        {2, {10, 8, 34, 0}, glass, false, {0, 0, side, side}},
+    };
+    const float dx[4] = {0, 0, 3, -3}, dy[4] = {6, -6, 3, -3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.copies << " copies, panel alpha " << int{c.panel.a}
+                                          << (c.hidden ? " hiding" : "") << " clip " << c.clip.x);
+        SoftOutlines shapes[5];
+        for (int k = 0; k <= c.copies; ++k) {
+            const float x = 20.4f + (k < c.copies ? dx[k] : 0), y = 30.7f + (k < c.copies ? dy[k] : 0);
+            shapes[k].inner = Rounded(x, y, 110.2f, 90.5f, 12, -0.5f, 4, 0);
+            shapes[k].outer = Rounded(x, y, 110.2f, 90.5f, 12, 0.5f, 4, 0);
+        }
+        SoftLayer layers[5];
+        for (int k = 0; k <= c.copies; ++k)
+            layers[k] = {&shapes[k].inner, &shapes[k].outer, k < c.copies ? c.shadow : c.panel,
+                         k < c.copies && c.hidden ? &shapes[c.copies] : nullptr};
+        SDL_Surface* together = Backdrop(side);
+        SDL_Surface* inTurn = Backdrop(side);
+        FillSoftShapes(together, c.clip, layers, static_cast<std::size_t>(c.copies) + 1);
+        for (int k = 0; k <= c.copies; ++k)
+            FillSoftShape(inTurn, c.clip, *layers[k].inner, *layers[k].outer, layers[k].color,
+                          layers[k].hidden);
+        EXPECT_EQ(
+            std::memcmp(together->pixels, inTurn->pixels, static_cast<std::size_t>(side * together->pitch)),
+            0);
+        SDL_FreeSurface(together);
+        SDL_FreeSurface(inTurn);
+    }
+}
+
 TEST(SpanFill, AShapeDrawnPieceByPieceIsTheShapeDrawnWholeAndANonNumberDrawsNothing) {
     // A row cut by the covers around it: pieces above, below and beside it that tile the surface,
     // one past its edge and an empty one; pieces that miss the shape draw nothing.

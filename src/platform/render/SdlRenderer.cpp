@@ -477,9 +477,14 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
                 SoftOutlines shape;
                 const bool opaque = skipCovered && ToSdl(own.WithAlpha(own.a * alpha)).a == 255 &&
                                     MemoryOutlines(node, *image, {}, shape);
-                for (int k = 0; k < (paired ? 2 : 4); ++k)
-                    DrawImage(node, *image, edge, outline->distance * diagonals[k],
-                              opaque ? &shape : nullptr);
+                const int copies = paired ? 2 : 4;
+                Vec2 shifts[4];
+                for (int k = 0; k < copies; ++k) shifts[k] = outline->distance * diagonals[k];
+                if (DrawStack(node, *image, edge, shifts, copies, own.WithAlpha(own.a * alpha),
+                              opaque ? &shape : nullptr))
+                    continue;
+                for (int k = 0; k < copies; ++k)
+                    DrawImage(node, *image, edge, shifts[k], opaque ? &shape : nullptr);
             }
             const Color color = image->color * image->tint;
             DrawImage(node, *image, color.WithAlpha(color.a * alpha), {});
@@ -504,6 +509,34 @@ void SdlRenderer::DrawNode(const Node& node, float alpha, const SDL_Rect* clip) 
     if (clips) SDL_RenderSetClipRect(renderer, clip);
     if (auto* input = node.GetComponent<TextInput>(); input && input->CaretVisible())
         DrawCaret(node, *input, alpha);
+}
+
+bool SdlRenderer::DrawStack(const Node& node, const Image& image, const Color& edge, const Vec2* shifts,
+                            int copies, const Color& color, const SoftOutlines* hidden) {
+    if (edge.a <= 0.001f || color.a <= 0.001f) return false;
+    SoftOutlines outlines[maxSoftLayers];
+    SoftLayer layers[maxSoftLayers];
+    if (copies + 1 > static_cast<int>(maxSoftLayers)) return false;
+    SDL_Rect reach{};
+    for (int k = 0; k <= copies; ++k) {
+        if (!MemoryOutlines(node, image, k < copies ? shifts[k] : Vec2{}, outlines[k])) return false;
+        layers[k] = {&outlines[k].inner, &outlines[k].outer, ToSdl(k < copies ? edge : color),
+                     k < copies ? hidden : nullptr};
+        const SDL_Rect bounds = OutlineBounds(outlines[k].outer);
+        if (k == 0) {
+            reach = bounds;
+        } else {
+            SDL_UnionRect(&reach, &bounds, &reach);
+        }
+    }
+    // Each layer keeps to its own outlines inside these pieces: the pieces only leave out what covers it.
+    SDL_Rect clip = FlushForMemory();
+    if (!SDL_IntersectRect(&clip, &reach, &clip)) return true;
+    std::vector<SDL_Rect> parts;
+    Uncovered(clip, parts);
+    for (const SDL_Rect& part : parts)
+        FillSoftShapes(surface, part, layers, static_cast<std::size_t>(copies) + 1);
+    return true;
 }
 
 bool SdlRenderer::MemoryOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines) {

@@ -145,6 +145,11 @@ class SdlRenderer : public Renderer {
     // what it paints at full strength is not blended now.
     void DrawImage(const Node& node, const Image& image, const Color& color, Vec2 shift,
                    const SoftOutlines* hidden = nullptr);
+    // Off-screen: a shape with the copies of its outline under it (`edge` at each of `shifts`, then
+    // the shape in `color`), blended together row by row when all of them are drawn in memory;
+    // false, drawing nothing, otherwise. `hidden` is as for DrawImage, for the copies.
+    bool DrawStack(const Node& node, const Image& image, const Color& edge, const Vec2* shifts, int copies,
+                   const Color& color, const SoftOutlines* hidden);
     // Off-screen: the shape's outlines in pixels when it is drawn in memory (flat, no picture, no
     // gradient, not a pie); false when it goes through the rasteriser.
     bool MemoryOutlines(const Node& node, const Image& image, Vec2 shift, SoftOutlines& outlines);

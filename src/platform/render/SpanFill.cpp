@@ -530,59 +530,95 @@ SDL_Rect OutlineBounds(const SDL_FPoint* points, std::size_t count) {
 
 void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector<SDL_FPoint>& inner,
                    const std::vector<SDL_FPoint>& outer, SDL_Color color, const SoftOutlines* hidden) {
-    if (!CanSpanFill(surface) || color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) return;
-    SDL_Rect area{0, 0, surface->w, surface->h};
-    // A shape outside the clip costs nothing: clips come in pieces around what covers them.
-    const SDL_Rect bounds = OutlineBounds(outer);
-    if (!SDL_IntersectRect(&area, &clip, &area) || !SDL_IntersectRect(&area, &bounds, &area)) return;
-    if (OutlineBounds(inner).w == 0) return;
-    thread_local Placed shape, under;
-    Place(inner, outer, area, surface->h, shape);
-    // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
-    const bool hiding = hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3 &&
-                        OutlineBounds(hidden->outer).w > 0 && OutlineBounds(hidden->inner).w > 0;
-    if (hiding) Place(hidden->inner, hidden->outer, area, surface->h, under);
+    const SoftLayer layer{&inner, &outer, color, hidden};
+    FillSoftShapes(surface, clip, &layer, 1);
+}
 
-    const Source source{surface->format, color};
-    const Uint32 opaque = source.Opaque();
-    const Uint8* alphas = shape.coverage->Alphas(color.a);
+void FillSoftShapes(SDL_Surface* surface, const SDL_Rect& clip, const SoftLayer* layers, std::size_t count) {
+    if (!CanSpanFill(surface) || count == 0 || count > maxSoftLayers) return;
+    // Each layer made ready as it will be drawn: its rows, the rows it leaves to an opaque shape
+    // that follows, its rim's alphas.
+    struct Ready {
+        Placed shape, under;
+        bool hiding = false;
+        SDL_Rect area{};
+        const Uint8* alphas = nullptr;
+    };
+    thread_local std::vector<Ready> ready;
+    if (ready.size() < count) ready.resize(count);
+    int top = INT_MAX, bottom = INT_MIN;
+    std::size_t drawn = 0;
+    const SoftLayer* shown[maxSoftLayers];
+    for (std::size_t k = 0; k < count; ++k) {
+        const SoftLayer& layer = layers[k];
+        const std::vector<SDL_FPoint>&inner = *layer.inner, &outer = *layer.outer;
+        if (layer.color.a == 0 || outer.size() < 3 || inner.size() != outer.size()) continue;
+        Ready& r = ready[drawn];
+        r.area = {0, 0, surface->w, surface->h};
+        // A shape outside the clip costs nothing: clips come in pieces around what covers them.
+        const SDL_Rect bounds = OutlineBounds(outer);
+        if (!SDL_IntersectRect(&r.area, &clip, &r.area) || !SDL_IntersectRect(&r.area, &bounds, &r.area))
+            continue;
+        if (OutlineBounds(inner).w == 0) continue;
+        Place(inner, outer, r.area, surface->h, r.shape);
+        // The rows of the opaque shape that follows: its solid run on a row, as it will fill it.
+        const SoftOutlines* hidden = layer.hidden;
+        r.hiding = hidden && hidden->inner.size() == hidden->outer.size() && hidden->outer.size() >= 3 &&
+                   OutlineBounds(hidden->outer).w > 0 && OutlineBounds(hidden->inner).w > 0;
+        if (r.hiding) Place(hidden->inner, hidden->outer, r.area, surface->h, r.under);
+        // Fewer layers than a coverage keeps strengths: one layer's alphas outlive the next one's.
+        r.alphas = r.shape.coverage->Alphas(layer.color.a);
+        top = std::min(top, r.area.y);
+        bottom = std::max(bottom, r.area.y + r.area.h);
+        shown[drawn++] = &layer;
+    }
+    if (drawn == 0) return;
+
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    const int left = area.x, right = area.x + area.w;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        const Coverage::Row* at = shape.RowAt(y);
-        if (!at) continue;
-        const int outFirst = at->outFirst + shape.x, inFirst = at->inFirst + shape.x,
-                  inEnd = at->inEnd + shape.x, outEnd = at->outEnd + shape.x;
+    // Row by row, every layer in turn: the row stays in cache while the layers over it are blended.
+    for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (std::size_t k = 0; k < drawn; ++k) {
+            const Ready& r = ready[k];
+            if (y < r.area.y || y >= r.area.y + r.area.h) continue;
+            const Coverage::Row* at = r.shape.RowAt(y);
+            if (!at) continue;
+            const SDL_Color color = shown[k]->color;
+            const Source source{surface->format, color};
+            const int left = r.area.x, right = r.area.x + r.area.w;
+            const int outFirst = at->outFirst + r.shape.x, inFirst = at->inFirst + r.shape.x,
+                      inEnd = at->inEnd + r.shape.x, outEnd = at->outEnd + r.shape.x;
 
-        // Pixels [hiddenFirst, hiddenEnd) of the row are painted over next.
-        int hiddenFirst = INT_MIN, hiddenEnd = INT_MIN;
-        if (hiding) {
-            if (const Coverage::Row* over = under.RowAt(y); over && over->inFirst < over->inEnd) {
-                hiddenFirst = over->inFirst + under.x;
-                hiddenEnd = over->inEnd + under.x;
+            // Pixels [hiddenFirst, hiddenEnd) of the row are painted over next.
+            int hiddenFirst = INT_MIN, hiddenEnd = INT_MIN;
+            if (r.hiding) {
+                if (const Coverage::Row* over = r.under.RowAt(y); over && over->inFirst < over->inEnd) {
+                    hiddenFirst = over->inFirst + r.under.x;
+                    hiddenEnd = over->inEnd + r.under.x;
+                }
             }
-        }
-        const int solidFirst = std::max(inFirst, left), solidEnd = std::min(inEnd, right);
-        if (hiddenFirst < hiddenEnd) {
-            BlendRun(row + solidFirst, std::min(solidEnd, hiddenFirst) - solidFirst, source, color.a);
-            const int after = std::max(solidFirst, hiddenEnd);
-            BlendRun(row + after, solidEnd - after, source, color.a);
-        } else {
-            BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
-        }
-        // The rim: one alpha a pixel, left of the solid run and right of it.
-        const Uint8* fade = alphas + at->fade;
-        const auto blend = [&](int first, int end, const Uint8* alpha) {
-            for (int x = std::max(first, left); x < std::min(end, right); ++x) {
-                const Uint32 a = alpha[x - first];
-                if (a == 0 || (x >= hiddenFirst && x < hiddenEnd)) continue;
-                // One pixel as BlendRun blends it, without the call.
-                row[x] = a >= 255 ? opaque : Blend(row[x], 255 - a, source.Add(a));
+            const int solidFirst = std::max(inFirst, left), solidEnd = std::min(inEnd, right);
+            if (hiddenFirst < hiddenEnd) {
+                BlendRun(row + solidFirst, std::min(solidEnd, hiddenFirst) - solidFirst, source, color.a);
+                const int after = std::max(solidFirst, hiddenEnd);
+                BlendRun(row + after, solidEnd - after, source, color.a);
+            } else {
+                BlendRun(row + solidFirst, solidEnd - solidFirst, source, color.a);
             }
-        };
-        blend(outFirst, inFirst, fade);
-        blend(inEnd, outEnd, fade + (inFirst - outFirst));
+            // The rim: one alpha a pixel, left of the solid run and right of it.
+            const Uint32 opaque = source.Opaque();
+            const Uint8* fade = r.alphas + at->fade;
+            const auto blend = [&](int first, int end, const Uint8* alpha) {
+                for (int x = std::max(first, left); x < std::min(end, right); ++x) {
+                    const Uint32 a = alpha[x - first];
+                    if (a == 0 || (x >= hiddenFirst && x < hiddenEnd)) continue;
+                    // One pixel as BlendRun blends it, without the call.
+                    row[x] = a >= 255 ? opaque : Blend(row[x], 255 - a, source.Add(a));
+                }
+            };
+            blend(outFirst, inFirst, fade);
+            blend(inEnd, outEnd, fade + (inFirst - outFirst));
+        }
     }
     if (locked) SDL_UnlockSurface(surface);
 }
@@ -717,14 +753,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Divide255Wide(__m2
 
 // x / 255 in each 32-bit lane for x up to 255 × 255.
 __attribute__((target("avx2"), always_inline)) inline __m256i Divide255Small(__m256i x) {
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)),
-                             8);
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
 }
 
 // The texel at `p` premultiplied, for two pixels: red, green and blue times alpha, alpha times one,
 // one 32-bit lane a channel, a pixel in each half.
 __attribute__((target("avx2"), always_inline)) inline __m256i Premultiplied(const Uint8* first,
-                                                                           const Uint8* second) {
+                                                                            const Uint8* second) {
     Uint32 a, b;
     std::memcpy(&a, first, 4);
     std::memcpy(&b, second, 4);
@@ -753,16 +789,17 @@ __attribute__((target("avx2"))) int SampleRunWide(Uint32* row, int from, int to,
         const __m256i v10 = Premultiplied(upper + 4 * one.next, upper + 4 * two.next);
         const __m256i v01 = Premultiplied(lower + 4 * one.first, lower + 4 * two.first);
         const __m256i v11 = Premultiplied(lower + 4 * one.next, lower + 4 * two.next);
-        const __m256i rightWeight = _mm256_setr_epi32(one.weight, one.weight, one.weight, one.weight, two.weight,
-                                                      two.weight, two.weight, two.weight);
+        const __m256i rightWeight = _mm256_setr_epi32(one.weight, one.weight, one.weight, one.weight,
+                                                      two.weight, two.weight, two.weight, two.weight);
         const __m256i leftWeight = _mm256_sub_epi32(_mm256_set1_epi32(256), rightWeight);
         // Each sum stays below 255 × 255 × 65536, inside 32 bits.
-        const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(v00, leftWeight), _mm256_mullo_epi32(v10, rightWeight));
+        const __m256i top =
+            _mm256_add_epi32(_mm256_mullo_epi32(v00, leftWeight), _mm256_mullo_epi32(v10, rightWeight));
         const __m256i bottom =
             _mm256_add_epi32(_mm256_mullo_epi32(v01, leftWeight), _mm256_mullo_epi32(v11, rightWeight));
         const __m256i weighed = _mm256_srli_epi32(
-            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, above), _mm256_mullo_epi32(bottom, under)),
-                             round),
+            _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(top, above), _mm256_mullo_epi32(bottom, under)), round),
             16);
         const __m256i alpha = Divide255Small(
             _mm256_mullo_epi32(_mm256_shuffle_epi32(weighed, _MM_SHUFFLE(3, 3, 3, 3)), strength));
@@ -772,8 +809,8 @@ __attribute__((target("avx2"))) int SampleRunWide(Uint32* row, int from, int to,
         const __m256i colour = Divide255Small(Divide255Wide(_mm256_mullo_epi32(tinted, strength)));
         const __m256i source = _mm256_blend_epi32(colour, alpha, 0x88);
         const __m256i dst = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
-        __m256i out = _mm256_min_epu32(
-            _mm256_add_epi32(source, Divide255Small(_mm256_mullo_epi32(keep, dst))), full);
+        __m256i out =
+            _mm256_min_epu32(_mm256_add_epi32(source, Divide255Small(_mm256_mullo_epi32(keep, dst))), full);
         // Where nothing shows the pixel is left as it was.
         out = _mm256_blendv_epi8(out, dst, _mm256_cmpeq_epi32(alpha, zero));
         const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(out, out), zero);

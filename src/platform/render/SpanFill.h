@@ -36,6 +36,21 @@ void FillSoftShape(SDL_Surface* surface, const SDL_Rect& clip, const std::vector
                    const std::vector<SDL_FPoint>& outer, SDL_Color color,
                    const SoftOutlines* hidden = nullptr);
 
+// One shape of a stack blended by FillSoftShapes: what FillSoftShape takes.
+struct SoftLayer {
+    const std::vector<SDL_FPoint>* inner = nullptr;
+    const std::vector<SDL_FPoint>* outer = nullptr;
+    SDL_Color color{};
+    const SoftOutlines* hidden = nullptr;
+};
+// The most layers FillSoftShapes takes at once (it draws nothing for more).
+constexpr std::size_t maxSoftLayers = 5;
+
+// Blends the layers in turn as FillSoftShape blends each, to the same pixels, but a row at a time:
+// each row takes every layer before the next row, so a stack of shapes over the same pixels (a
+// shadow's copies and the shape on them) reads and writes them once rather than once a layer.
+void FillSoftShapes(SDL_Surface* surface, const SDL_Rect& clip, const SoftLayer* layers, std::size_t count);
+
 // Blends a 32-bit ARGB picture, tinted, over `surface` inside `clip` on the upright rectangle with
 // corners top-left, top-right, bottom-left and bottom-right, sampled as the rasteriser samples a
 // textured quad; transparent pixels are skipped. False, drawing nothing, for any other shape or format.
