@@ -7,6 +7,8 @@
 // sleeps: waking a sleeping thread costs a good part of a local server's whole answer.
 #pragma once
 
+#include "platform/core/SpinWait.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -72,7 +74,8 @@ class MainThreadQueue {
     std::atomic<bool> woken{false};              // a post or Wake since the last wait
     std::atomic<bool> sleeping{false};           // a wait is in its own `sleep`
     std::atomic<int> expected{0};                // posts on their way
-    std::atomic<std::int64_t> expectedUntil{0};  // steady nanoseconds: the end of the expect window
+    std::atomic<std::int64_t> expectedUntil{0};  // the end of the expect window, in steady clock ticks
+    SpinWait spin;                               // only used by the waiting thread
 };
 
 }  // namespace Platform
