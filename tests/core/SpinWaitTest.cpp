@@ -10,19 +10,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Stands for the thread being off its core: a look that finds nothing, after a gap far longer than
-// the spin's preemption threshold.
-bool LostCore() {
-    const auto until = Clock::now() + 3 * SpinWait::DefaultPreempted;
-    while (Clock::now() < until) {
-    }
-    return false;
+// The thread's count of being taken off its core, as the test sets it.
+long switches = 0;
+long Switches() {
+    return switches;
 }
 
 }  // namespace
 
 TEST(SpinWait, EndsWhenTheLookFindsItOrAtTheDeadline) {
-    SpinWait spin(1h);  // a busy machine taking the core away meanwhile does not end these
+    SpinWait spin(Switches);
     int looks = 0;
     EXPECT_TRUE(spin.Until(Clock::now() + 1h, [&] { return ++looks == 5; }));
     EXPECT_EQ(looks, 5);
@@ -36,21 +33,23 @@ TEST(SpinWait, EndsWhenTheLookFindsItOrAtTheDeadline) {
     EXPECT_EQ(looks, 0);
 }
 
-// A spin that lost its core makes the spins after it give up at once, without a look, until the
-// back-off has passed; then they spin again. A slow look that finds work is no lost core.
-TEST(SpinWait, BacksOffAfterASpinThatLostItsCore) {
-    SpinWait spin(SpinWait::DefaultPreempted, 1h);
-    EXPECT_TRUE(spin.Until(Clock::now() + 1h, [] { return !LostCore(); }));
-    EXPECT_TRUE(spin.Until(Clock::now() + 1h, [] { return true; })) << "working is not losing the core";
-    EXPECT_FALSE(spin.Until(Clock::now() + 1h, LostCore));
+// Once the thread has been taken off its core, spins give up at once, without a look, until the
+// back-off has passed with no more of it; then they spin again.
+TEST(SpinWait, GivesUpForAWhileOnceTheThreadLostItsCore) {
+    switches = 7;  // whatever the count is when the thread first spins
+    SpinWait spin(Switches, 2ms);
     int looks = 0;
-    EXPECT_FALSE(spin.Until(Clock::now() + 1h, [&] { return ++looks > 0; }));
-    EXPECT_EQ(looks, 0);
+    const auto look = [&] { return ++looks > 0; };
+    EXPECT_TRUE(spin.Until(Clock::now() + 1h, look));
 
-    SpinWait brief(SpinWait::DefaultPreempted, 1ms);
-    EXPECT_FALSE(brief.Until(Clock::now() + 1h, LostCore));
-    const auto backedOff = Clock::now() + 1ms;
+    ++switches;
+    EXPECT_FALSE(spin.Until(Clock::now() + 1h, look));
+    EXPECT_FALSE(spin.Until(Clock::now() + 1h, look)) << "still backing off";
+    EXPECT_EQ(looks, 1);
+
+    const auto backedOff = Clock::now() + 2ms;
     while (Clock::now() < backedOff) {
     }
-    EXPECT_TRUE(brief.Until(Clock::now() + 1h, [] { return true; }));
+    EXPECT_TRUE(spin.Until(Clock::now() + 1h, look));
+    EXPECT_EQ(looks, 2);
 }

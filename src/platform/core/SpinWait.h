@@ -1,10 +1,10 @@
 // SpinWait: a short busy wait for something another thread is about to do, for the microseconds where
 // waking a sleeping thread would cost more than the wait itself.
 //
-// Spinning pays only while the machine has a core to spare. A thread that loses its core in the
-// middle of a spin gets it back after a whole time slice of someone else's, far later than a
-// sleeping thread would have been woken; so once a spin sees that, the spins after it give up at
-// once for a while.
+// Spinning pays only while the machine has a core to spare. On a busy one a spinning thread is taken
+// off its core and gets it back a whole time slice of other work later, and it spends the credit
+// that lets a sleeping thread run the moment its data comes. So once the thread has been taken off
+// its core against its will, spins give up at once for a while, and it sleeps as it would without.
 #pragma once
 
 #include <chrono>
@@ -25,38 +25,39 @@ inline void CpuRelax() {
 class SpinWait {
   public:
     using Clock = std::chrono::steady_clock;
+    // How often the calling thread has been taken off its core against its will so far.
+    using SwitchCount = long (*)();
+    static long InvoluntarySwitches();
 
-    // A gap this long between two looks at the clock, with nothing done between them but a look
-    // that found nothing, means the thread was off its core.
-    static constexpr std::chrono::microseconds DefaultPreempted{100};
-    static constexpr std::chrono::milliseconds DefaultBackOff{100};
+    static constexpr std::chrono::seconds DefaultBackOff{1};
 
-    explicit SpinWait(Clock::duration preempted = DefaultPreempted, Clock::duration backOff = DefaultBackOff)
-        : preempted(preempted), backOff(backOff) {}
+    explicit SpinWait(SwitchCount switches = InvoluntarySwitches, Clock::duration backOff = DefaultBackOff)
+        : switches(switches), backOff(backOff) {}
 
     // Calls `look` until it returns true (then true) or `until` passes (then false), pausing between
-    // looks. False at once while backing off after a spin that lost its core. The time `look` takes
-    // when it returns true does not count as a gap: it may do the work it found.
+    // looks. False at once, without a look, within the back-off after the thread was last seen to
+    // have been taken off its core.
     template <typename Look>
     bool Until(Clock::time_point until, Look&& look) {
-        auto last = Clock::now();
-        if (last < quietUntil) return false;
-        while (last < until) {
+        const auto now = Clock::now();
+        if (now >= until) return false;
+        const long seen = switches();
+        if (seen != lastSwitches) {
+            if (lastSwitches >= 0) quietUntil = now + backOff;
+            lastSwitches = seen;
+        }
+        if (now < quietUntil) return false;
+        while (true) {
             if (look()) return true;
             CpuRelax();
-            const auto now = Clock::now();
-            if (now - last > preempted) {
-                quietUntil = now + backOff;
-                return false;
-            }
-            last = now;
+            if (Clock::now() >= until) return false;
         }
-        return false;
     }
 
   private:
-    const Clock::duration preempted;
+    const SwitchCount switches;
     const Clock::duration backOff;
+    long lastSwitches = -1;  // none seen yet: the first spin only takes the count
     Clock::time_point quietUntil{};
 };
 
