@@ -33,23 +33,22 @@ TEST(SpinWait, EndsWhenTheLookFindsItOrAtTheDeadline) {
     EXPECT_EQ(looks, 0);
 }
 
-// Once the thread has been taken off its core, spins give up at once, without a look, until the
-// back-off has passed with no more of it; then they spin again.
-TEST(SpinWait, GivesUpForAWhileOnceTheThreadLostItsCore) {
-    switches = 7;  // whatever the count is when the thread first spins
+// Once a spin has seen its thread taken off its core, spins give up at once, without a look, until
+// the back-off has passed; then they spin again. Being taken off between spins, while the thread did
+// other work, is no reason to stop.
+TEST(SpinWait, GivesUpForAWhileAfterASpinThatLostItsCore) {
     SpinWait spin(Switches, 2ms);
     int looks = 0;
     const auto look = [&] { return ++looks > 0; };
+    ++switches;
     EXPECT_TRUE(spin.Until(Clock::now() + 1h, look));
 
-    ++switches;
+    EXPECT_FALSE(spin.Until(Clock::now() + 1ms, [] { return ++switches < 0; }));
     EXPECT_FALSE(spin.Until(Clock::now() + 1h, look));
-    EXPECT_FALSE(spin.Until(Clock::now() + 1h, look)) << "still backing off";
-    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(looks, 1) << "a spin while backing off looked";
 
     const auto backedOff = Clock::now() + 2ms;
     while (Clock::now() < backedOff) {
     }
     EXPECT_TRUE(spin.Until(Clock::now() + 1h, look));
-    EXPECT_EQ(looks, 2);
 }

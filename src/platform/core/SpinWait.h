@@ -3,8 +3,8 @@
 //
 // Spinning pays only while the machine has a core to spare. On a busy one a spinning thread is taken
 // off its core and gets it back a whole time slice of other work later, and it spends the credit
-// that lets a sleeping thread run the moment its data comes. So once the thread has been taken off
-// its core against its will, spins give up at once for a while, and it sleeps as it would without.
+// that lets a sleeping thread run the moment its data comes. So once a spin has seen its thread taken
+// off its core against its will, spins give up at once for a while, and it sleeps as it would without.
 #pragma once
 
 #include <chrono>
@@ -29,35 +29,33 @@ class SpinWait {
     using SwitchCount = long (*)();
     static long InvoluntarySwitches();
 
-    static constexpr std::chrono::seconds DefaultBackOff{1};
+    static constexpr std::chrono::milliseconds DefaultBackOff{100};
 
     explicit SpinWait(SwitchCount switches = InvoluntarySwitches, Clock::duration backOff = DefaultBackOff)
         : switches(switches), backOff(backOff) {}
 
     // Calls `look` until it returns true (then true) or `until` passes (then false), pausing between
-    // looks. False at once, without a look, within the back-off after the thread was last seen to
-    // have been taken off its core.
+    // looks. False at once, without a look, within the back-off after a spin in which the thread was
+    // taken off its core.
     template <typename Look>
     bool Until(Clock::time_point until, Look&& look) {
         const auto now = Clock::now();
-        if (now >= until) return false;
-        const long seen = switches();
-        if (seen != lastSwitches) {
-            if (lastSwitches >= 0) quietUntil = now + backOff;
-            lastSwitches = seen;
-        }
-        if (now < quietUntil) return false;
+        if (now >= until || now < quietUntil) return false;
+        const long before = switches();
+        const auto done = [&](bool found) {
+            if (switches() != before) quietUntil = Clock::now() + backOff;
+            return found;
+        };
         while (true) {
-            if (look()) return true;
+            if (look()) return done(true);
             CpuRelax();
-            if (Clock::now() >= until) return false;
+            if (Clock::now() >= until) return done(false);
         }
     }
 
   private:
     const SwitchCount switches;
     const Clock::duration backOff;
-    long lastSwitches = -1;  // none seen yet: the first spin only takes the count
     Clock::time_point quietUntil{};
 };
 
