@@ -4,7 +4,8 @@
 // It also wakes the frame loop when it sleeps on a still screen: every post (and Wake) ends a wait,
 // whether the loop sleeps on the queue itself or on the window's event queue (through the wake hook).
 // While a post is expected soon (a reply to a request on its way) a wait spins briefly before it
-// sleeps: waking a sleeping thread costs a good part of a local server's whole answer.
+// sleeps: waking a sleeping thread costs a good part of a local server's whole answer. On a machine
+// with no core to spare it stops spinning for a while (see SpinWait).
 #pragma once
 
 #include "platform/core/SpinWait.h"
