@@ -6,16 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
-#include <thread>
 
 namespace Platform {
 namespace {
 
-std::int64_t SteadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using Clock = SpinWait::Clock;
 
 }  // namespace
 
@@ -74,7 +69,7 @@ void MainThreadQueue::Wake() {
 }
 
 void MainThreadQueue::Expect() {
-    const std::int64_t until = SteadyNanos() + std::chrono::nanoseconds(ExpectWindow).count();
+    const std::int64_t until = (Clock::now() + ExpectWindow).time_since_epoch().count();
     // Only ever later: a request from a thread whose clock read came first must not shorten it.
     std::int64_t current = expectedUntil.load(std::memory_order_relaxed);
     while (current < until &&
@@ -91,13 +86,11 @@ void MainThreadQueue::Fulfilled() {
 
 void MainThreadQueue::SpinForPost(double seconds) {
     if (expected.load(std::memory_order_relaxed) <= 0 || woken.load()) return;
-    const std::int64_t start = SteadyNanos();
-    std::int64_t end = std::min(expectedUntil.load(std::memory_order_relaxed),
-                                start + std::chrono::nanoseconds(SpinLimit).count());
-    if (seconds < 1) end = std::min(end, start + static_cast<std::int64_t>(seconds * 1e9));
-    // Yielding, not pausing: on a machine short of cores the thread that is to post may be queued
-    // behind this one.
-    while (!woken.load() && SteadyNanos() < end) std::this_thread::yield();
+    const auto now = Clock::now();
+    const Clock::time_point expectedEnd{Clock::duration(expectedUntil.load(std::memory_order_relaxed))};
+    const auto waitEnd = now + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(std::min(seconds, 1.0)));
+    spin.Until(std::min({expectedEnd, now + SpinLimit, waitEnd}), [this] { return woken.load(); });
 }
 
 void MainThreadQueue::WaitForWake(double seconds, const std::function<void(double)>& sleep) {

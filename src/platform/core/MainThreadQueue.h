@@ -4,8 +4,11 @@
 // It also wakes the frame loop when it sleeps on a still screen: every post (and Wake) ends a wait,
 // whether the loop sleeps on the queue itself or on the window's event queue (through the wake hook).
 // While a post is expected soon (a reply to a request on its way) a wait spins briefly before it
-// sleeps: waking a sleeping thread costs a good part of a local server's whole answer.
+// sleeps: waking a sleeping thread costs a good part of a local server's whole answer. On a machine
+// with no core to spare it stops spinning for a while (see SpinWait).
 #pragma once
+
+#include "platform/core/SpinWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -72,7 +75,8 @@ class MainThreadQueue {
     std::atomic<bool> woken{false};              // a post or Wake since the last wait
     std::atomic<bool> sleeping{false};           // a wait is in its own `sleep`
     std::atomic<int> expected{0};                // posts on their way
-    std::atomic<std::int64_t> expectedUntil{0};  // steady nanoseconds: the end of the expect window
+    std::atomic<std::int64_t> expectedUntil{0};  // the end of the expect window, in steady clock ticks
+    SpinWait spin;                               // only used by the waiting thread
 };
 
 }  // namespace Platform

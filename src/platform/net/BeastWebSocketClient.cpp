@@ -9,6 +9,7 @@
 #include "platform/net/BeastWebSocketClient.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/SpinWait.h"
 #include "platform/net/CertificateNames.h"
 #include "platform/net/TrustStore.h"
 #include "platform/net/WebSocketUri.h"
@@ -27,6 +28,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -146,6 +148,7 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
     bool failed = false;
     // Until then the thread polls instead of sleeping: more traffic is expected soon.
     Clock::time_point pollUntil{};
+    SpinWait spin;
 
     void Run() {
         Start();
@@ -163,11 +166,9 @@ struct BeastWebSocketClient::Session : std::enable_shared_from_this<Session> {
     // sleeping thread costs a good part of a round trip to a local server.
     void RunLoop() {
         while (io.run_one() > 0) {
-            while (Clock::now() < pollUntil) {
-                if (io.poll() > 0) continue;
-                if (io.stopped()) return;
-                std::this_thread::yield();
-            }
+            // A look runs what has come in, and that may move pollUntil on.
+            const auto look = [this] { return io.poll() > 0 || io.stopped(); };
+            while (!io.stopped() && spin.Until(pollUntil, look)) continue;
         }
     }
 
