@@ -3,6 +3,7 @@
 
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/UIManager.h"
 
 void AccountShellWindow::OnInitialized() {
@@ -66,5 +67,9 @@ void AccountShellWindow::SetUsable(const Platform::WeakRef<Platform::Button>& bu
 }
 
 void AccountShellWindow::Show(const Platform::WeakRef<Platform::Label>& label, const std::string& text) {
-    if (auto* l = label.Get()) l->SetText(text);
+    auto* l = label.Get();
+    if (!l) return;
+    l->SetText(text);
+    // A form that scrolls (a short landscape screen) brings its message line into view.
+    if (!text.empty()) Platform::ScrollView::BringIntoView(l->GetNode());
 }

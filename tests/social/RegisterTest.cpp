@@ -34,14 +34,14 @@ class Registering : public AccountScreens {
         EXPECT_FALSE(driver.IsVisible("RegisterPrompt"));
     }
     void FillForm(const AccountChecks::Registration& form) {
-        Fill("Register/Panel/FirstName", form.firstName);
-        Fill("Register/Panel/LastName", form.lastName);
-        Fill("Register/Panel/Email", form.email);
-        Fill("Register/Panel/Password", form.password);
-        Fill("Register/Panel/PasswordAgain", form.passwordAgain);
-        Fill("Register/Panel/Month", form.month);
-        Fill("Register/Panel/Day", form.day);
-        Fill("Register/Panel/Year", form.year);
+        Fill("Register/Panel/Form/Content/FirstName", form.firstName);
+        Fill("Register/Panel/Form/Content/LastName", form.lastName);
+        Fill("Register/Panel/Form/Content/Email", form.email);
+        Fill("Register/Panel/Form/Content/Password", form.password);
+        Fill("Register/Panel/Form/Content/PasswordAgain", form.passwordAgain);
+        Fill("Register/Panel/Form/Content/Month", form.month);
+        Fill("Register/Panel/Form/Content/Day", form.day);
+        Fill("Register/Panel/Form/Content/Year", form.year);
     }
     static AccountChecks::Registration Good() {
         return {"Ada", "Lovelace", "ada@example.com", "secret1", "secret1", "5", "17", "1990"};
@@ -79,7 +79,7 @@ TEST_F(Registering, EachBadFieldShowsItsTextAndSendsNothing) {
         c.change(form);
         FillForm(form);
         Click("Register/Panel/RegisterButton");
-        EXPECT_EQ(Text("Register/Panel/Response"), c.text) << c.name;
+        EXPECT_EQ(Text("Register/Panel/Form/Content/Response"), c.text) << c.name;
     }
     EXPECT_TRUE(Sent("account/register").empty());
 }
@@ -98,7 +98,7 @@ TEST_F(Registering, ServerRefusalsShowTheirTextsAndTheFormStaysOpen) {
     for (const auto& [code, text] : refusals) {
         Click("Register/Panel/RegisterButton");
         Answer("account/register", {{"error", code}});
-        EXPECT_EQ(Text("Register/Panel/Response"), text) << code;
+        EXPECT_EQ(Text("Register/Panel/Form/Content/Response"), text) << code;
         EXPECT_TRUE(driver.IsVisible("Register"));
     }
     EXPECT_EQ(Sent("account/register").size(), std::size(refusals));
@@ -121,7 +121,7 @@ TEST_F(Registering, AGoodFormRegistersEntersTheMainMenuAndTheRegisterButtonGoes)
     ExpectMainMenuFor("Kestrel");
     EXPECT_FALSE(driver.IsVisible("MainMenu/TopBar/Register"));
     EXPECT_EQ(SavedAccount().token, "k3y") << "the stored account is unchanged";
-    EXPECT_EQ(Text("Register/Panel/Password"), "") << "no password stays on the form";
+    EXPECT_EQ(Text("Register/Panel/Form/Content/Password"), "") << "no password stays on the form";
 }
 
 TEST_F(Registering, AnUnansweredRegistrationIsGivenUp) {
@@ -129,7 +129,7 @@ TEST_F(Registering, AnUnansweredRegistrationIsGivenUp) {
     FillForm(Good());
     Click("Register/Panel/RegisterButton");
     Frames(21);
-    EXPECT_EQ(Text("Register/Panel/Response"), AccountChecks::noAnswer);
+    EXPECT_EQ(Text("Register/Panel/Form/Content/Response"), AccountChecks::noAnswer);
     EXPECT_TRUE(Usable("Register/Panel/RegisterButton"));
 }
 

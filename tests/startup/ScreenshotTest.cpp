@@ -1,6 +1,7 @@
 // Pictures of every window of every UI scene, drawn by the software renderer off-screen at the size of
 // the device the scene is for, into <build>/screenshots/<scene>-<window>.png. They are for looking at;
-// the test fails only when a window cannot be opened or drawn, or the scene logs an error.
+// the test fails only when a window cannot be opened or drawn, or the scene logs an error. The clock stands
+// at a fixed moment and the random source is seeded, so the same code draws the same pictures.
 #include "app/GameComponents.h"
 #include "app/SceneLoader.h"
 #include "app/WindowScreenshots.h"
@@ -10,6 +11,7 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/UiScene.h"
+#include "support/ScreenshotScene.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -34,6 +36,7 @@ class Screenshots : public ::testing::TestWithParam<Device> {};
 
 TEST_P(Screenshots, EveryWindowOfTheSceneIsDrawn) {
     const Device device = GetParam();
+    const Testing::RepeatablePictures repeatable;
     RegisterGameComponents();
 
     auto renderer = Platform::SdlRenderer::CreateOffscreen(device.width, device.height);

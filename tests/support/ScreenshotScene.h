@@ -1,6 +1,8 @@
 // ScreenshotScene: a shipped UI scene drawn off-screen at one device's size, for tests that write
 // pictures of screens into <build>/screenshots. It gathers the error lines logged while it lives, so a
-// test can fail on them. Header only: the tests that use it link the renderer and the scene loader.
+// test can fail on them. Its clock starts at a fixed moment and moves only with its frames, and the shared
+// random source is seeded, so the same code draws the same pictures byte for byte (clocks, countdowns and
+// shuffled answers included). Header only: the tests that use it link the renderer and the scene loader.
 #pragma once
 
 #include "app/GameComponents.h"
@@ -11,8 +13,12 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/UiScene.h"
+#include "support/FakeTime.h"
+#include "util/QVRandom.h"
 
 #include <fmt/format.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <memory>
@@ -21,6 +27,17 @@
 #include <vector>
 
 namespace Testing {
+
+// While it lives: the process's clock a FakeTime at a fixed moment and the random source seeded, so the
+// same code draws the same pictures.
+struct RepeatablePictures {
+    static constexpr std::uint64_t Seed = 20260101;
+    RepeatablePictures() : time(FakeTime::Install()) { Quarvel::QVRandom::Instance().Seed(Seed); }
+    ~RepeatablePictures() { Platform::Time::Set(std::make_shared<Platform::SystemTime>()); }
+    RepeatablePictures(const RepeatablePictures&) = delete;
+    RepeatablePictures& operator=(const RepeatablePictures&) = delete;
+    std::shared_ptr<FakeTime> time;
+};
 
 class ScreenshotScene {
   public:
@@ -51,7 +68,10 @@ class ScreenshotScene {
 
     bool Ready() const { return loop.has_value(); }
     void Run(double seconds) {
-        for (double done = 0; done < seconds; done += 0.05) loop->RunFrame(0.05);
+        for (double done = 0; done < seconds; done += 0.05) {
+            repeatable.time->Advance(std::chrono::milliseconds(50));
+            loop->RunFrame(0.05);
+        }
     }
     // Lets entry animations run out, then writes <scene>-<name>.png; false when it could not be drawn.
     bool Shoot(const std::string& name) {
@@ -66,6 +86,7 @@ class ScreenshotScene {
     Platform::Canvas& Canvas() { return scene.GetCanvas(); }
 
   private:
+    RepeatablePictures repeatable;
     Device device;
     std::vector<std::string> errors;
     int observer = 0;

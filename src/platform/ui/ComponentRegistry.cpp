@@ -264,7 +264,8 @@ void ScrollFields(ComponentType& type) {
         .Field("vertical", &S::vertical)
         .Field("inertia", &S::inertia)
         .Field("decelerationRate", &S::decelerationRate)
-        .Field("scrollSensitivity", &S::scrollSensitivity);
+        .Field("scrollSensitivity", &S::scrollSensitivity)
+        .Field("revealMargin", &S::revealMargin);
 }
 
 void RegisterBuiltins(ComponentRegistry& r) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/OpacityGroup.h"
+#include "platform/ui/ScrollView.h"
 
 #include <algorithm>
 #include <exception>
@@ -98,6 +99,9 @@ void EventSystem::SetFocus(Behaviour* component) {
     focused = component;
     Deliver(old, "focus", [](Behaviour& b) { b.OnFocus(false); });
     Deliver(component, "focus", [](Behaviour& b) { b.OnFocus(true); });
+    // A field focused inside a scrolling list or form comes into view (the keyboard's Tab reaches
+    // ones scrolled away).
+    if (Behaviour* now = focused.Get()) ScrollView::BringIntoView(now->GetNode());
 }
 
 void EventSystem::PointerDown(int pointerId, Vec2 position) {

@@ -54,6 +54,39 @@ void ScrollView::SetNormalizedPosition(Vec2 position) {
     ScrollBy({target.x - r.x, target.y - r.y});
 }
 
+namespace {
+
+// How far to move a span [low, high] so it shows within [viewLow, viewHigh], preferring its far end
+// (top in y, left in x) when it is too long.
+float Into(float low, float high, float viewLow, float viewHigh, bool farFirst) {
+    if (high - low > viewHigh - viewLow) return farFirst ? viewHigh - high : viewLow - low;
+    if (low < viewLow) return viewLow - low;
+    if (high > viewHigh) return viewHigh - high;
+    return 0;
+}
+
+}  // namespace
+
+void ScrollView::Reveal(const Node& target) {
+    const Node& viewport = GetNode();
+    const Rect view = viewport.WorldBounds();
+    const Vec2 size = viewport.RectSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    // The world may be scaled (a window easing in): distances go back to reference pixels.
+    const Vec2 scale{view.width / size.x, view.height / size.y};
+    const Rect r = target.WorldBounds();
+    const float mx = revealMargin * scale.x, my = revealMargin * scale.y;
+    const float dx = Into(r.x - mx, r.x + r.width + mx, view.x, view.x + view.width, false);
+    const float dy = Into(r.y - my, r.y + r.height + my, view.y, view.y + view.height, true);
+    velocity = {};
+    ScrollBy({scale.x > 0 ? dx / scale.x : 0.0f, scale.y > 0 ? dy / scale.y : 0.0f});
+}
+
+void ScrollView::BringIntoView(const Node& node) {
+    if (Node* parent = node.Parent())
+        if (auto* view = parent->GetComponentInParent<ScrollView>()) view->Reveal(node);
+}
+
 void ScrollView::OnBeginDrag(const PointerEvent&) {
     dragging = true;
     velocity = {};

@@ -13,6 +13,11 @@ class ScrollView : public Component<ScrollView> {
     // 0..1 along each axis: x 0 is the left end, y 1 the top.
     Vec2 NormalizedPosition() const;
     void SetNormalizedPosition(Vec2 position);
+    // Moves the content the least that shows all of a node inside it, with revealMargin to spare
+    // (its top-left corner first where it cannot fit).
+    void Reveal(const Node& target);
+    // Reveals a node in the nearest scroll view above it, if there is one.
+    static void BringIntoView(const Node& node);
     Vec2 Velocity() const { return velocity; }
 
     bool HandlesDrag() const override { return true; }
@@ -30,6 +35,7 @@ class ScrollView : public Component<ScrollView> {
     bool inertia = true;
     float decelerationRate = 0.135f;  // share of the speed left after one second
     float scrollSensitivity = 60;     // reference pixels per wheel step
+    float revealMargin = 0;           // reference pixels kept round a node brought into view
 
   protected:
     // The room the content has to move, per axis: (min, max) of its rectangle's corner.
