@@ -9,9 +9,9 @@
 //
 // Writes: what the game logic sends a connection during one of its turns reaches the session's strand
 // as one batch, and the session writes all of it (every frame it holds, up to a bound) as one TLS
-// write: Beast writes one WebSocket message per operation, so the frames go through a layer below
-// the WebSocket stream that gathers them while a batch is written and then hands the whole run to
-// TLS at once. Order is the queue's; a connection that stops reading is dropped once its queue is
+// write: the session frames the messages itself and hands the run to a layer below the WebSocket
+// stream, which writes it to TLS at once, between the stream's own control frames. Order is the
+// queue's; a connection that stops reading is dropped once its queue is
 // full, so a slow reader holds a bounded amount of memory.
 #include "NetworkServer.h"
 
@@ -143,11 +143,11 @@ void DrainThenClose(Keeper keeper, beast::ssl_stream<beast::tcp_stream>& stream)
     Drain(std::move(keeper), stream, kLingerBytes);
 }
 
-// A stream layer below the WebSocket stream that can hold writes back: while held, every write is
-// copied into a buffer and reported done at once; Release() hands the buffer to the next layer in
-// one write. Unheld writes (the WebSocket's own pings, pongs and close frames between batches) go out
-// the same way, one buffer at a time, and are reported done once written, so a peer that stops
-// reading still holds them up as it would without this layer. Everything runs on the stream's strand.
+// A stream layer below the WebSocket stream that writes a session's batches: Send() takes a run of
+// whole WebSocket frames made by the session and hands it to the next layer in one write. The
+// WebSocket's own writes (pings, pongs and close frames) go out the same way, one buffer at a time,
+// between the batches, and are reported done once written, so a peer that stops reading still holds
+// them up as it would without this layer. Everything runs on the stream's strand.
 template <typename NextLayer>
 class WriteBatcher {
   public:
@@ -174,7 +174,6 @@ class WriteBatcher {
                 const std::size_t at = pending.size();
                 pending.resize(at + size);
                 net::buffer_copy(net::buffer(pending.data() + at, size), data);
-                if (held) return Complete(std::move(handler), {}, size);
                 waiting.push_back(MakeWaiter(std::move(handler), size));
                 if (!sending) Flush();
             },
@@ -183,11 +182,16 @@ class WriteBatcher {
 
     // The flush under way keeps owner (what holds this stream) alive until its write ends.
     void KeepAlive(std::weak_ptr<void> holder) { owner = std::move(holder); }
-    // Holds writes until Release(); a flush under way may still be writing earlier ones.
-    void Hold() { held = true; }
-    // Writes what was held; done(error) once it is written.
-    void Release(std::function<void(beast::error_code)> done) {
-        held = false;
+    // Writes bytes after what waits; done(error) once they are written. One run at a time.
+    void Send(std::string&& bytes, std::function<void(beast::error_code)> done) {
+        if (failure) {
+            net::post(get_executor(), beast::bind_front_handler(std::move(done), failure));
+            return;
+        }
+        if (pending.empty())
+            pending.swap(bytes);
+        else
+            pending += bytes;
         released = std::move(done);
         if (!sending) Flush();
     }
@@ -237,18 +241,17 @@ class WriteBatcher {
                              if (ec && !failure) failure = ec;
                              for (auto& waiter : done) waiter->Done(ec);
                              if (release) release(ec);
-                             if (!held && (!pending.empty() || released)) Flush();
+                             if (!pending.empty() || released) Flush();
                          });
     }
 
     NextLayer next;
-    std::string pending;  // written while held, or while a flush was under way
+    std::string pending;  // written while a flush was under way
     std::string writing;  // the flush under way
     std::vector<std::unique_ptr<Waiter>> waiting;
     std::function<void(beast::error_code)> released;
     std::weak_ptr<void> owner;
     beast::error_code failure;
-    bool held = false;
     bool sending = false;
 };
 
@@ -568,34 +571,49 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         return true;
     }
 
-    // The frames at the front of the queue, up to the batch size, as one write. Each becomes a
-    // message of its own; the layer below gathers them while held.
+    // The frames at the front of the queue, up to the batch size, as one write, each a message of
+    // its own. They are framed here rather than written one by one through the WebSocket stream,
+    // which would take a trip through the I/O thread's queue for every frame: behind a thousand
+    // busy connections, a batch of nine would wait nine times.
     void WriteBatch() {
         writing = true;
         batchFrames = 0;
-        batchError = {};
-        for (std::size_t bytes = 0; batchFrames < queue.size() && (batchFrames == 0 || bytes < kBatchBytes);)
+        std::size_t bytes = 0;
+        while (batchFrames < queue.size() && (batchFrames == 0 || bytes < kBatchBytes))
             bytes += queue[batchFrames++].size();
-        written = 0;
         if (auto& stages = server.stages; stages && !queuedAt.empty()) {
             batchStarted = SteadyNanos();
             stages->Add(StageTimes::Stage::WriteWait, batchStarted - queuedAt.front().first);
         }
-        ws.next_layer().Hold();
-        WriteFrame();
+        // The peer's close (answered by the WebSocket stream itself) ends the messages.
+        if (!ws.is_open()) {
+            net::post(ws.get_executor(),
+                      [self = shared_from_this()] { self->OnBatchWritten(websocket::error::closed); });
+            return;
+        }
+        std::string frames;
+        frames.reserve(bytes + batchFrames * 10);
+        for (std::size_t i = 0; i < batchFrames; ++i) AppendTextFrame(frames, queue[i]);
+        ws.next_layer().Send(std::move(frames), [self = shared_from_this()](beast::error_code sent) {
+            self->OnBatchWritten(sent);
+        });
     }
 
-    void WriteFrame() {
-        ws.text(true);
-        ws.async_write(net::buffer(queue[written]),
-                       beast::bind_front_handler(&GameSession::OnFrameWritten, shared_from_this()));
-    }
-
-    void OnFrameWritten(beast::error_code ec, std::size_t) {
-        if (ec) batchError = ec;
-        if (!ec && ++written < batchFrames && !closing) return WriteFrame();
-        ws.next_layer().Release(
-            [self = shared_from_this()](beast::error_code sent) { self->OnBatchWritten(sent); });
+    // A server's text message as one unmasked frame (no extensions are agreed).
+    static void AppendTextFrame(std::string& out, std::string_view payload) {
+        out += '\x81';  // final frame, text
+        const std::uint64_t size = payload.size();
+        if (size < 126) {
+            out += static_cast<char>(size);
+        } else if (size <= 0xFFFF) {
+            out += static_cast<char>(126);
+            out += static_cast<char>(size >> 8);
+            out += static_cast<char>(size & 0xFF);
+        } else {
+            out += static_cast<char>(127);
+            for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xFF);
+        }
+        out += payload;
     }
 
     void OnBatchWritten(beast::error_code ec) {
@@ -611,7 +629,6 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
             if (oldest) stages->Add(StageTimes::Stage::InServer, now - oldest);
             queuedAt.erase(queuedAt.begin(), end);
         }
-        if (!ec) ec = batchError;
         if (ec) return Finish(ec, "write");
         if (finished) return;
         queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(batchFrames));
@@ -672,8 +689,6 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     std::deque<std::pair<std::int64_t, std::int64_t>> queuedAt;
     std::int64_t batchStarted = 0;
     std::size_t batchFrames = 0;
-    std::size_t written = 0;
-    beast::error_code batchError;
     bool writing = false;
     bool dropped = false;
     bool opened = false;
