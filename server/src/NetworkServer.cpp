@@ -15,7 +15,6 @@
 // full, so a slow reader holds a bounded amount of memory.
 #include "NetworkServer.h"
 
-#include "ShortSlices.h"
 #include "StageTimes.h"
 
 #include "platform/core/Log.h"
@@ -992,10 +991,7 @@ void NetworkServer::Run() {
         for (auto& io : impl->ios)
             impl->ProbeLag(*impl->lagProbes.emplace_back(std::make_unique<net::steady_timer>(*io)));
     }
-    // The I/O threads and the game thread wake for short work and sleep again; on a busy machine
-    // they should run soon after they wake (the password hashing workers keep the usual slices).
     auto serve = [](net::io_context& io) {
-        AskForShortSlices();
         for (;;) {
             try {
                 io.run();
@@ -1006,7 +1002,6 @@ void NetworkServer::Run() {
         }
     };
     std::thread game([this] {
-        AskForShortSlices();
         for (;;) {
             try {
                 impl->gameIo.run();

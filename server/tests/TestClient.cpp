@@ -1,8 +1,6 @@
 // TestClient: Beast over OpenSSL on one I/O thread; frames arrive in an inbox the test waits on.
 #include "TestClient.h"
 
-#include "ShortSlices.h"
-
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -65,12 +63,7 @@ struct ClientPool::Impl {
 ClientPool::ClientPool(int threads) : impl(std::make_unique<Impl>()) {
     for (int i = 0; i < std::max(1, threads); ++i) {
         auto& thread = *impl->threads.emplace_back(std::make_unique<Impl::Thread>());
-        // These threads time the round trips, so they should not wait behind a busy
-        // neighbour's long slice before they read a reply.
-        thread.thread = std::thread([&io = thread.io] {
-            Server::AskForShortSlices();
-            io.run();
-        });
+        thread.thread = std::thread([&io = thread.io] { io.run(); });
     }
     impl->prober = std::thread([this] { impl->Probe(); });
 }
