@@ -9,9 +9,9 @@
 //
 // Writes: what the game logic sends a connection during one of its turns reaches the session's strand
 // as one batch, and the session writes all of it (every frame it holds, up to a bound) as one TLS
-// write: the session frames the messages itself and hands the run to a layer below the WebSocket
-// stream, which writes it to TLS at once, between the stream's own control frames. Order is the
-// queue's; a connection that stops reading is dropped once its queue is
+// write: Beast writes one WebSocket message per operation, so the frames go through a layer below
+// the WebSocket stream that gathers them while a batch is written and then hands the whole run to
+// TLS at once. Order is the queue's; a connection that stops reading is dropped once its queue is
 // full, so a slow reader holds a bounded amount of memory.
 #include "NetworkServer.h"
 
@@ -142,11 +142,11 @@ void DrainThenClose(Keeper keeper, beast::ssl_stream<beast::tcp_stream>& stream)
     Drain(std::move(keeper), stream, kLingerBytes);
 }
 
-// A stream layer below the WebSocket stream that writes a session's batches: Send() takes a run of
-// whole WebSocket frames made by the session and hands it to the next layer in one write. The
-// WebSocket's own writes (pings, pongs and close frames) go out the same way, one buffer at a time,
-// between the batches, and are reported done once written, so a peer that stops reading still holds
-// them up as it would without this layer. Everything runs on the stream's strand.
+// A stream layer below the WebSocket stream that can hold writes back: while held, every write is
+// copied into a buffer and reported done at once; Release() hands the buffer to the next layer in
+// one write. Unheld writes (the WebSocket's own pings, pongs and close frames between batches) go out
+// the same way, one buffer at a time, and are reported done once written, so a peer that stops
+// reading still holds them up as it would without this layer. Everything runs on the stream's strand.
 template <typename NextLayer>
 class WriteBatcher {
   public:
@@ -173,6 +173,7 @@ class WriteBatcher {
                 const std::size_t at = pending.size();
                 pending.resize(at + size);
                 net::buffer_copy(net::buffer(pending.data() + at, size), data);
+                if (held) return Complete(std::move(handler), {}, size);
                 waiting.push_back(MakeWaiter(std::move(handler), size));
                 if (!sending) Flush();
             },
@@ -181,16 +182,11 @@ class WriteBatcher {
 
     // The flush under way keeps owner (what holds this stream) alive until its write ends.
     void KeepAlive(std::weak_ptr<void> holder) { owner = std::move(holder); }
-    // Writes bytes after what waits; done(error) once they are written. One run at a time.
-    void Send(std::string&& bytes, std::function<void(beast::error_code)> done) {
-        if (failure) {
-            net::post(get_executor(), beast::bind_front_handler(std::move(done), failure));
-            return;
-        }
-        if (pending.empty())
-            pending.swap(bytes);
-        else
-            pending += bytes;
+    // Holds writes until Release(); a flush under way may still be writing earlier ones.
+    void Hold() { held = true; }
+    // Writes what was held; done(error) once it is written.
+    void Release(std::function<void(beast::error_code)> done) {
+        held = false;
         released = std::move(done);
         if (!sending) Flush();
     }
@@ -240,17 +236,18 @@ class WriteBatcher {
                              if (ec && !failure) failure = ec;
                              for (auto& waiter : done) waiter->Done(ec);
                              if (release) release(ec);
-                             if (!pending.empty() || released) Flush();
+                             if (!held && (!pending.empty() || released)) Flush();
                          });
     }
 
     NextLayer next;
-    std::string pending;  // written while a flush was under way
+    std::string pending;  // written while held, or while a flush was under way
     std::string writing;  // the flush under way
     std::vector<std::unique_ptr<Waiter>> waiting;
     std::function<void(beast::error_code)> released;
     std::weak_ptr<void> owner;
     beast::error_code failure;
+    bool held = false;
     bool sending = false;
 };
 
@@ -419,34 +416,16 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         net::post(ws.get_executor(), [self = shared_from_this()] { self->Deliver({}, true, 0); });
     }
 
-    // What one turn of the game thread staged for one session.
-    struct Handover {
-        std::shared_ptr<GameSession> session;
-        std::vector<std::string> frames;
-        bool close = false;
-        std::int64_t handed = 0;
-        std::int64_t cause = 0;
-    };
-
-    // Game thread: takes what this turn staged.
-    Handover TakeStaged(std::int64_t handed) {
+    // Game thread: what this turn staged goes to the session's strand.
+    void HandOver() {
         staging = false;
-        return {shared_from_this(), std::exchange(outbox, {}), std::exchange(closeStaged, false), handed,
-                std::exchange(stagedCause, 0)};
-    }
-
-    // The I/O context the session's strand runs on.
-    const net::execution_context& Io() { return net::query(ws.get_executor(), net::execution::context); }
-
-    // On the session's I/O thread: its frames of one turn go through its strand (at once when the
-    // strand is free, as it is on a thread of its own).
-    static void Arrive(Handover handover) {
-        auto session = handover.session;
-        net::dispatch(session->ws.get_executor(), [handover = std::move(handover)]() mutable {
-            auto& self = *handover.session;
-            if (auto& stages = self.server.stages)
-                stages->Add(StageTimes::Stage::ToIo, SteadyNanos() - handover.handed);
-            self.Deliver(std::move(handover.frames), handover.close, handover.cause);
+        const std::int64_t handed = server.stages ? SteadyNanos() : 0;
+        net::post(ws.get_executor(), [self = shared_from_this(), frames = std::exchange(outbox, {}),
+                                      close = std::exchange(closeStaged, false), handed,
+                                      cause = std::exchange(stagedCause, 0)]() mutable {
+            if (auto& stages = self->server.stages)
+                stages->Add(StageTimes::Stage::ToIo, SteadyNanos() - handed);
+            self->Deliver(std::move(frames), close, cause);
         });
     }
 
@@ -532,16 +511,9 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
             return StartClose(websocket::close_code::too_big);
         }
         if (!ws.is_message_done()) return Read();
-        std::string frame = beast::buffers_to_string(buffer.data());
-        if (server.game.ParsesFrames() && frame != "ping") {
-            Json parsed = ParsePeerJson(frame);
-            server.OnGame(
-                [&game = server.game, id = id, frame = std::move(frame),
-                 parsed = std::move(parsed)]() mutable { game.OnParsedFrame(id, frame, std::move(parsed)); });
-        } else {
-            server.OnGame(
-                [&game = server.game, id = id, frame = std::move(frame)] { game.OnFrame(id, frame); });
-        }
+        server.OnGame([&game = server.game, id = id, frame = beast::buffers_to_string(buffer.data())] {
+            game.OnFrame(id, frame);
+        });
         buffer.consume(buffer.size());
         Read();
     }
@@ -570,49 +542,34 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         return true;
     }
 
-    // The frames at the front of the queue, up to the batch size, as one write, each a message of
-    // its own. They are framed here rather than written one by one through the WebSocket stream,
-    // which would take a trip through the I/O thread's queue for every frame: behind a thousand
-    // busy connections, a batch of nine would wait nine times.
+    // The frames at the front of the queue, up to the batch size, as one write. Each becomes a
+    // message of its own; the layer below gathers them while held.
     void WriteBatch() {
         writing = true;
         batchFrames = 0;
-        std::size_t bytes = 0;
-        while (batchFrames < queue.size() && (batchFrames == 0 || bytes < kBatchBytes))
+        batchError = {};
+        for (std::size_t bytes = 0; batchFrames < queue.size() && (batchFrames == 0 || bytes < kBatchBytes);)
             bytes += queue[batchFrames++].size();
+        written = 0;
         if (auto& stages = server.stages; stages && !queuedAt.empty()) {
             batchStarted = SteadyNanos();
             stages->Add(StageTimes::Stage::WriteWait, batchStarted - queuedAt.front().first);
         }
-        // The peer's close (answered by the WebSocket stream itself) ends the messages.
-        if (!ws.is_open()) {
-            net::post(ws.get_executor(),
-                      [self = shared_from_this()] { self->OnBatchWritten(websocket::error::closed); });
-            return;
-        }
-        std::string frames;
-        frames.reserve(bytes + batchFrames * 10);
-        for (std::size_t i = 0; i < batchFrames; ++i) AppendTextFrame(frames, queue[i]);
-        ws.next_layer().Send(std::move(frames), [self = shared_from_this()](beast::error_code sent) {
-            self->OnBatchWritten(sent);
-        });
+        ws.next_layer().Hold();
+        WriteFrame();
     }
 
-    // A server's text message as one unmasked frame (no extensions are agreed).
-    static void AppendTextFrame(std::string& out, std::string_view payload) {
-        out += '\x81';  // final frame, text
-        const std::uint64_t size = payload.size();
-        if (size < 126) {
-            out += static_cast<char>(size);
-        } else if (size <= 0xFFFF) {
-            out += static_cast<char>(126);
-            out += static_cast<char>(size >> 8);
-            out += static_cast<char>(size & 0xFF);
-        } else {
-            out += static_cast<char>(127);
-            for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xFF);
-        }
-        out += payload;
+    void WriteFrame() {
+        ws.text(true);
+        ws.async_write(net::buffer(queue[written]),
+                       beast::bind_front_handler(&GameSession::OnFrameWritten, shared_from_this()));
+    }
+
+    void OnFrameWritten(beast::error_code ec, std::size_t) {
+        if (ec) batchError = ec;
+        if (!ec && ++written < batchFrames && !closing) return WriteFrame();
+        ws.next_layer().Release(
+            [self = shared_from_this()](beast::error_code sent) { self->OnBatchWritten(sent); });
     }
 
     void OnBatchWritten(beast::error_code ec) {
@@ -628,6 +585,7 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
             if (oldest) stages->Add(StageTimes::Stage::InServer, now - oldest);
             queuedAt.erase(queuedAt.begin(), end);
         }
+        if (!ec) ec = batchError;
         if (ec) return Finish(ec, "write");
         if (finished) return;
         queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(batchFrames));
@@ -688,6 +646,8 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
     std::deque<std::pair<std::int64_t, std::int64_t>> queuedAt;
     std::int64_t batchStarted = 0;
     std::size_t batchFrames = 0;
+    std::size_t written = 0;
+    beast::error_code batchError;
     bool writing = false;
     bool dropped = false;
     bool opened = false;
@@ -703,23 +663,7 @@ void ServerContext::DeliverStaged() {
         for (const std::int64_t handled : turnHandled) stages->Add(StageTimes::Stage::Turn, now - handled);
         turnHandled.clear();
     }
-    if (staged.empty()) return;
-    // One post per I/O context, not one per session: a turn that answered a burst would otherwise
-    // wake the same few I/O threads once for every connection it sent to.
-    const std::int64_t handed = stages ? SteadyNanos() : 0;
-    std::vector<std::vector<GameSession::Handover>> perIo(ios.size());
-    for (auto& session : std::exchange(staged, {})) {
-        std::size_t io = 0;
-        while (io + 1 < ios.size() &&
-               static_cast<const net::execution_context*>(ios[io].get()) != &session->Io())
-            ++io;
-        perIo[io].push_back(session->TakeStaged(handed));
-    }
-    for (std::size_t io = 0; io < ios.size(); ++io)
-        if (!perIo[io].empty())
-            net::post(*ios[io], [handovers = std::move(perIo[io])]() mutable {
-                for (auto& handover : handovers) GameSession::Arrive(std::move(handover));
-            });
+    for (auto& session : std::exchange(staged, {})) session->HandOver();
 }
 
 // One HTTPS connection of the picture port: requests answered one after the other (keep-alive).
@@ -864,10 +808,6 @@ struct NetworkServer::Impl : ServerContext {
     void Tick();
     std::atomic<ConnectionId> nextConnection{1};
 
-    // With stage times: a timer on each I/O thread, due every millisecond, times how late it runs.
-    std::vector<std::unique_ptr<net::steady_timer>> lagProbes;
-    void ProbeLag(net::steady_timer& probe);
-
     void Bind(tcp::acceptor& acceptor, std::uint16_t port);
     void AcceptGame();
     void AcceptImage();
@@ -885,17 +825,6 @@ void NetworkServer::Impl::Tick() {
         }
         DeliverStaged();
         Tick();
-    });
-}
-
-void NetworkServer::Impl::ProbeLag(net::steady_timer& probe) {
-    probe.expires_after(1ms);
-    probe.async_wait([this, &probe](beast::error_code ec) {
-        if (ec) return;
-        stages->Add(StageTimes::Stage::IoLag, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                  std::chrono::steady_clock::now() - probe.expiry())
-                                                  .count());
-        ProbeLag(probe);
     });
 }
 
@@ -988,8 +917,6 @@ void NetworkServer::Run() {
     if (impl->stages) {
         impl->reportSignal.add(SIGUSR1);
         impl->AwaitReportSignal();
-        for (auto& io : impl->ios)
-            impl->ProbeLag(*impl->lagProbes.emplace_back(std::make_unique<net::steady_timer>(*io)));
     }
     auto serve = [](net::io_context& io) {
         for (;;) {
