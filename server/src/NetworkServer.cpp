@@ -808,6 +808,10 @@ struct NetworkServer::Impl : ServerContext {
     void Tick();
     std::atomic<ConnectionId> nextConnection{1};
 
+    // With stage times: a timer on each I/O thread, due every millisecond, times how late it runs.
+    std::vector<std::unique_ptr<net::steady_timer>> lagProbes;
+    void ProbeLag(net::steady_timer& probe);
+
     void Bind(tcp::acceptor& acceptor, std::uint16_t port);
     void AcceptGame();
     void AcceptImage();
@@ -825,6 +829,17 @@ void NetworkServer::Impl::Tick() {
         }
         DeliverStaged();
         Tick();
+    });
+}
+
+void NetworkServer::Impl::ProbeLag(net::steady_timer& probe) {
+    probe.expires_after(1ms);
+    probe.async_wait([this, &probe](beast::error_code ec) {
+        if (ec) return;
+        stages->Add(StageTimes::Stage::IoLag, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  std::chrono::steady_clock::now() - probe.expiry())
+                                                  .count());
+        ProbeLag(probe);
     });
 }
 
@@ -917,6 +932,8 @@ void NetworkServer::Run() {
     if (impl->stages) {
         impl->reportSignal.add(SIGUSR1);
         impl->AwaitReportSignal();
+        for (auto& io : impl->ios)
+            impl->ProbeLag(*impl->lagProbes.emplace_back(std::make_unique<net::steady_timer>(*io)));
     }
     auto serve = [](net::io_context& io) {
         for (;;) {
