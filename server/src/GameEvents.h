@@ -3,7 +3,6 @@
 #pragma once
 
 #include "HttpResponse.h"
-#include "Json.h"
 #include "Peer.h"
 #include "Router.h"
 
@@ -20,15 +19,6 @@ class GameEvents {
     virtual void OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) = 0;
     // One text frame from an open connection.
     virtual void OnFrame(ConnectionId connection, std::string_view frame) = 0;
-    // True when the game logic reads frames as JSON: the network layer then parses each one on its
-    // own I/O thread and hands it over with OnParsedFrame, so the one game thread does not spend
-    // its turns parsing.
-    virtual bool ParsesFrames() const { return false; }
-    // A frame with its ParsePeerJson value (discarded when it is not JSON or nests too deeply).
-    virtual void OnParsedFrame(ConnectionId connection, std::string_view frame, Json parsed) {
-        (void)parsed;
-        OnFrame(connection, frame);
-    }
     // The connection is gone; no frame of it follows.
     virtual void OnClose(ConnectionId connection) = 0;
     // One request on the picture port, answered through respond (at once or later).

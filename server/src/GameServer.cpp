@@ -91,18 +91,13 @@ void GameServer::OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) {
 
 void GameServer::OnFrame(ConnectionId connection, std::string_view frame) {
     if (!sessions.IsOpen(connection)) return;
-    OnParsedFrame(connection, frame, frame == "ping" ? Json() : ParsePeerJson(frame));
-}
-
-void GameServer::OnParsedFrame(ConnectionId connection, std::string_view frame, Json parsed) {
-    if (!sessions.IsOpen(connection)) return;
     if (frame == "ping") {
         sessions.Send(connection, "pong");
         return;
     }
     const auto before = sessions.UserOf(connection);
     std::int64_t requestId = -1;
-    std::string reply = router.HandleParsed(std::move(parsed), Caller{connection, before}, &requestId);
+    std::string reply = router.Handle(frame, Caller{connection, before}, &requestId);
     if (!reply.empty()) Answered(connection, before, requestId, std::move(reply));
 }
 

@@ -53,8 +53,6 @@ class GameServer final : public GameEvents {
 
     void OnOpen(ConnectionId connection, std::shared_ptr<Peer> peer) override;
     void OnFrame(ConnectionId connection, std::string_view frame) override;
-    bool ParsesFrames() const override { return true; }
-    void OnParsedFrame(ConnectionId connection, std::string_view frame, Json parsed) override;
     void OnClose(ConnectionId connection) override;
     void OnHttp(HttpRequest request, HttpRespond respond) override;
     // Runs the scheduled work that is due.

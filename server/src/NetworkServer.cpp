@@ -416,34 +416,16 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
         net::post(ws.get_executor(), [self = shared_from_this()] { self->Deliver({}, true, 0); });
     }
 
-    // What one turn of the game thread staged for one session.
-    struct Handover {
-        std::shared_ptr<GameSession> session;
-        std::vector<std::string> frames;
-        bool close = false;
-        std::int64_t handed = 0;
-        std::int64_t cause = 0;
-    };
-
-    // Game thread: takes what this turn staged.
-    Handover TakeStaged(std::int64_t handed) {
+    // Game thread: what this turn staged goes to the session's strand.
+    void HandOver() {
         staging = false;
-        return {shared_from_this(), std::exchange(outbox, {}), std::exchange(closeStaged, false), handed,
-                std::exchange(stagedCause, 0)};
-    }
-
-    // The I/O context the session's strand runs on.
-    const net::execution_context& Io() { return net::query(ws.get_executor(), net::execution::context); }
-
-    // On the session's I/O thread: its frames of one turn go through its strand (at once when the
-    // strand is free, as it is on a thread of its own).
-    static void Arrive(Handover handover) {
-        auto session = handover.session;
-        net::dispatch(session->ws.get_executor(), [handover = std::move(handover)]() mutable {
-            auto& self = *handover.session;
-            if (auto& stages = self.server.stages)
-                stages->Add(StageTimes::Stage::ToIo, SteadyNanos() - handover.handed);
-            self.Deliver(std::move(handover.frames), handover.close, handover.cause);
+        const std::int64_t handed = server.stages ? SteadyNanos() : 0;
+        net::post(ws.get_executor(), [self = shared_from_this(), frames = std::exchange(outbox, {}),
+                                      close = std::exchange(closeStaged, false), handed,
+                                      cause = std::exchange(stagedCause, 0)]() mutable {
+            if (auto& stages = self->server.stages)
+                stages->Add(StageTimes::Stage::ToIo, SteadyNanos() - handed);
+            self->Deliver(std::move(frames), close, cause);
         });
     }
 
@@ -529,16 +511,9 @@ class GameSession : public std::enable_shared_from_this<GameSession> {
             return StartClose(websocket::close_code::too_big);
         }
         if (!ws.is_message_done()) return Read();
-        std::string frame = beast::buffers_to_string(buffer.data());
-        if (server.game.ParsesFrames() && frame != "ping") {
-            Json parsed = ParsePeerJson(frame);
-            server.OnGame(
-                [&game = server.game, id = id, frame = std::move(frame),
-                 parsed = std::move(parsed)]() mutable { game.OnParsedFrame(id, frame, std::move(parsed)); });
-        } else {
-            server.OnGame(
-                [&game = server.game, id = id, frame = std::move(frame)] { game.OnFrame(id, frame); });
-        }
+        server.OnGame([&game = server.game, id = id, frame = beast::buffers_to_string(buffer.data())] {
+            game.OnFrame(id, frame);
+        });
         buffer.consume(buffer.size());
         Read();
     }
@@ -688,23 +663,7 @@ void ServerContext::DeliverStaged() {
         for (const std::int64_t handled : turnHandled) stages->Add(StageTimes::Stage::Turn, now - handled);
         turnHandled.clear();
     }
-    if (staged.empty()) return;
-    // One post per I/O context, not one per session: a turn that answered a burst would otherwise
-    // wake the same few I/O threads once for every connection it sent to.
-    const std::int64_t handed = stages ? SteadyNanos() : 0;
-    std::vector<std::vector<GameSession::Handover>> perIo(ios.size());
-    for (auto& session : std::exchange(staged, {})) {
-        std::size_t io = 0;
-        while (io + 1 < ios.size() &&
-               static_cast<const net::execution_context*>(ios[io].get()) != &session->Io())
-            ++io;
-        perIo[io].push_back(session->TakeStaged(handed));
-    }
-    for (std::size_t io = 0; io < ios.size(); ++io)
-        if (!perIo[io].empty())
-            net::post(*ios[io], [handovers = std::move(perIo[io])]() mutable {
-                for (auto& handover : handovers) GameSession::Arrive(std::move(handover));
-            });
+    for (auto& session : std::exchange(staged, {})) session->HandOver();
 }
 
 // One HTTPS connection of the picture port: requests answered one after the other (keep-alive).

@@ -32,11 +32,8 @@ void Router::Add(std::string type, Access access, Handler handler) {
 }
 
 std::string Router::Handle(std::string_view frame, const Caller& caller, std::int64_t* requestId) const {
-    return HandleParsed(ParsePeerJson(frame), caller, requestId);
-}
-
-std::string Router::HandleParsed(Json envelope, const Caller& caller, std::int64_t* requestId) const {
     if (requestId) *requestId = kNoId;
+    Json envelope = ParsePeerJson(frame);
     if (envelope.is_discarded() || !envelope.is_object()) {
         Platform::Log::Warning(
             "Refused a frame that is not a JSON object (or nests too deeply) from "

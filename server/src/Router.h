@@ -39,8 +39,6 @@ class Router {
     // handler sends it later itself (Reply::Later). requestId, when given, receives the
     // envelope's id (-1 when it has none).
     std::string Handle(std::string_view frame, const Caller& caller, std::int64_t* requestId = nullptr) const;
-    // The same for a frame parsed already with ParsePeerJson (discarded when it was not JSON).
-    std::string HandleParsed(Json envelope, const Caller& caller, std::int64_t* requestId = nullptr) const;
 
   private:
     struct Route {

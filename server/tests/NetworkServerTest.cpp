@@ -78,14 +78,6 @@ class ScriptedGame final : public Server::GameEvents {
             peer->Send(std::to_string(connection));
         }
     }
-    // Frames come parsed from the I/O threads: JSON is echoed as parsed, what is not JSON runs as a
-    // command, and what looks like JSON but was refused (malformed, nested too deeply) says so.
-    bool ParsesFrames() const override { return true; }
-    void OnParsedFrame(ConnectionId connection, std::string_view frame, Server::Json parsed) override {
-        if (!parsed.is_discarded()) return peers.at(connection)->Send("json " + parsed.dump());
-        if (frame.starts_with('{') || frame.starts_with('[')) return peers.at(connection)->Send("discarded");
-        OnFrame(connection, frame);
-    }
     void OnClose(ConnectionId connection) override {
         peers.erase(connection);
         if (flooded.erase(connection)) floodOver = true;
@@ -259,25 +251,6 @@ TEST_F(NetworkServerTest, ATurnsFramesArriveInOrderAsOneRecordAndACloseComesAfte
     EXPECT_EQ(client.Next(), "bye");
     EXPECT_TRUE(client.WaitClosed(10s));
     EXPECT_EQ(client.CloseCode(), 1000);
-}
-
-// Frames are parsed on the I/O thread that read them, and the game logic gets each with its value.
-TEST_F(NetworkServerTest, FramesReachTheGameLogicParsedOrRefused) {
-    TestClient client(network->GamePort(), files.caCertificate);
-    ASSERT_TRUE(client.Connected()) << client.Failure();
-    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {R"({"id":1,"type":"a/b","data":{"x":[1,2]}})", R"(json {"id":1,"type":"a/b","data":{"x":[1,2]}})"},
-        {R"([true, "é"])", R"(json [true,"é"])"},
-        {R"({"id":1,)", "discarded"},
-        {nested(Server::kMaxJsonDepth), "json " + nested(Server::kMaxJsonDepth)},
-        {nested(Server::kMaxJsonDepth + 1), "discarded"},
-        {"who", "1"},
-    };
-    for (const auto& [sent, expected] : cases) {
-        client.SendText(sent);
-        EXPECT_EQ(client.Next(), expected) << sent;
-    }
 }
 
 // Bursts from many connections at once reach the game logic as runs of events that it takes in
