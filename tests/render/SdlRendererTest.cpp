@@ -461,6 +461,21 @@ TEST(FrameLoop, DrawsOnlyWhenSomethingChangedAndRunsTheFrameInOrder) {
     EXPECT_FLOAT_EQ(group.Alpha(), 0.0f);
 }
 
+// Text drawn stretched while its size changed is drawn exactly on the next frame, though nothing
+// changed in between; then the loop idles again.
+TEST_F(Offscreen, TextLastDrawnStretchedGetsOneMoreFrame) {
+    FrameLoop loop(canvas, *renderer);
+    Node& title = canvas.Root().CreateChild("Title");
+    title.SetBox({0, 0}, {0.5f, 0.5f}, {100, 100}, {180, 40});
+    title.AddComponent<Label>().text = "Round 3";
+    EXPECT_TRUE(loop.RunFrame(1.0 / 60));
+    EXPECT_FALSE(loop.RunFrame(1.0 / 60));
+    title.SetScale({0.5f, 0.5f});
+    EXPECT_TRUE(loop.RunFrame(1.0 / 60));
+    EXPECT_TRUE(loop.RunFrame(1.0 / 60)) << "the same picture, with its text exact";
+    EXPECT_FALSE(loop.RunFrame(1.0 / 60));
+}
+
 // A downloaded avatar on a circle: the soft rim reaches just past the box, where a texture has no
 // coordinates; the picture is drawn all the same, square or round, and tinted by the image's colour.
 TEST_F(Offscreen, PicturesAreDrawnOnRoundAndSquareShapes) {

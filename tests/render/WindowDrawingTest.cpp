@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -188,6 +189,40 @@ TEST_F(PartialRedraw, ThePictureEqualsAWholeRedrawAfterEachChange) {
             EXPECT_LT(drawn.w * drawn.h, 300 * 300 / 4)
                 << drawn.x << "," << drawn.y << " " << drawn.w << "x" << drawn.h;
         }
+    }
+}
+
+// Text scaling in is not rendered at every size on the way; once the size holds, both windows show
+// what a window drawing the still scene afresh shows, byte for byte. The parent's own scale of 1.5
+// makes the settled size other than the text's own size.
+TEST_F(PartialRedraw, TextScalingInIsRenderedOnceItsSizeHolds) {
+    Node& holder = canvas.Root().CreateChild("Holder");
+    holder.SetBox({0, 0}, {0.5f, 0.5f}, {75, 75}, {100, 100});
+    Label& title = Text(holder, "Title", {50, 50}, {90, 30}, "Round 3");
+    for (float settled : {1.0f, 1.5f}) {
+        SCOPED_TRACE(settled);
+        const std::size_t before = partial->CachedTexts();
+        for (int step = 1; step <= 12; ++step) {
+            const float s = settled * static_cast<float>(step) / 12;
+            holder.SetScale({s, s});
+            Frame();
+            ASSERT_EQ(Differing(), 0) << "step " << step;
+        }
+        EXPECT_LE(partial->CachedTexts(), before + 3) << "not a text for each size";
+        Frame();  // held still
+        EXPECT_EQ(Differing(), 0);
+        auto fresh = SdlRenderer::CreateWindowed("fresh", 300, 300, false, WindowDrawing::Software);
+        ASSERT_NE(fresh, nullptr);
+        fresh->Render(canvas);
+        SDL_Surface* a = SDL_GetWindowSurface(partial->Window());
+        SDL_Surface* b = SDL_GetWindowSurface(fresh->Window());
+        ASSERT_TRUE(a && b && a->h == b->h && a->pitch == b->pitch);
+        int differing = 0;
+        for (int y = 0; y < a->h; ++y)
+            differing += std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
+                                     static_cast<const Uint8*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows differing";
+        title.SetText(settled == 1.0f ? "Round 4" : "Round 3");
     }
 }
 

@@ -30,7 +30,7 @@ bool FrameLoop::RunFrame(double realSeconds) {
     Node::FlushDestroyed();
     canvas.Layout();
     // Nothing moved, faded or changed text: the last picture still stands.
-    if (Node::Revision() == drawnRevision) return done(false);
+    if (Node::Revision() == drawnRevision && !renderer.WantsFrame()) return done(false);
     renderer.Render(canvas);
     drawnRevision = Node::Revision();
     return done(true);

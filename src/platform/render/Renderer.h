@@ -1,4 +1,5 @@
-// Renderer: draws a canvas's tree. The frame loop calls Render only on frames where something changed.
+// Renderer: draws a canvas's tree. The frame loop calls Render only on frames where something changed
+// (or the renderer asks for one).
 #pragma once
 
 #include <string>
@@ -18,6 +19,9 @@ class Renderer {
     // The output's size in pixels.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // The last picture shows something only roughly (text stretched while it scaled): draw the
+    // next frame even if nothing changed.
+    virtual bool WantsFrame() const { return false; }
 };
 
 }  // namespace Platform

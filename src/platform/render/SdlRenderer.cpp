@@ -331,6 +331,11 @@ void SdlRenderer::Draw(Canvas& canvas, const SDL_Rect* area) {
     canvas.Layout();
     scale = canvas.ScaleFactor();
     height = static_cast<float>(h);
+    // Labels not drawn for a while are forgotten (drawn again, their first size is taken as still).
+    if (++drawings % 256 == 0)
+        std::erase_if(labelSizes,
+                      [this](const auto& entry) { return drawings - entry.second.drawing > 256; });
+    stretchedLabels.clear();
     const SDL_Color bg = ToSdl(background);
     SDL_RenderSetClipRect(renderer, area);
     covers.clear();
@@ -736,6 +741,17 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
     const float pixelScale = scale * world.ScaleY();
     const int pixelSize = static_cast<int>(std::lround(block.fontSize * pixelScale));
     if (pixelSize <= 0) return;
+    // A label drawn at another size than the last time is scaling in or out: rather than render its
+    // text again at every size on the way, the text at the label's own size is stretched over it
+    // (unless the text at this size is already made). Once the size holds still the text is rendered
+    // exactly, and a label drawn stretched counts as changed, so that happens on the next frame.
+    // (A label is drawn again only when its look changed, so "the last time it was drawn" is the
+    // same whether the frame is drawn whole or in part.)
+    auto [was, added] = labelSizes.try_emplace(&label, LabelSize{pixelSize, pixelSize, drawings});
+    if (!added && was->second.drawing != drawings) was->second = {pixelSize, was->second.pixels, drawings};
+    int ownSize = static_cast<int>(std::lround(block.fontSize * scale));
+    if (exactText || !surface || !spanFills || ownSize <= 0 || was->second.before == pixelSize)
+        ownSize = pixelSize;
     const float total = block.lineHeight * static_cast<float>(block.lines.size());
     float top = label.verticalAlign == VerticalAlign::Top      ? size.y
                 : label.verticalAlign == VerticalAlign::Middle ? (size.y + total) / 2
@@ -746,12 +762,16 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                                                                      : size.x - line.width;
         for (const auto& run : line.runs) {
             const float advance = metrics->Width(run.text, block.fontSize, label.bold);
-            const Text text = TextTexture(run.text, pixelSize, label.bold);
+            const int made =
+                ownSize == pixelSize || HasText(run.text, pixelSize, label.bold) ? pixelSize : ownSize;
+            const Text text = TextTexture(run.text, made, label.bold);
+            if (made != pixelSize) stretchedLabels.push_back(&label);
             if (text.texture || text.pixels) {
                 Color c = overrideColor ? *overrideColor : run.color * label.tint;
                 c.a *= alpha;
-                const float w = static_cast<float>(text.width) / pixelScale;
-                const float h = static_cast<float>(text.height) / pixelScale;
+                const float stretch = made == pixelSize ? 1.0f : static_cast<float>(pixelSize) / made;
+                const float w = static_cast<float>(text.width) * stretch / pixelScale;
+                const float h = static_cast<float>(text.height) * stretch / pixelScale;
                 const float y = top - (block.lineHeight - h) / 2;
                 const SDL_Color sc = ToSdl(c);
                 const SDL_Vertex a{ToPixels(world, {x, y}), sc, {0, 0}},
@@ -771,7 +791,7 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
                 }
                 if (!blended)
                     Mesh({a, b, d, b, e, d},
-                         text.texture ? text.texture : TextureOf(run.text, pixelSize, label.bold));
+                         text.texture ? text.texture : TextureOf(run.text, made, label.bold));
             }
             x += advance;
         }
@@ -840,6 +860,10 @@ SdlRenderer::Text SdlRenderer::TextTexture(const std::string& text, int pixelSiz
     textOrder.push_front(key);
     texts.emplace(key, TextEntry{made, textOrder.begin(), now});
     return made;
+}
+
+bool SdlRenderer::HasText(const std::string& text, int pixelSize, bool bold) const {
+    return texts.count(std::to_string(pixelSize) + (bold ? "b:" : "r:") + text) != 0;
 }
 
 SDL_Texture* SdlRenderer::TextureOf(const std::string& text, int pixelSize, bool bold) {
@@ -925,7 +949,9 @@ SDL_Rect SdlRenderer::PixelBounds(const Node& node) const {
 
 bool SdlRenderer::Screenshot(Canvas& canvas, const Node* node, const std::string& path) {
     if (DrawsInMemory() && !FitMemorySurface()) return false;
+    exactText = true;
     Draw(canvas);
+    exactText = false;
     SDL_Rect area{0, 0, Width(), Height()};
     if (node) {
         SDL_Rect wanted = PixelBounds(*node);
@@ -1032,6 +1058,11 @@ void SdlRenderer::RenderInMemory(Canvas& canvas) {
         SDL_RenderFlush(renderer);
         lastRedrawn = area;
     }
+    // What shows stretched text compares unequal with the same label drawn next frame, so it is
+    // drawn again exactly then.
+    for (const Label* stretched : stretchedLabels)
+        for (Drawn& item : drawnNow)
+            if (item.key == stretched) item.look ^= 1;
     if (exposed) area = all;
     exposed = false;
     if (area.w > 0 && area.h > 0) PresentMemory(area);

@@ -70,6 +70,7 @@ class SdlRenderer : public Renderer {
     bool Screenshot(Canvas& canvas, const Node* node, const std::string& path) override;
     int Width() const override;
     int Height() const override;
+    bool WantsFrame() const override { return !stretchedLabels.empty(); }
 
     SDL_Window* Window() const { return window; }
     // A window drawn in memory and copied into its surface.
@@ -190,6 +191,18 @@ class SdlRenderer : public Renderer {
     // drawn through the rasteriser after all.
     Text TextTexture(const std::string& text, int pixelSize, bool bold);
     SDL_Texture* TextureOf(const std::string& text, int pixelSize, bool bold);
+    bool HasText(const std::string& text, int pixelSize, bool bold) const;
+    // Each label's text size in pixels the last two times it was drawn, and the labels this frame
+    // drew stretched (see DrawLabel). Screenshots always render text exactly.
+    struct LabelSize {
+        int pixels = 0;
+        int before = 0;
+        std::uint64_t drawing = 0;  // when `pixels` was drawn
+    };
+    std::unordered_map<const Label*, LabelSize> labelSizes;
+    std::uint64_t drawings = 0;  // calls of Draw
+    std::vector<const Label*> stretchedLabels;
+    bool exactText = false;
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
