@@ -462,7 +462,7 @@ TEST(FrameLoop, DrawsOnlyWhenSomethingChangedAndRunsTheFrameInOrder) {
 }
 
 // Text drawn stretched while its size changed is drawn exactly on the next frame, though nothing
-// changed in between; then the loop idles again.
+// changed in between; then the loop idles again. Near its own size it is never stretched.
 TEST_F(Offscreen, TextLastDrawnStretchedGetsOneMoreFrame) {
     FrameLoop loop(canvas, *renderer);
     Node& title = canvas.Root().CreateChild("Title");
@@ -474,6 +474,12 @@ TEST_F(Offscreen, TextLastDrawnStretchedGetsOneMoreFrame) {
     EXPECT_TRUE(loop.RunFrame(1.0 / 60));
     EXPECT_TRUE(loop.RunFrame(1.0 / 60)) << "the same picture, with its text exact";
     EXPECT_FALSE(loop.RunFrame(1.0 / 60));
+    // A pulse of a few per cent around the text's own size is always drawn exact: no second frame.
+    for (float pulse : {1.0f, 1.05f, 1.0f}) {
+        title.SetScale({pulse, pulse});
+        EXPECT_TRUE(loop.RunFrame(1.0 / 60));
+        EXPECT_FALSE(loop.RunFrame(1.0 / 60)) << "pulse " << pulse;
+    }
 }
 
 // A downloaded avatar on a circle: the soft rim reaches just past the box, where a texture has no

@@ -746,11 +746,13 @@ void SdlRenderer::DrawLabel(const Node& node, const Label& label, const Color* o
     // (unless the text at this size is already made). Once the size holds still the text is rendered
     // exactly, and a label drawn stretched counts as changed, so that happens on the next frame.
     // (A label is drawn again only when its look changed, so "the last time it was drawn" is the
-    // same whether the frame is drawn whole or in part.)
+    // same whether the frame is drawn whole or in part.) Within a tenth of its own size the text is
+    // always rendered exactly: a label that pulses for ever would otherwise never be sharp.
     auto [was, added] = labelSizes.try_emplace(&label, LabelSize{pixelSize, pixelSize, drawings});
     if (!added && was->second.drawing != drawings) was->second = {pixelSize, was->second.pixels, drawings};
     int ownSize = static_cast<int>(std::lround(block.fontSize * scale));
-    if (exactText || !surface || !spanFills || ownSize <= 0 || was->second.before == pixelSize)
+    if (exactText || !surface || !spanFills || ownSize <= 0 || was->second.before == pixelSize ||
+        std::abs(pixelSize - ownSize) * 10 <= ownSize)
         ownSize = pixelSize;
     const float total = block.lineHeight * static_cast<float>(block.lines.size());
     float top = label.verticalAlign == VerticalAlign::Top      ? size.y
