@@ -3,8 +3,9 @@
 // poll the standings — at 100 and then 1,000 concurrent connections, first on the machine as it is
 // ("quiet") and then again while one spinning thread per core keeps it busy. Reported per level:
 // the p50 and p99 reply latency seen by the clients' connections (from the start of a request's
-// write to the end of its reply's read, on the client's I/O thread, so that the wake-ups of a
-// thousand waiting player threads are not counted as the server's; the p99 with them is given too),
+// write to the end of its reply's read, on the client's I/O thread; "with_player_wakeups" is from
+// the player deciding to ask to its handling the reply, which adds a write queued behind another and
+// the parse),
 // how late the clients' own I/O threads ran a handler posted to them every millisecond (the bench's
 // own share of a round trip, which such a round trip still holds), and the server's CPU time per
 // 1,000 messages
@@ -33,8 +34,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,7 +51,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kWindow = std::chrono::seconds(8);
 // The clients' connections share a few I/O threads, so the figures are the server's, not the
-// scheduling of a thousand client I/O threads on top of the players' own.
+// scheduling of a thousand client I/O threads.
 // BENCH_CLIENT_IO_THREADS overrides it.
 int ClientIoThreads() {
     if (const char* set = std::getenv("BENCH_CLIENT_IO_THREADS")) return std::max(1, std::atoi(set));
@@ -86,7 +88,7 @@ double CpuSeconds(pid_t pid) {
 }
 
 // Per request, in ms: the round trip on the client connection's I/O thread (write started to reply
-// read), and the wait of the player thread that asked (its wake-ups on top).
+// read), and the player's whole wait (asked to reply handled).
 struct Samples {
     std::vector<double> wire, waited;
     void Add(const Samples& more) {
@@ -137,56 +139,120 @@ struct Level {
     int failures = 0;
 };
 
-// One player: plays matches until stop, timing every request made inside the window.
-// firstQueue: how long it waits before it first queues.
-void Play(TestClient& client, const std::string& handle, std::chrono::milliseconds firstQueue,
-          const std::atomic<bool>& measuring, const std::atomic<bool>& stop, Samples& latencies,
-          std::size_t& pushes, int& failures) {
-    const auto ask = [&](const std::string& type, const Json& data) {
-        const auto start = Clock::now();
-        Json reply = client.Request(type, data);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (reply.is_null()) ++failures;
-        if (measuring) {
-            latencies.wire.push_back(client.LastRoundTripMs());
-            latencies.waited.push_back(ms);
+// One player: plays matches until stop, timing every request made inside the window. It runs as a
+// state machine on its connection's I/O thread, so a question pushed to a thousand players wakes the
+// clients' few I/O threads, not a thousand threads of their own. Like a player on a thread, it makes
+// one request at a time and handles a push that comes meanwhile once the reply is in.
+class Player {
+  public:
+    // firstQueue: how long it waits after creating its account before it first queues.
+    Player(TestClient& client, std::string handle, std::chrono::milliseconds firstQueue,
+           const std::atomic<bool>& measuring, const std::atomic<bool>& stop)
+        : client(client), handle(std::move(handle)), firstQueue(firstQueue), measuring(measuring), stop(stop) {}
+
+    void Start() {
+        client.HandleFrames([this](std::string frame, Clock::time_point readAt) { Take(frame, readAt); });
+        client.Post([this] {
+            Ask("account/create", {{"handle", handle}}, [this](const Json& reply) {
+                if (reply.value("type", "") != "account/created") ++failures;
+                client.After(firstQueue, [this] {
+                    ready = true;
+                    Continue();
+                });
+            });
+        });
+    }
+
+    // Whether a request is waiting for its reply.
+    bool Waiting() const { return waiting; }
+
+    // Read once the client is gone.
+    Samples latencies;
+    std::size_t pushes = 0;
+    int failures = 0;
+
+  private:
+    // Sends a request; then runs with its reply.
+    void Ask(const std::string& type, const Json& data, std::function<void(const Json&)> then) {
+        asked = Clock::now();
+        askedId = nextId++;
+        onReply = std::move(then);
+        waiting = true;
+        client.Write(Json{{"id", askedId}, {"type", type}, {"data", data}}.dump());
+    }
+
+    void Take(const std::string& text, Clock::time_point readAt) {
+        Json frame = Json::parse(text, nullptr, false);
+        if (!frame.is_object()) return;
+        if (waiting && frame.value("id", std::int64_t{-1}) == askedId) {
+            waiting = false;
+            if (measuring) {
+                latencies.wire.push_back(
+                    std::chrono::duration<double, std::milli>(readAt - client.LastWriteStarted()).count());
+                latencies.waited.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+            }
+            std::exchange(onReply, {})(frame);
+        } else {
+            held.push_back(std::move(frame));
         }
-        return reply;
-    };
-    if (ask("account/create", {{"handle", handle}}).value("type", "") != "account/created") ++failures;
-    std::this_thread::sleep_for(firstQueue);
-    std::int64_t game = -1;
-    bool queued = false;
-    while (!stop) {
-        if (!queued) {
-            queued = ask("matchmaking/queue", {{"mode", 1}}).value("type", "") == "matchmaking/queued";
-            if (!queued) return;  // out of tickets
+        Continue();
+    }
+
+    // While no request waits: queues when not queued, else handles the pushes held, in order.
+    void Continue() {
+        while (ready && !waiting && !done && !stop) {
+            if (!queued) {
+                Ask("matchmaking/queue", {{"mode", 1}}, [this](const Json& reply) {
+                    queued = reply.value("type", "") == "matchmaking/queued";
+                    if (!queued) done = true;  // out of tickets
+                });
+                return;
+            }
+            if (held.empty()) return;
+            const Json push = std::move(held.front());
+            held.pop_front();
+            Handle(push);
         }
-        const auto frame = client.Next(std::chrono::milliseconds(50));
-        if (!frame) continue;
-        const Json push = Json::parse(*frame, nullptr, false);
-        if (!push.is_object()) continue;
+    }
+
+    void Handle(const Json& push) {
         if (measuring) ++pushes;
+        const auto none = [](const Json&) {};
         const std::string type = push.value("type", "");
         const Json& data = push.contains("data") ? push["data"] : Json::object();
         if (type == "game/started") {
             game = data.value("id", std::int64_t{-1});
-            ask("game/join", {{"game", game}});
+            Ask("game/join", {{"game", game}}, none);
         } else if (type == "game/pregame") {
-            ask("game/ready", {{"game", game}});
+            Ask("game/ready", {{"game", game}}, none);
         } else if (type == "game/question") {
             std::int64_t answer = 0;
             for (const auto& option : data["answers"])
                 if (option.value("correct", 0) != 0) answer = option.value("id", std::int64_t{0});
-            ask("game/answer", {{"game", game}, {"answer", answer}});
-            ask("game/load", {{"game", game}});  // the standings poll between rounds
+            Ask("game/answer", {{"game", game}, {"answer", answer}}, [this, none](const Json&) {
+                Ask("game/load", {{"game", game}}, none);  // the standings poll between rounds
+            });
         } else if (type == "game/ad") {
-            ask("game/ad/finished", {{"game", game}});
+            Ask("game/ad/finished", {{"game", game}}, none);
         } else if (type == "game/victory" || type == "game/finished" || type == "game/left") {
             queued = false;
         }
     }
-}
+
+    TestClient& client;
+    const std::string handle;
+    const std::chrono::milliseconds firstQueue;
+    const std::atomic<bool>& measuring;
+    const std::atomic<bool>& stop;
+    // On the connection's I/O thread only, apart from waiting.
+    std::atomic<bool> waiting{false};
+    std::int64_t nextId = 1, askedId = 0, game = -1;
+    Clock::time_point asked;
+    std::function<void(const Json&)> onReply;
+    std::deque<Json> held;  // pushes that came while a request waited
+    bool ready = false;  // once its first wait is over
+    bool queued = false, done = false;
+};
 
 // How matches begin. In step: every player queues at once, so the matches start together and, on
 // the same timings, keep their rounds in step; the answers of all of them reach the server in the
@@ -217,19 +283,16 @@ Level Run(const Testing::ServerProcess& server, StageReports& stages, const std:
     if (level.failures) return level;
 
     std::atomic<bool> measuring{false}, stop{false};
-    std::vector<Samples> latencies(clients.size());
-    std::vector<int> failures(clients.size(), 0);
-    std::vector<std::size_t> pushes(clients.size(), 0);
-    std::vector<std::thread> players;
-    for (std::size_t i = 0; i < clients.size(); ++i)
-        players.emplace_back([&, i] {
-            const auto match = static_cast<int>(i) / kSeats;
-            const auto firstQueue = start == Start::InStep
-                                        ? std::chrono::milliseconds(0)
-                                        : kSpread * match / std::max(1, connections / kSeats);
-            Play(*clients[i], load + std::to_string(connections) + "_" + std::to_string(i), firstQueue,
-                 measuring, stop, latencies[i], pushes[i], failures[i]);
-        });
+    std::vector<std::unique_ptr<Player>> players;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const auto match = static_cast<int>(i) / kSeats;
+        const auto firstQueue = start == Start::InStep ? std::chrono::milliseconds(0)
+                                                       : kSpread * match / std::max(1, connections / kSeats);
+        players.push_back(std::make_unique<Player>(*clients[i], load + std::to_string(connections) + "_" +
+                                                                    std::to_string(i),
+                                                   firstQueue, measuring, stop));
+        players.back()->Start();
+    }
     // The first matches fill up after the queue wait; measure once play is under way.
     std::this_thread::sleep_for(std::chrono::seconds(2) +
                                 (start == Start::Spread ? kSpread : std::chrono::milliseconds(0)));
@@ -243,13 +306,19 @@ Level Run(const Testing::ServerProcess& server, StageReports& stages, const std:
     const double cpu = CpuSeconds(server.Pid()) - cpuBefore;
     level.stages = stages.Take();
     stop = true;
-    for (auto& player : players) player.join();
+    // A request still out gets its reply; one that never comes is a failure.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (const auto& player : players)
+        while (player->Waiting() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        if (players[i]->Waiting() || clients[i]->WaitClosed(std::chrono::milliseconds(0))) ++level.failures;
+    // Closing a client waits for its handlers, so the players' figures are settled after it.
     clients.clear();
 
-    for (std::size_t i = 0; i < latencies.size(); ++i) {
-        level.latencies.Add(latencies[i]);
-        level.failures += failures[i];
-        level.pushes += pushes[i];
+    for (const auto& player : players) {
+        level.latencies.Add(player->latencies);
+        level.failures += player->failures;
+        level.pushes += player->pushes;
     }
     level.requests = level.latencies.wire.size();
     const auto messages = static_cast<double>(level.requests + level.pushes);

@@ -3,6 +3,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -89,7 +91,17 @@ struct TestClient::Impl {
     net::io_context& io;
     ssl::context tls{ssl::context::tlsv12_client};
     websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws{net::make_strand(io), tls};
+    net::steady_timer timer{ws.get_executor()};
     beast::flat_buffer buffer;
+    // Frames waiting for the write in progress, each with what to run once it is written. On the
+    // connection's strand, as are the two below.
+    struct Outbound {
+        std::string text;
+        std::function<void()> written;
+    };
+    std::deque<Outbound> outbox;
+    bool writing = false;
+    FrameHandler onFrame;  // when set, frames go here instead of the inbox
     std::thread thread;
 
     explicit Impl(ClientPool* pool)
@@ -125,6 +137,11 @@ struct TestClient::Impl {
             if (ec) return Fail("read", ec);
             Inbound frame{beast::buffers_to_string(buffer.data()), std::nullopt,
                           std::chrono::steady_clock::now()};
+            if (onFrame) {
+                buffer.consume(buffer.size());
+                onFrame(std::move(frame.text), frame.at);
+                return Read();
+            }
             {
                 std::lock_guard guard(lock);
                 inbox.push_back(std::move(frame));
@@ -133,6 +150,26 @@ struct TestClient::Impl {
             changed.notify_all();
             buffer.consume(buffer.size());
             Read();
+        });
+    }
+
+    // On the strand: writes the next queued frame unless one is being written; a WebSocket stream
+    // takes one write at a time.
+    void WriteNext() {
+        if (writing || outbox.empty()) return;
+        writing = true;
+        {
+            std::lock_guard guard(lock);
+            sentAt = std::chrono::steady_clock::now();
+        }
+        ws.text(true);
+        // A deque keeps its front where it is while more frames are queued behind it.
+        ws.async_write(net::buffer(outbox.front().text), [this](beast::error_code, std::size_t) {
+            auto written = std::move(outbox.front().written);
+            outbox.pop_front();
+            writing = false;
+            if (written) written();
+            WriteNext();
         });
     }
 
@@ -186,6 +223,7 @@ TestClient::~TestClient() {
     // operations have ended, then let one more handler through the strand so none still runs.
     net::post(impl->ws.get_executor(), [this] {
         beast::error_code ignored;
+        impl->timer.cancel();
         beast::get_lowest_layer(impl->ws).socket().close(ignored);
     });
     {
@@ -211,17 +249,43 @@ void TestClient::SendText(const std::string& frame) {
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
     net::post(impl->ws.get_executor(), [this, frame, done] {
-        {
-            std::lock_guard guard(impl->lock);
-            impl->sentAt = std::chrono::steady_clock::now();
-        }
-        impl->ws.text(true);
-        // The frame lives in the handler until the write has finished.
-        auto owned = std::make_shared<std::string>(frame);
-        impl->ws.async_write(net::buffer(*owned),
-                             [owned, done](beast::error_code, std::size_t) { done->set_value(); });
+        impl->outbox.push_back({frame, [done] { done->set_value(); }});
+        impl->WriteNext();
     });
     finished.wait_for(10s);
+}
+
+void TestClient::HandleFrames(FrameHandler handler) {
+    Post([this, handler = std::move(handler)]() mutable {
+        std::deque<Impl::Inbound> waiting;
+        {
+            std::lock_guard guard(impl->lock);
+            waiting.swap(impl->inbox);
+        }
+        impl->onFrame = std::move(handler);
+        for (auto& frame : waiting) impl->onFrame(std::move(frame.text), frame.at);
+    });
+}
+
+void TestClient::Post(std::function<void()> task) { net::post(impl->ws.get_executor(), std::move(task)); }
+
+void TestClient::After(std::chrono::milliseconds delay, std::function<void()> task) {
+    Post([this, delay, task = std::move(task)]() mutable {
+        impl->timer.expires_after(delay);
+        impl->timer.async_wait([task = std::move(task)](beast::error_code ec) {
+            if (!ec) task();
+        });
+    });
+}
+
+void TestClient::Write(std::string frame) {
+    impl->outbox.push_back({std::move(frame), {}});
+    impl->WriteNext();
+}
+
+std::chrono::steady_clock::time_point TestClient::LastWriteStarted() const {
+    std::lock_guard guard(impl->lock);
+    return impl->sentAt;
 }
 
 std::optional<std::string> TestClient::Next(std::chrono::milliseconds timeout) {

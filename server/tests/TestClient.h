@@ -5,6 +5,7 @@
 #include "Json.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,20 @@ class TestClient {
     // ReplyTo found last, both on the connection's I/O thread: the round trip without the wake-ups
     // of the thread that waits for it.
     double LastRoundTripMs() const;
+    // Callbacks on the connection's I/O thread, for a load bench whose players run there as state
+    // machines instead of on a thread each. From HandleFrames on, every frame read (and any still in
+    // the inbox) goes to handler, with the time its read finished, and no longer to Next or ReplyTo.
+    using FrameHandler = std::function<void(std::string frame, std::chrono::steady_clock::time_point readAt)>;
+    void HandleFrames(FrameHandler handler);
+    // Runs task on the connection's I/O thread.
+    void Post(std::function<void()> task);
+    // Runs task on the connection's I/O thread after delay, unless the client is destroyed first.
+    void After(std::chrono::milliseconds delay, std::function<void()> task);
+    // On the connection's I/O thread: queues frame to be written after those before it, without
+    // waiting.
+    void Write(std::string frame);
+    // When the write of the last frame started.
+    std::chrono::steady_clock::time_point LastWriteStarted() const;
     // True once the server has closed the connection.
     bool WaitClosed(std::chrono::milliseconds timeout = 5s);
     // The close code the server sent (0 when none).
