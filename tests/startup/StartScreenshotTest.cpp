@@ -16,6 +16,8 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Device = Testing::ScreenshotScene::Device;
@@ -47,21 +49,34 @@ Rect Shown(const Platform::Node& node) {
     return r;
 }
 
-class StartScreenshots : public ::testing::TestWithParam<Device> {};
+// Each case draws in a data folder of its own: other test processes starting beside this one tidy
+// the shared one.
+class StartScreenshots : public ::testing::TestWithParam<Device> {
+protected:
+    void SetUp() override {
+        Platform::Settings::Instance().Set("dataDir", folder.Path());
+        scene.emplace(GetParam());
+        ASSERT_TRUE(scene->Ready()) << "no off-screen surface";
+        scene->Run(0.1);
+    }
+
+    // Opens a window over the others, as the app does, and gives its node.
+    static Platform::Node* Open(const char* name) {
+        auto& ui = UIManager::Instance();
+        ui.ToggleWindow(name, true, DisableMode::Others, false, 0.5f);
+        auto* window = ui.GetWindow(name);
+        return window ? &window->GetNode() : nullptr;
+    }
+
+    Testing::TempFolder folder;
+    std::optional<Testing::ScreenshotScene> scene;
+};
 
 TEST_P(StartScreenshots, TheLogoAndTheFormsFitWithoutOverlap) {
     const Device device = GetParam();
-    // A data folder of its own: other test processes starting beside this one tidy the shared one.
-    Testing::TempFolder folder;
-    Platform::Settings::Instance().Set("dataDir", folder.Path());
-    Testing::ScreenshotScene shots(device);
-    ASSERT_TRUE(shots.Ready()) << "no off-screen surface";
-    shots.Run(0.1);
-    auto& ui = UIManager::Instance();
-    ui.ToggleWindow("Start", true, DisableMode::Others, false, 0.5f);
-    auto* window = ui.GetWindow("Start");
-    ASSERT_TRUE(window);
-    auto* start = &window->GetNode();
+    auto& shots = *scene;
+    auto* start = Open("Start");
+    ASSERT_TRUE(start);
     EXPECT_TRUE(shots.Shoot(fmt::format("start-{}x{}", device.width, device.height)));
 
     const Rect canvas = shots.Canvas().Root().WorldBounds();
@@ -89,10 +104,9 @@ TEST_P(StartScreenshots, TheLogoAndTheFormsFitWithoutOverlap) {
 
     // The log-in form with a refusal on its error line: the logo mark gives way to the fields, the
     // line and the button.
-    ui.ToggleWindow("Login", true, DisableMode::Others, false, 0.5f);
-    auto* login = ui.GetWindow("Login");
+    auto* login = Open("Login");
     ASSERT_TRUE(login);
-    auto* form = login->GetNode().Find("Panel");
+    auto* form = login->Find("Panel");
     ASSERT_TRUE(form);
     auto* response = form->Find("Response");
     ASSERT_TRUE(response && response->GetComponent<Platform::Label>());
@@ -120,16 +134,10 @@ TEST_P(StartScreenshots, TheLogoAndTheFormsFitWithoutOverlap) {
 
 TEST_P(StartScreenshots, EveryRegisterFieldComesIntoViewClearOfTheButton) {
     const Device device = GetParam();
-    Testing::TempFolder folder;
-    Platform::Settings::Instance().Set("dataDir", folder.Path());
-    Testing::ScreenshotScene shots(device);
-    ASSERT_TRUE(shots.Ready()) << "no off-screen surface";
-    shots.Run(0.1);
-    auto& ui = UIManager::Instance();
-    ui.ToggleWindow("Register", true, DisableMode::Others, false, 0.5f);
-    auto* window = ui.GetWindow("Register");
+    auto& shots = *scene;
+    auto* window = Open("Register");
     ASSERT_TRUE(window);
-    auto* form = window->GetNode().Find("Panel");
+    auto* form = window->Find("Panel");
     ASSERT_TRUE(form);
     EXPECT_TRUE(shots.Shoot(fmt::format("register-{}x{}", device.width, device.height)));
 
